@@ -1,0 +1,78 @@
+// Code page 949 text: the form every text of this program is held and stored in.
+//
+// Text lives in std::string as CP949 bytes; lengths and widths are byte counts.
+// Conversion to and from Unicode (QString, UTF-8) happens only at the widget
+// edge, through the functions here.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class QString;
+
+namespace txt {
+
+// Raised when a text typed by the user has a character that code page 949
+// cannot hold. what() is a Korean message fit to show the user.
+class EncodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// UTF-8 -> CP949. Throws EncodingError (naming the character) when a
+// character has no CP949 form.
+std::string fromUtf8(std::string_view utf8);
+// CP949 -> UTF-8. Stored bytes are never changed silently: a byte sequence
+// that is not valid CP949 is shown as U+FFFD per bad byte, and the caller keeps
+// the original bytes.
+std::string toUtf8(std::string_view cp949);
+
+// QString edge (the widgets).
+std::string fromQString(const QString& s);   // throws EncodingError
+QString toQString(std::string_view cp949);
+
+// True when the byte at position i starts a double-byte character
+// (lead byte 0x81..0xFE followed by a trail byte).
+bool isLeadByte(unsigned char c);
+
+// Byte length (same as size(); kept for the readability of call sites).
+inline std::size_t byteLength(std::string_view s) { return s.size(); }
+
+// Cuts s to at most maxBytes bytes without splitting a double-byte character.
+std::string cutBytes(std::string_view s, std::size_t maxBytes);
+
+// Character-aligned search: a match must start on a character boundary of
+// the haystack (never in the middle of a double-byte character).
+// Returns std::string_view::npos when not found.
+std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+bool contains(std::string_view haystack, std::string_view needle);
+
+// Trimming of blanks (0x20) and, where stored fields are concerned, NUL bytes.
+std::string trimRight(std::string_view s);   // blanks and NULs at the end
+std::string trimLeft(std::string_view s);    // blanks and NULs at the start
+std::string trim(std::string_view s);
+
+// Leading-digit conversion of a trimmed text: optional sign, then digits up
+// to the first other character; no digits gives 0. Values beyond the range of
+// long saturate.
+long leadingNumber(std::string_view s);
+int leadingInt(std::string_view s);   // clamped to int
+
+// True when s (trimmed) is a whole decimal integer: optional sign and digits only.
+bool isInteger(std::string_view s);
+
+// Locale-free printf-style number formatting with a dot as decimal
+// separator, whatever the locale: formatFixed(3.5, 8, 4) == "  3.5000"
+// ("%8.4f"), formatInt(7, 2) == " 7" ("%2d"). A result wider than width is
+// returned in full (as printf does); callers that write fixed fields check.
+std::string formatFixed(double value, int width, int decimals);
+std::string formatInt(long value, int width = 0);
+
+// Upper-casing of the ASCII letters only (CP949 double-byte characters are
+// left as they are).
+std::string asciiUpper(std::string_view s);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);   // ASCII letters only
+
+}  // namespace txt
