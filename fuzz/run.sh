@@ -7,6 +7,7 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz
 for target in build-fuzz/*_fuzz; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="build-fuzz/corpus-$name"
   mkdir -p "$corpus"

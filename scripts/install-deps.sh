@@ -8,6 +8,7 @@ packages=(
   libsodium-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libxcb1-dev
   xvfb xauth fonts-nanum imagemagick
 )
 missing=()

@@ -1,15 +1,18 @@
-// dBASE III field descriptors and the errors of the table layer.
+// dBASE III field descriptors, the errors of the table layer, and the one
+// place where field bytes are turned into values and values into field bytes.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbf {
 
 // Every failure of the table layer (missing file, damaged header, unknown
-// field, a value that does not fit). what() is a message fit to show the user.
+// field, a value that does not fit). what() is a Korean message in UTF-8,
+// fit to show the user.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -17,10 +20,12 @@ public:
 
 struct FieldDef {
     std::string name;        // up to 10 bytes, ASCII or CP949 (학과명)
-    char type = 'C';         // 'C' character, 'N' numeric (others are read as character)
+    char type = 'C';         // 'C' character, 'N' numeric ('F' is read as numeric, others as character)
     std::uint8_t width = 1;  // bytes
     std::uint8_t decimals = 0;
     std::uint8_t reserved12 = 0;   // byte 12 of the descriptor, kept as found
+
+    bool isNumeric() const { return type == 'N' || type == 'F'; }
 };
 
 using FieldList = std::vector<FieldDef>;
@@ -31,5 +36,40 @@ inline FieldDef N(std::string name, std::uint8_t width, std::uint8_t decimals = 
 {
     return {std::move(name), 'N', width, decimals, 0};
 }
+
+// ---- Field bytes -> values --------------------------------------------------
+
+// True when the stored bytes are all blanks and/or NUL bytes (an empty field:
+// for a numeric field this is "no value", never 0). Other control bytes below
+// the blank count as blanks, as trimming cuts them too.
+bool isBlank(std::string_view raw);
+
+// Leading-number reading of a text, locale-free: leading blanks/NULs skipped,
+// optional sign, digits, optionally a dot and more digits; stops at the first
+// other character. No digits gives 0. ("  85.0000" -> 85.0, "3반" -> 3.0)
+double leadingReal(std::string_view text);
+
+// ---- Values -> field bytes ----------------------------------------------------
+// Each returns exactly field.width bytes or throws Error. A number never gets
+// cut: a value that does not fit the field is refused.
+
+// Text into a field. Character field: cut at a character boundary to the
+// width, padded with blanks. Numeric field: blank text gives an empty (all
+// blank) field; otherwise the text must be a decimal number (optional sign,
+// digits, optional dot and digits), written right-aligned with the field's
+// decimals.
+std::string encodeText(const FieldDef& field, std::string_view text);
+// A whole number: right-aligned with the field's decimals in a numeric field,
+// left-aligned decimal text in a character field.
+std::string encodeInteger(const FieldDef& field, long long value);
+// A real number: right-aligned with the field's decimals (rounded) in a
+// numeric field, shortest decimal text (up to 15 significant digits) in a
+// character field.
+std::string encodeNumber(const FieldDef& field, double value);
+
+// Checks a field list for writing a new file: names of 1..10 bytes, types
+// C/N/F/D/L, width above 0, decimals only on numeric fields and leaving room
+// for "0."; the record length fits 16 bits. Throws Error.
+void checkFieldList(const FieldList& fields);
 
 }  // namespace dbf

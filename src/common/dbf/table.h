@@ -2,14 +2,38 @@
 // folder, the ini folder and the year folder.
 //
 // A Table is opened by folder and file name (resolved without regard to
-// case), reads the header and field descriptors, and gives a cursor over the
-// records (deleted records are skipped by first/next). Field values are read
-// and written as CP949 text; numeric fields are written right-aligned to the
-// field's width and decimals and a value that does not fit is refused.
+// case). open() reads the whole file into memory and checks that the header,
+// the field descriptors and the record count describe the file; reads are
+// then served from memory. The cursor walks the live records (deleted ones,
+// flag '*', are skipped by first/next). Field values are read and written as
+// CP949 text; numeric fields are written right-aligned to the field's width
+// and decimals, and a value that does not fit is refused (never cut).
 //
-// Writes go to disk at post() unless cached updates are on: then they are
-// collected and written by applyUpdates() inside a transaction, which leaves
-// the file byte-identical to before when it fails or is rolled back.
+// Writes: without cached updates post() writes the one record with a single
+// positioned write (an append also rewrites the 4 count bytes of the header).
+// With cached updates, post() and remove() change only the memory image, and
+// applyUpdates() (or a Transaction's commit) writes the whole new file to a
+// temporary file beside the target and renames it over the target, so the
+// file is either the old one or the new one, byte for byte. When the file was
+// written to meanwhile by someone else, the new file is its current content
+// with this table's changed and appended records laid onto it (the other
+// writer's changes stay; a file of another layout is refused).
+//
+// Bytes the program did not ask to change stay as they were: the header's
+// date of last update and fields that a post did not assign (NUL-filled
+// numerics stay NUL). An end-of-file byte 0x1A right after the last record
+// stays after the last record when records are appended; a file without one
+// does not get one. (Appending writes over whatever else followed the
+// records, as far as the new record reaches.)
+//
+// Each Table works on its own image of the file: it sees its own changes
+// only. A straight write is refused (Error) when the file was replaced since
+// the table read it (another table's commit) or, for an append, when another
+// writer added records meanwhile; refresh() and do it again.
+//
+// A file whose header promises more records than the file holds is refused
+// at open (dbf::Error); a file longer than its records (end-of-file byte,
+// trailing bytes) is fine.
 #pragma once
 
 #include "common/dbf/field.h"
@@ -17,7 +41,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +50,33 @@ namespace dbf {
 struct Header {
     std::uint8_t version = 0x03;
     std::uint8_t year = 99, month = 3, day = 3;   // date of last update (year - 1900)
-    std::uint32_t recordCount = 0;
+    std::uint32_t recordCount = 0;                // physical records, live and deleted
     std::uint16_t headerLength = 0;
     std::uint16_t recordLength = 0;
 };
 
-// A value used to locate or to match records: text or a number.
+// The fields of a table with their byte offsets inside a record (the
+// deletion flag is byte 0, so the first field starts at 1). Shared by a
+// table and the rows selected from it.
+struct RecordLayout {
+    FieldList fields;
+    std::vector<std::uint32_t> offsets;      // per field
+    std::vector<std::string> upperNames;     // names with ASCII letters in upper case
+    std::uint32_t recordLength = 0;
+
+    explicit RecordLayout(FieldList list = {});
+    // Case-insensitive (ASCII letters only); -1 when absent.
+    int indexOf(std::string_view name) const;
+    // Like indexOf, but an unknown name throws Error naming the field.
+    int require(std::string_view name) const;
+    std::string_view field(std::string_view record, int index) const
+    {
+        return record.substr(offsets[index], fields[index].width);
+    }
+};
+
+// A value used to locate or to match records: text or a number. A blank text
+// stands for "empty".
 struct Value {
     enum class Kind { Text, Number } kind = Kind::Text;
     std::string text;   // CP949
@@ -43,18 +87,28 @@ struct Value {
     Value(std::string_view s) : kind(Kind::Text), text(s) {}
     Value(int n) : kind(Kind::Number), number(n) {}
     Value(long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
+    Value(long long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
+    Value(unsigned n) : kind(Kind::Number), number(n) {}
+    Value(unsigned long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
     Value(double n) : kind(Kind::Number), number(n) {}
 };
 
-// Resolves fileName inside folder without regard to case; returns the
-// existing path, or folder + fileName (as given) when none exists.
+// Resolves fileName inside folder without regard to case (ASCII letters);
+// returns the existing path, or folder + fileName (as given) when none
+// exists. folder may end in '/' or not; an empty folder is the current one.
 std::string resolvePath(const std::string& folder, const std::string& fileName);
 
 // Creates (or replaces) a table file with the given fields and records. Each
 // record is a list of field values as text, in field order (missing values
-// are left blank). Written to a temporary file beside the target and renamed.
+// are left blank; numbers are written as by Table::setString). The header is
+// a dBASE III header (version 0x03, date 99-03-03, so a build is
+// reproducible), no end-of-file byte follows the last record. Written to a
+// temporary file beside the target and renamed over it; an existing file
+// whose name differs only in case is the one replaced. Throws Error.
 void createTable(const std::string& path, const FieldList& fields,
                  const std::vector<std::vector<std::string>>& records = {});
+
+class Transaction;
 
 class Table {
 public:
@@ -67,15 +121,19 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Opens folder/fileName (case-insensitive). Throws Error when the file is
-    // missing, truncated, or its header does not describe the file.
+    // Opens folder/fileName (case-insensitive) and moves to the first live
+    // record. Throws Error when the file is missing, truncated, or its header
+    // does not describe the file. In ReadWrite mode a file that cannot be
+    // opened for writing is still opened; writing to it then throws.
     void open(const std::string& folder, const std::string& fileName, Mode mode = Mode::ReadWrite);
+    // Closes the file; an edit in progress and pending cached changes are dropped.
     void close();
     bool isOpen() const;
     const std::string& path() const;
 
     const Header& header() const;
     const FieldList& fields() const;
+    std::shared_ptr<const RecordLayout> layout() const;
     int fieldIndex(std::string_view name) const;   // case-insensitive; -1 when absent
     bool hasField(std::string_view name) const;
 
@@ -83,78 +141,120 @@ public:
     std::uint32_t physicalCount() const;
     std::uint32_t recordCount() const;   // live records
 
-    // Cursor over live records.
+    // The stored bytes of a physical record (flag byte first), including
+    // changes pending in the cache. The view lives until the next change.
+    std::string_view record(std::uint32_t physicalIndex) const;
+    bool isDeletedAt(std::uint32_t physicalIndex) const;
+
+    // Cursor over live records. Moving while an edit is in progress posts
+    // it when a field was set, else cancels it. Past the last record eof()
+    // turns true and the fields still read the last record.
     void first();
     void next();
     bool eof() const;
+    bool hasRecord() const;              // a current record exists (false in an empty table)
     std::uint32_t recNo() const;         // 0-based physical record index of the cursor
     void go(std::uint32_t physicalIndex);   // moves to a physical record (live or deleted)
     bool isDeleted() const;
 
-    // Field access on the current record. An unknown field name throws Error.
-    std::string asString(std::string_view field) const;   // trailing blanks/NULs removed (leading blanks kept for C, trimmed for N)
+    // Field access on the current record (the edit buffer while editing).
+    // An unknown field name throws Error; with no current record every field
+    // reads as empty.
+    std::string asString(std::string_view field) const;   // character: trailing blanks/NULs removed; numeric: trimmed
     std::string asTrimmed(std::string_view field) const;  // blanks and NULs removed at both ends
     int asInteger(std::string_view field) const;           // leading-digit conversion; empty gives 0
-    double asNumber(std::string_view field) const;         // locale-free; empty gives 0
-    bool isEmpty(std::string_view field) const;            // all blanks or all NULs
+    double asNumber(std::string_view field) const;         // locale-free leading number; empty gives 0
+    bool isEmpty(std::string_view field) const;            // all blanks and/or NULs
     std::string raw(std::string_view field) const;         // the stored bytes
 
-    // Editing. edit() starts editing the current record, append() a new blank
-    // record; setters change the record buffer; post() writes it (or caches
-    // it), cancel() drops the changes. Bytes of fields that were not set are
-    // kept as they were (NUL-filled numerics stay NUL).
+    // Editing. edit() starts editing the current record, append() a new
+    // blank record; setters change the record buffer; post() writes it (or
+    // caches it), cancel() drops the changes. Bytes of fields that were not
+    // set are kept as they were. A setter outside edit() / append() throws.
     void edit();
     void append();
     void setString(std::string_view field, std::string_view value);   // C: cut at a character boundary; N: must be a number that fits
-    void setInteger(std::string_view field, long value);
+    void setInteger(std::string_view field, long long value);
     void setNumber(std::string_view field, double value);
     void setRaw(std::string_view field, std::string_view bytes);       // exactly the field's width
+    void setValue(std::string_view field, const Value& value);         // text or number
     void clearField(std::string_view field);                           // all blanks
     void post();
     void cancel();
     bool isEditing() const;
-    // Marks the current record deleted (written at once, or cached).
+    // Marks the current record deleted (written at once, or cached) and
+    // moves to the next live record (eof when there is none). During an
+    // append it only cancels the new record.
     void remove();
 
-    // Moves to the first live record whose fields equal the values. fields are
-    // names joined with ';'. Numeric fields compare as numbers (blank = empty,
-    // never equal to 0); character fields compare trimmed. partialKey lets the
-    // last value match a prefix of the field.
+    // Moves to the first live record whose fields equal the values; the
+    // cursor stays where it was when none does. fields are names joined with
+    // ';'. The rules are those of the typed queries (query.h): numeric fields
+    // compare as numbers (a blank numeric is empty and equals no number),
+    // character fields compare trimmed. partialKey lets the last value match
+    // a prefix of its field.
     bool locate(std::string_view fields, const std::vector<Value>& values, bool partialKey = false);
 
     // Cached updates: while on, post() and remove() only collect changes,
     // readers of this Table see them; applyUpdates() writes them all at once.
+    // Turning caching off with changes pending throws.
     void setCachedUpdates(bool on);
     bool cachedUpdates() const;
     bool hasPendingUpdates() const;
-    void applyUpdates();      // writes the cache to disk atomically; throws Error and leaves the file unchanged on failure
-    void cancelUpdates();     // drops the cache
+    // Writes the cache to disk atomically (an edit in progress is posted
+    // first). On failure throws Error, the file is unchanged and the changes
+    // stay pending.
+    void applyUpdates();
+    void cancelUpdates();     // drops the cache (and an edit in progress)
 
-    // Re-reads the file from disk (drops nothing pending: call after applyUpdates/cancelUpdates).
+    // Re-reads the file from disk, keeping the cursor position when it is
+    // still valid. Throws when cached changes are pending.
     void refresh();
 
-    // Test hook: called with the step name during applyUpdates(); a throw
-    // from the hook simulates a failure at that step.
+    // Test hook: called with a step name at each step of a write; a throw
+    // from the hook simulates a failure at that step. Steps: "post" (before
+    // the record of a post or remove is written), "count" (before the header
+    // count of an append), "write" (before a temporary file is written),
+    // "written" (after it is complete), "rename" (before it replaces its
+    // target), "renamed" (after that; in a transaction over two tables the
+    // first "renamed" lies between them). An empty function removes the hook.
     static void setFaultHook(std::function<void(std::string_view step)> hook);
 
 private:
+    friend class Transaction;
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-// A transaction over one or more tables with cached updates: begin() turns
-// caching on, commit() applies each table's cache (all or nothing: a failure
-// restores every file written so far and rethrows), rollback() drops them.
+// A transaction over one or more tables with cached updates.
+//   begin()    turns caching on for every table and remembers each table's
+//              state (its pending changes included);
+//   commit()   writes the pending changes of every table, all or nothing:
+//              every new file is written completely before the first
+//              replaces its target, and a failure while replacing restores
+//              the files already replaced (so they are byte-identical to
+//              before) and rethrows Error; the transaction then stays
+//              active and the changes stay pending. On success each table
+//              gets back the caching mode it had before begin();
+//   rollback() writes nothing and puts every table back as it was at
+//              begin(): changes made since are dropped, changes that were
+//              already pending before begin() stay pending.
+// The destructor rolls back a transaction that is still active.
 class Transaction {
 public:
     explicit Transaction(std::vector<Table*> tables);
-    ~Transaction();   // rolls back when neither committed nor rolled back
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void begin();
     void commit();
     void rollback();
+    bool active() const { return active_; }
 
 private:
+    struct Saved;
     std::vector<Table*> tables_;
+    std::vector<std::unique_ptr<Saved>> saved_;
     bool active_ = false;
 };
 

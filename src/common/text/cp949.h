@@ -3,6 +3,11 @@
 // Text lives in std::string as CP949 bytes; lengths and widths are byte counts.
 // Conversion to and from Unicode (QString, UTF-8) happens only at the widget
 // edge, through the functions here.
+//
+// A character is one byte, or two bytes when a lead byte 0x81..0xFE is
+// followed by a trail byte 0x41..0x5A, 0x61..0x7A or 0x81..0xFE. A trail byte
+// may be an ASCII letter, so byte-wise searching and case folding would go
+// wrong: use find/contains/asciiUpper/equalsIgnoreCase from here.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +20,8 @@ class QString;
 namespace txt {
 
 // Raised when a text typed by the user has a character that code page 949
-// cannot hold. what() is a Korean message fit to show the user.
+// cannot hold (or is not valid UTF-8). what() is a Korean message in UTF-8
+// (it is shown through Qt), naming the character and its code point.
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -26,16 +32,20 @@ public:
 std::string fromUtf8(std::string_view utf8);
 // CP949 -> UTF-8. Stored bytes are never changed silently: a byte sequence
 // that is not valid CP949 is shown as U+FFFD per bad byte, and the caller keeps
-// the original bytes.
+// the original bytes (U+FFFD itself has no CP949 form, so such a text cannot
+// be written back unnoticed).
 std::string toUtf8(std::string_view cp949);
 
-// QString edge (the widgets).
+// QString edge (the widgets); in qt_edge.cpp.
 std::string fromQString(const QString& s);   // throws EncodingError
 QString toQString(std::string_view cp949);
 
-// True when the byte at position i starts a double-byte character
-// (lead byte 0x81..0xFE followed by a trail byte).
+// True for a byte that can start a double-byte character (0x81..0xFE).
 bool isLeadByte(unsigned char c);
+// True for a byte that can end a double-byte character.
+bool isTrailByte(unsigned char c);
+// Byte size (1 or 2) of the character starting at s[i] (i < s.size()).
+std::size_t charSize(std::string_view s, std::size_t i);
 
 // Byte length (same as size(); kept for the readability of call sites).
 inline std::size_t byteLength(std::string_view s) { return s.size(); }
@@ -43,15 +53,16 @@ inline std::size_t byteLength(std::string_view s) { return s.size(); }
 // Cuts s to at most maxBytes bytes without splitting a double-byte character.
 std::string cutBytes(std::string_view s, std::size_t maxBytes);
 
-// Character-aligned search: a match must start on a character boundary of
-// the haystack (never in the middle of a double-byte character).
-// Returns std::string_view::npos when not found.
+// Character-aligned search: a match must start and end on character
+// boundaries of the haystack (never in the middle of a double-byte
+// character). Returns std::string_view::npos when not found.
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool contains(std::string_view haystack, std::string_view needle);
 
-// Trimming of blanks (0x20) and, where stored fields are concerned, NUL bytes.
-std::string trimRight(std::string_view s);   // blanks and NULs at the end
-std::string trimLeft(std::string_view s);    // blanks and NULs at the start
+// Trimming of blanks, NUL bytes and other control bytes (every byte up to
+// 0x20, as the old Trim did; no trail byte lies in that range).
+std::string trimRight(std::string_view s);
+std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);
 
 // Leading-digit conversion of a trimmed text: optional sign, then digits up
@@ -71,7 +82,7 @@ std::string formatFixed(double value, int width, int decimals);
 std::string formatInt(long value, int width = 0);
 
 // Upper-casing of the ASCII letters only (CP949 double-byte characters are
-// left as they are).
+// left as they are, their trail bytes included).
 std::string asciiUpper(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);   // ASCII letters only
 

@@ -1,0 +1,186 @@
+#include "common/dbf/field.h"
+
+#include "common/text/cp949.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace dbf {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Blanks, NULs and the other control bytes below the blank (what trim cuts).
+bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string describe(const FieldDef& f)
+{
+    std::string d = txt::toUtf8(f.name) + "(" + f.type + std::to_string(f.width);
+    if (f.decimals) d += "." + std::to_string(f.decimals);
+    return d + ")";
+}
+
+[[noreturn]] void refuse(const FieldDef& f, std::string_view value, const char* why)
+{
+    throw Error("필드 " + describe(f) + "에 값 '" + txt::toUtf8(value) + "'을(를) 넣을 수 없습니다: " + why);
+}
+
+std::string fitRight(const FieldDef& f, std::string s, std::string_view shown)
+{
+    if (s.size() > f.width) refuse(f, shown, "자리수가 필드 폭보다 큽니다.");
+    return std::string(f.width - s.size(), ' ') + s;
+}
+
+std::string fitLeft(const FieldDef& f, std::string s, std::string_view shown)
+{
+    if (s.size() > f.width) refuse(f, shown, "자리수가 필드 폭보다 큽니다.");
+    s.append(f.width - s.size(), ' ');
+    return s;
+}
+
+// A formatted fixed-point text that reads as zero loses its minus sign
+// ("-0.00" -> "0.00"), as a stored number has no negative zero.
+std::string dropNegativeZero(std::string s)
+{
+    if (s.empty() || s[0] != '-') return s;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i] != '0' && s[i] != '.') return s;
+    return s.substr(1);
+}
+
+std::string integerText(long long value)
+{
+    std::array<char, 32> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    return std::string(buf.data(), r.ptr);
+}
+
+// The strict number form accepted from text: optional sign, digits, optional
+// dot and digits; at least one digit. Returns false for anything else.
+bool parseStrict(std::string_view t, bool& negative, std::string_view& intDigits, std::string_view& fracDigits,
+                 bool& hasDot)
+{
+    std::size_t i = 0;
+    negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    const std::size_t intStart = i;
+    while (i < t.size() && isDigit(t[i])) ++i;
+    intDigits = t.substr(intStart, i - intStart);
+    hasDot = i < t.size() && t[i] == '.';
+    fracDigits = {};
+    if (hasDot) {
+        const std::size_t fracStart = ++i;
+        while (i < t.size() && isDigit(t[i])) ++i;
+        fracDigits = t.substr(fracStart, i - fracStart);
+    }
+    return i == t.size() && (!intDigits.empty() || !fracDigits.empty());
+}
+
+}  // namespace
+
+bool isBlank(std::string_view raw)
+{
+    for (char c : raw)
+        if (!isBlankByte(c)) return false;
+    return true;
+}
+
+double leadingReal(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t start = i;
+    bool digits = false;
+    while (i < text.size() && isDigit(text[i])) ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && isDigit(text[j])) ++j, digits = true;
+        // A lone dot after digits ("5.") is read as far as the digits.
+        i = j > i + 1 ? j : i;
+    }
+    if (!digits) return 0.0;
+    double value = 0.0;
+    const auto r = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+    if (r.ec == std::errc::result_out_of_range) value = HUGE_VAL;
+    else if (r.ec != std::errc()) value = 0.0;
+    return negative ? -value : value;
+}
+
+std::string encodeNumber(const FieldDef& field, double value)
+{
+    if (!std::isfinite(value)) refuse(field, "?", "숫자가 아닙니다.");
+    if (field.isNumeric()) {
+        std::string s = dropNegativeZero(txt::formatFixed(value, 0, field.decimals));
+        return fitRight(field, std::move(s), txt::formatFixed(value, 0, field.decimals));
+    }
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
+    std::string s = dropNegativeZero(std::string(buf.data(), r.ptr));
+    return fitLeft(field, s, s);
+}
+
+std::string encodeInteger(const FieldDef& field, long long value)
+{
+    std::string s = integerText(value);
+    if (field.isNumeric()) {
+        if (field.decimals) s += "." + std::string(field.decimals, '0');
+        return fitRight(field, s, s);
+    }
+    return fitLeft(field, s, s);
+}
+
+std::string encodeText(const FieldDef& field, std::string_view text)
+{
+    if (!field.isNumeric()) {
+        std::string s = txt::cutBytes(text, field.width);
+        s.append(field.width - s.size(), ' ');
+        return s;
+    }
+    const std::string t = txt::trim(text);
+    if (t.empty()) return std::string(field.width, ' ');
+    bool negative = false, hasDot = false;
+    std::string_view intDigits, fracDigits;
+    if (!parseStrict(t, negative, intDigits, fracDigits, hasDot)) refuse(field, text, "숫자가 아닙니다.");
+    if (field.decimals == 0 && fracDigits.empty()) {
+        // Whole numbers are written from their digits, so no digit is lost to
+        // floating point however wide the field.
+        std::size_t z = 0;
+        while (z + 1 < intDigits.size() && intDigits[z] == '0') ++z;
+        std::string digits(intDigits.substr(z));
+        if (digits.empty()) digits = "0";
+        const std::string s = (negative && digits != "0" ? "-" : "") + digits;
+        return fitRight(field, s, text);
+    }
+    double value = 0.0;
+    const std::string unsignedText = std::string(intDigits.empty() ? "0" : intDigits) + "."
+                                     + std::string(fracDigits.empty() ? "0" : fracDigits);
+    const auto r = std::from_chars(unsignedText.data(), unsignedText.data() + unsignedText.size(), value,
+                                   std::chars_format::fixed);
+    if (r.ec != std::errc()) refuse(field, text, "숫자가 아닙니다.");
+    std::string s = dropNegativeZero(txt::formatFixed(negative ? -value : value, 0, field.decimals));
+    return fitRight(field, std::move(s), text);
+}
+
+void checkFieldList(const FieldList& fields)
+{
+    if (fields.empty()) throw Error("필드가 하나도 없는 테이블은 만들 수 없습니다.");
+    unsigned long recordLength = 1;
+    for (const FieldDef& f : fields) {
+        if (f.name.empty() || f.name.size() > 10)
+            throw Error("필드 이름 '" + txt::toUtf8(f.name) + "'은(는) 1~10바이트여야 합니다.");
+        if (f.name.find('\0') != std::string::npos)
+            throw Error("필드 이름에 NUL 문자가 있습니다: " + txt::toUtf8(f.name));
+        if (f.type != 'C' && f.type != 'N' && f.type != 'F' && f.type != 'D' && f.type != 'L')
+            throw Error("필드 " + describe(f) + "의 형식은 지원하지 않습니다.");
+        if (f.width == 0) throw Error("필드 " + describe(f) + "의 폭이 0입니다.");
+        if (f.decimals && (!f.isNumeric() || f.decimals + 2 > f.width))
+            throw Error("필드 " + describe(f) + "의 소수 자리수가 맞지 않습니다.");
+        recordLength += f.width;
+    }
+    if (recordLength > 0xFFFF) throw Error("레코드 길이가 65535바이트를 넘습니다.");
+    if (32 + 32 * fields.size() + 1 > 0xFFFF) throw Error("필드가 너무 많습니다.");
+}
+
+}  // namespace dbf

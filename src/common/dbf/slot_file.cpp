@@ -1,0 +1,275 @@
+#include "common/dbf/slot_file.h"
+
+#include "common/dbf/file_io.h"
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+namespace {
+
+void putLE16(std::string& out, std::uint16_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void putLE32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t getLE32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint16_t getLE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+std::string twoDigits(int v) { return txt::formatInt(v, 2); }
+
+}  // namespace
+
+std::uint16_t headerLengthOf(const FieldList& fields) { return static_cast<std::uint16_t>(32 + 32 * fields.size() + 1); }
+
+std::uint16_t recordLengthOf(const FieldList& fields)
+{
+    unsigned long n = 1;
+    for (const FieldDef& f : fields) n += f.width;
+    return static_cast<std::uint16_t>(n);
+}
+
+int fieldOffsetOf(const FieldList& fields, std::string_view name)
+{
+    int offset = 1;
+    for (const FieldDef& f : fields) {
+        if (txt::equalsIgnoreCase(f.name, name)) return offset;
+        offset += f.width;
+    }
+    return -1;
+}
+
+void WriteDbaseHeader(std::string& out, std::uint32_t recordCount, const FieldList& fields)
+{
+    checkFieldList(fields);
+    out.push_back('\x03');
+    out.append("\x63\x03\x03", 3);
+    putLE32(out, recordCount);
+    putLE16(out, headerLengthOf(fields));
+    putLE16(out, recordLengthOf(fields));
+    out.append(20, '\0');
+    for (const FieldDef& f : fields) {
+        std::string name = txt::asciiUpper(f.name);
+        name.resize(11, '\0');
+        out += name;
+        out.push_back(f.type);
+        out.push_back(static_cast<char>(f.reserved12));
+        out.append(3, '\0');
+        out.push_back(static_cast<char>(f.width));
+        out.push_back(static_cast<char>(f.decimals));
+        out.append(14, '\0');
+    }
+    out.push_back('\x0D');
+}
+
+bool CreateSlotFile(const std::string& path, int firstClass, int lastClass, const FieldList& fields, char filler)
+{
+    if (firstClass < 0 || lastClass > 99 || firstClass > lastClass)
+        throw Error("반 범위가 올바르지 않습니다: " + std::to_string(firstClass) + "~" + std::to_string(lastClass));
+    if (filler != ' ' && filler != '\0') throw Error("채움 문자는 공백이나 NUL이어야 합니다.");
+    if (fields.size() < 2 || !txt::equalsIgnoreCase(fields[0].name, "BAN") || fields[0].width != 2
+        || !txt::equalsIgnoreCase(fields[1].name, "BUN") || fields[1].width != 2)
+        throw Error("성적 파일의 처음 두 필드는 BAN(N2)과 BUN(N2)이어야 합니다.");
+
+    const std::string existing = resolvePath(io::folderOf(path), io::baseName(path));
+    struct stat st {};
+    if (::stat(existing.c_str(), &st) == 0) return false;   // used unchanged
+
+    const std::uint32_t count = static_cast<std::uint32_t>(lastClass - firstClass + 1) * kSlotsPerClass;
+    std::string image;
+    WriteDbaseHeader(image, count, fields);
+    const std::uint16_t recordLength = recordLengthOf(fields);
+    image.reserve(image.size() + std::size_t(count) * recordLength);
+    for (int cls = firstClass; cls <= lastClass; ++cls) {
+        for (int number = 1; number <= kSlotsPerClass; ++number) {
+            image.push_back(' ');
+            image += twoDigits(cls);
+            image += twoDigits(number);
+            image.append(recordLength - 5, filler);
+        }
+    }
+    io::writeAtomically(path, image);
+    return true;
+}
+
+long long slotIndex(int firstClass, int cls, int number)
+{
+    return static_cast<long long>(cls - firstClass) * kSlotsPerClass + (number - 1);
+}
+
+long long slotOffset(int headerLength, int recordLength, int firstClass, int cls, int number, int fieldOffset)
+{
+    return headerLength + slotIndex(firstClass, cls, number) * recordLength + fieldOffset;
+}
+
+bool isFieldPresent(std::string_view b)
+{
+    const auto printable = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x21 && u <= 0x7F;
+    };
+    return !b.empty() && (printable(b.front()) || printable(b.back()));
+}
+
+// ---- SlotFile -------------------------------------------------------------------
+
+struct SlotFile::Impl {
+    int fd = -1;
+    Mode mode = Mode::Read;
+    std::string path;
+    int firstClass = 0;
+    std::uint32_t count = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    mutable std::string error;
+
+    ~Impl() { closeFd(); }
+    void closeFd()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool fail(std::string msg) const
+    {
+        error = std::move(msg);
+        return false;
+    }
+
+    // Checks the address and the record's BAN and BUN; gives the record offset.
+    bool check(int cls, int number, int fieldOffset, std::size_t width, long long& recordOffset) const
+    {
+        if (fd < 0) return fail("성적 파일이 열려 있지 않습니다.");
+        const std::string who = std::to_string(cls) + "반 " + std::to_string(number) + "번";
+        if (number < 1 || number > kSlotsPerClass || cls < firstClass)
+            return fail(who + "은(는) 성적 파일의 자리 범위 밖입니다: " + path);
+        const long long slot = slotIndex(firstClass, cls, number);
+        if (slot >= static_cast<long long>(count))
+            return fail(who + "의 자리가 성적 파일에 없습니다 (반 범위가 파일을 만든 뒤 바뀌었습니다): " + path);
+        if (fieldOffset < 1 || width == 0 || fieldOffset + static_cast<long long>(width) > recordLength)
+            return fail("필드 위치가 레코드 밖입니다: " + path);
+        recordOffset = headerLength + slot * static_cast<long long>(recordLength);
+        char key[5];
+        try {
+            io::preadExact(fd, key, sizeof key, static_cast<std::uint64_t>(recordOffset), path);
+        } catch (const Error& e) {
+            return fail(e.what());
+        }
+        const std::string_view k(key, sizeof key);
+        if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::leadingInt(k.substr(1, 2)) != cls
+            || txt::leadingInt(k.substr(3, 2)) != number)
+            return fail(who + "의 레코드에 다른 학생(" + txt::toUtf8(k.substr(1, 2)) + "반 " + txt::toUtf8(k.substr(3, 2))
+                        + "번)이 있습니다: " + path);
+        return true;
+    }
+};
+
+SlotFile::SlotFile() : d(std::make_unique<Impl>()) {}
+SlotFile::~SlotFile() = default;
+SlotFile::SlotFile(SlotFile&&) noexcept = default;
+SlotFile& SlotFile::operator=(SlotFile&&) noexcept = default;
+
+bool SlotFile::open(const std::string& path, int firstClass, const FieldList& fields, Mode mode)
+{
+    return open(path, firstClass, headerLengthOf(fields), recordLengthOf(fields), mode);
+}
+
+bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderLength, int expectedRecordLength,
+                    Mode mode)
+{
+    if (!d) d = std::make_unique<Impl>();
+    close();
+    d->path = resolvePath(io::folderOf(path), io::baseName(path));
+    d->mode = mode;
+    d->firstClass = firstClass;
+    d->fd = ::open(d->path.c_str(), (mode == Mode::Update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (d->fd < 0) return d->fail("성적 파일을 열 수 없습니다: " + d->path + " (" + io::systemMessage(errno) + ")");
+    struct stat st {};
+    unsigned char h[12];
+    if (::fstat(d->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 32) {
+        d->closeFd();
+        return d->fail("성적 파일의 머리부분이 잘렸습니다: " + d->path);
+    }
+    try {
+        io::preadExact(d->fd, reinterpret_cast<char*>(h), sizeof h, 0, d->path);
+    } catch (const Error& e) {
+        d->closeFd();
+        return d->fail(e.what());
+    }
+    d->count = getLE32(h + 4);
+    d->headerLength = getLE16(h + 8);
+    d->recordLength = getLE16(h + 10);
+    if (d->headerLength != expectedHeaderLength || d->recordLength != expectedRecordLength) {
+        const std::string found = std::to_string(d->headerLength) + "/" + std::to_string(d->recordLength);
+        d->closeFd();
+        return d->fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
+                       + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
+                       + "): " + d->path);
+    }
+    const unsigned long long needed =
+        static_cast<unsigned long long>(d->headerLength) + static_cast<unsigned long long>(d->count) * d->recordLength;
+    if (static_cast<unsigned long long>(st.st_size) < needed) {
+        d->closeFd();
+        return d->fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + d->path);
+    }
+    d->error.clear();
+    return true;
+}
+
+void SlotFile::close()
+{
+    if (d) d->closeFd();
+}
+
+bool SlotFile::isOpen() const { return d && d->fd >= 0; }
+std::uint32_t SlotFile::recordCount() const { return d ? d->count : 0; }
+int SlotFile::headerLength() const { return d ? d->headerLength : 0; }
+int SlotFile::recordLength() const { return d ? d->recordLength : 0; }
+int SlotFile::firstClass() const { return d ? d->firstClass : 0; }
+
+const std::string& SlotFile::lastError() const
+{
+    static const std::string none;
+    return d ? d->error : none;
+}
+
+bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::string& out) const
+{
+    if (!d) return false;
+    long long recordOffset = 0;
+    if (width <= 0) return d->fail("읽을 폭이 0입니다.");
+    if (!d->check(cls, number, fieldOffset, static_cast<std::size_t>(width), recordOffset)) return false;
+    std::string buf(static_cast<std::size_t>(width), '\0');
+    try {
+        io::preadExact(d->fd, buf.data(), buf.size(), static_cast<std::uint64_t>(recordOffset + fieldOffset), d->path);
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    out = std::move(buf);
+    return true;
+}
+
+bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view bytes)
+{
+    if (!d) return false;
+    if (d->fd >= 0 && d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + d->path);
+    long long recordOffset = 0;
+    if (!d->check(cls, number, fieldOffset, bytes.size(), recordOffset)) return false;
+    try {
+        io::pwriteAll(d->fd, bytes, static_cast<std::uint64_t>(recordOffset + fieldOffset), d->path);
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    return true;
+}
+
+}  // namespace dbf

@@ -1,0 +1,30 @@
+// Whole-file operations of the program: copies that never leave a half
+// written target, case-insensitive lookups, listing in a stable order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fileops {
+
+// Path of an entry of folder whose name equals name without regard to ASCII
+// case; empty when there is none. An exact match wins.
+std::string findCaseInsensitive(const std::string& folder, const std::string& name);
+bool existsCaseInsensitive(const std::string& folder, const std::string& name);
+
+// Copies src over dst through a temporary file beside dst and a rename.
+// Returns false (and leaves dst as it was) when anything fails.
+bool copyFile(const std::string& src, const std::string& dst);
+
+// Regular files of a folder, names only, sorted by name (bytes).
+std::vector<std::string> listFiles(const std::string& folder);
+
+bool isDirectory(const std::string& path);
+bool exists(const std::string& path);
+bool createDirectory(const std::string& path);
+bool removeFile(const std::string& path);
+
+// Writes bytes to path through a temporary file and a rename.
+bool writeFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace fileops

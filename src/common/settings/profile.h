@@ -1,0 +1,62 @@
+// Profile (ini) files with the semantics of the Windows profile functions.
+//
+// A file is a list of lines: section lines "[name]", key lines "key=value"
+// and anything else (comments, blank lines), which is kept as it stands.
+// Section and key names match without regard to ASCII case; blanks around
+// names and values are dropped on reading; values are CP949 bytes, taken as
+// they stand (no quotes or comment processing). When a section or key occurs
+// twice, the first one counts. A missing file reads as all defaults.
+//
+// Every operation reads the file anew, so two objects on one file never see
+// stale values; every write goes to disk at once: the whole file is written
+// to a temporary file beside it and renamed over it. A rewrite changes the
+// one line it concerns and keeps every other byte, line ends included (a new
+// file gets CRLF; an LF file keeps LF). The folder must exist.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ini {
+
+// A settings file that cannot be written (or a name or value that cannot be
+// stored in one line). what() is a Korean message in UTF-8.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The path of an existing file whose name matches the name of path without
+// regard to case inside path's folder; path itself when none exists.
+std::string resolveFileName(const std::string& path);
+
+class Profile {
+public:
+    explicit Profile(std::string path);
+    const std::string& path() const { return path_; }
+
+    // The value of the key; def when the section or the key is absent (a key
+    // present with an empty value reads as the empty text).
+    std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+    // The value as a whole decimal integer; def when absent, empty, not an
+    // integer, or out of the range of int.
+    int readInteger(std::string_view section, std::string_view key, int def) const;
+    bool sectionExists(std::string_view section) const;
+    // The key names of the section in file order, as spelled in the file.
+    std::vector<std::string> readSection(std::string_view section) const;
+
+    // Replaces the key's value, or adds the key at the end of its section, or
+    // the section at the end of the file. Throws Error when the file cannot
+    // be written or a name or the value holds a line break (or the key a '='
+    // and the section a ']').
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int value);
+    void writeBool(std::string_view section, std::string_view key, bool value);   // "1" / "0"
+
+private:
+    std::string path_;
+};
+
+}  // namespace ini

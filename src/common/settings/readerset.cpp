@@ -1,0 +1,39 @@
+#include "common/settings/readerset.h"
+
+namespace ini {
+namespace {
+
+// The keys in file order with their member.
+constexpr struct {
+    const char* key;
+    int ReaderSettings::*member;
+} kKeys[] = {
+    {"Reader", &ReaderSettings::reader},     {"Port", &ReaderSettings::port},
+    {"Baud", &ReaderSettings::baud},         {"Parity", &ReaderSettings::parity},
+    {"Databit", &ReaderSettings::databit},   {"Stopbit", &ReaderSettings::stopbit},
+    {"OmrCount", &ReaderSettings::omrCount},
+};
+
+}  // namespace
+
+ReaderSet::ReaderSet(std::string path) : profile_(std::move(path)) {}
+
+ReaderSet ReaderSet::inFolder(const std::string& iniDir) { return ReaderSet(iniDir + kFileName); }
+
+ReaderSettings ReaderSet::read() const
+{
+    ReaderSettings s;
+    for (const auto& k : kKeys) s.*k.member = profile_.readInteger("Set", k.key, s.*k.member);
+    return s;
+}
+
+void ReaderSet::write(const ReaderSettings& settings)
+{
+    for (const auto& k : kKeys) profile_.writeInteger("Set", k.key, settings.*k.member);
+}
+
+std::string ReaderSet::readerText() const { return profile_.readString("Set", "Reader", "1"); }
+
+int ReaderSet::readerCode() const { return profile_.readInteger("Set", "Reader", 0); }
+
+}  // namespace ini

@@ -1,0 +1,37 @@
+// The registry of the Linux platform: one ini-like file, one section per key
+// path, "name=value" lines below it.
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Borland\Database Engine\Settings\SYSTEM\INIT]
+//   SHAREDMEMLOCATION=4096
+//
+// A key exists only when its section exists; nothing ever creates a section,
+// so on a machine without the file every lookup finds nothing. Key and value
+// names are matched without regard to ASCII case; values are kept as bytes.
+// A write rewrites the whole file through a temporary file beside it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace os {
+
+class RegistryFile {
+public:
+    explicit RegistryFile(std::string path) : path_(std::move(path)) {}
+
+    // $XDG_CONFIG_HOME (else ~/.config) + "/vurivozazazu/registry.ini".
+    static std::string defaultPath();
+
+    bool keyExists(const std::string& key) const;
+    std::optional<std::string> read(const std::string& key, const std::string& name) const;
+    // Sets (or adds) a value of an existing key; false when the key does not
+    // exist or the file cannot be written.
+    bool write(const std::string& key, const std::string& name, const std::string& value) const;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace os

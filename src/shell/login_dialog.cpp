@@ -1,0 +1,265 @@
+#include "shell/login_dialog.h"
+
+#include "common/globals.h"
+#include "common/settings/kvwin.h"
+#include "common/settings/profile.h"
+#include "common/system/guard.h"
+#include "common/system/platform.h"
+#include "common/text/cp949.h"
+#include "shell/login_logic.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QValidator>
+
+#include <stdexcept>
+
+namespace shell {
+namespace {
+
+// Turns every letter typed, pasted or set into a password box to lower case.
+class LowerCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+void setupPasswordEdit(QLineEdit* edit, int maxLength)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new LowerCaseValidator(edit));
+}
+
+}  // namespace shell
+
+namespace {
+
+std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
+{
+    auto* b = new QPushButton(u(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
+{
+    auto* l = new QLabel(u(caption), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+}  // namespace
+
+Tdatabaseconectform::Tdatabaseconectform(QWidget* parent) : QDialog(parent)
+{
+    buildForm();
+    os::guarded([this] { FormCreate(); });
+}
+
+Tdatabaseconectform::~Tdatabaseconectform() = default;
+
+void Tdatabaseconectform::buildForm()
+{
+    setObjectName(QStringLiteral("databaseconectform"));
+    setWindowTitle(u("riduvaz - [사용자 권한 검사]"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(360, 436);
+
+    auto* picture = new QLabel(u("riduvaz"), this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setGeometry(0, 0, 360, 240);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setAutoFillBackground(true);
+    QPalette pal = picture->palette();
+    pal.setColor(QPalette::Window, QColor(0x1F, 0x3A, 0x6E));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    picture->setPalette(pal);
+    QFont big = picture->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    picture->setFont(big);
+    Image1 = picture;
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(0, 240, 360, 36);
+    makeLabel(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22));
+    AdvComboBox1 = new QComboBox(panel);
+    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->setGeometry(136, 6, 150, 24);
+
+    Label1 = makeLabel(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(136, 282, 150, 24);
+    shell::setupPasswordEdit(Edit1, 11);
+
+    makeLabel(this, "Label3", "초기 암호는 존재 하지 않습니다.", QRect(40, 312, 300, 16));
+    makeLabel(this, "Label4", "암호를 설정하시려면 기타->암호설정하기 에서", QRect(40, 328, 300, 16));
+    makeLabel(this, "Label5", "암호를 지정하시기 바랍니다.", QRect(40, 344, 300, 16));
+
+    SpeedButton1 = makeButton(this, "SpeedButton1", "확인", QRect(96, 366, 80, 28));
+    SpeedButton2 = makeButton(this, "SpeedButton2", "종료", QRect(184, 366, 80, 28));
+    Button_Remote = makeButton(this, "Button_Remote", "원격 A/S 신청", QRect(20, 402, 156, 26));
+    Button_MRemote = makeButton(this, "Button_MRemote", "메신저 A/S 신청", QRect(184, 402, 156, 26));
+
+    setTabOrder(AdvComboBox1, Edit1);
+    setTabOrder(Edit1, SpeedButton1);
+    setTabOrder(SpeedButton1, SpeedButton2);
+    setTabOrder(SpeedButton2, Button_Remote);
+    setTabOrder(Button_Remote, Button_MRemote);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
+    connect(Button_Remote, &QPushButton::clicked, this, os::guard([this] { Button_RemoteClick(); }));
+    connect(Button_MRemote, &QPushButton::clicked, this, os::guard([this] { Button_MRemoteClick(); }));
+    Edit1->installEventFilter(this);
+    SpeedButton2->installEventFilter(this);
+
+    // Alt+F4 reaches the dialog whichever of its controls has the focus.
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    altF4->setContext(Qt::WindowShortcut);
+    connect(altF4, &QShortcut::activated, this, os::guard([] { os::platform().exitProcess(0); }));
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void Tdatabaseconectform::swapLauncher() {}
+
+void Tdatabaseconectform::FormCreate()
+{
+    swapLauncher();
+
+    const int current = shell::currentYear();
+    const ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    const std::string yearkind = ini::Profile(settings.path()).readString("year", "yearkind", std::to_string(current));
+    Edit1->setVisible(settings.hasPassword());
+
+    const std::vector<int> years = shell::loginYears(current);
+    AdvComboBox1->clear();
+    for (int year : years) AdvComboBox1->addItem(QString::number(year));
+    AdvComboBox1->setCurrentIndex(shell::loginYearSelection(years, yearkind));
+}
+
+void Tdatabaseconectform::SpeedButton1Click()
+{
+    const int year = txt::leadingInt(txt::fromQString(AdvComboBox1->currentText()));
+    const shell::LoginOutcome outcome = shell::confirmLogin(year, txt::fromQString(Edit1->text()));
+    switch (outcome.result) {
+    case shell::LoginResult::EngineStopped:
+        return;
+    case shell::LoginResult::WrongPassword:
+        os::platform().messageBox(cp("접근권한이 없습니다!"), cp("사용자권한검사"), os::MB_OK | os::MB_ICONSTOP);
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    case shell::LoginResult::LoggedInAsUser:
+        os::setApplicationTitle(outcome.title);
+        QApplication::setApplicationDisplayName(txt::toQString(outcome.title));
+        if (MainForm) {
+            MainForm->setCaption(outcome.title);
+            MainForm->setStatusPanel(2, cp("현 사용자: ") + outcome.userName);
+        }
+        break;
+    case shell::LoginResult::LoggedIn:
+        break;
+    }
+    Edit1->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    loggedIn_ = true;
+    accept();
+}
+
+void Tdatabaseconectform::SpeedButton2Click()
+{
+    auto& sys = os::platform();
+    const int answer = sys.messageBox(cp("종료하시겠습니까?"), cp("사용자권한검사"), os::MB_YESNO | os::MB_ICONQUESTION);
+    if (answer == os::IDYES) sys.exitProcess(0);
+    if (answer != os::IDNO) throw std::runtime_error("에러발생");
+}
+
+void Tdatabaseconectform::SpeedButton2MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton) return;
+    Label1->show();
+    Edit1->show();
+    Edit1->setFocus();
+}
+
+bool Tdatabaseconectform::Edit1KeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    os::guarded([this] { SpeedButton1Click(); });
+    return true;
+}
+
+bool Tdatabaseconectform::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) os::platform().exitProcess(0);
+    return false;
+}
+
+void Tdatabaseconectform::Button_RemoteClick() { shell::requestRemoteSupport(shell::remoteSupportSettings()); }
+
+void Tdatabaseconectform::Button_MRemoteClick() { shell::requestRemoteSupport(shell::messengerSupportSettings()); }
+
+void Tdatabaseconectform::reject() {}
+
+void Tdatabaseconectform::closeEvent(QCloseEvent* event)
+{
+    if (loggedIn_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // The dialog shows no close box: a close request of the window system
+    // is Alt+F4 handled by the window manager, which ends the program.
+    if (event->spontaneous()) os::platform().exitProcess(0);
+}
+
+void Tdatabaseconectform::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyDown(event)) return;
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Tdatabaseconectform::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) return Edit1KeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == SpeedButton2 && event->type() == QEvent::MouseButtonPress)
+        SpeedButton2MouseDown(static_cast<QMouseEvent*>(event)->button());
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,361 @@
+#include "shell/main_window.h"
+
+#include "common/fileops.h"
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/settings/profile.h"
+#include "common/system/clock_format.h"
+#include "common/system/guard.h"
+#include "common/system/platform.h"
+#include "common/text/cp949.h"
+#include "shell/login_dialog.h"
+#include "shell/menu_table.h"
+#include "shell/shell_windows.h"
+#include "shell/startup.h"
+#include "shell/year_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
+
+const shell::MenuRow* findRow(const std::string& name)
+{
+    for (const shell::MenuRow& r : shell::mainMenuRows())
+        if (!r.name.empty() && r.name == name) return &r;
+    return nullptr;
+}
+
+// Text on the tool buttons (the bar shows no pictures of its own).
+const char* toolButtonText(std::string_view name)
+{
+    if (name == "AdvToolButton1") return "카드리더";
+    if (name == "AdvToolButton7") return "듣기평가";
+    if (name == "AdvToolButton6") return "답안카드";
+    if (name == "AdvToolButton5") return "학급별";
+    if (name == "AdvToolButton2") return "원시파일";
+    if (name == "AdvToolButton3") return "도움말";
+    return "끝내기";
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
+{
+    MainForm = this;   // set before the start-up runs: the login dialog writes to the status bar
+    setObjectName("MainForm");
+    setWindowTitle("vurivozazazu");
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    buildWebPanel();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, os::guard([this] { Timer1Timer(); }));
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, os::guard([this] { Timer2Timer(); }));
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName("Timer3");
+    Timer3->setInterval(1000);
+    connect(Timer3, &QTimer::timeout, this, os::guard([this] { Timer3Timer(); }));
+    Timer1->start();
+    Timer3->start();
+
+    registerWindows();
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
+            os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
+
+    if (startup == Startup::Run) os::guarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this) MainForm = nullptr;
+    frame::setWebPanel(nullptr);
+    frame::setMdiArea(nullptr);
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    QMenu* top = nullptr;
+    QMenu* sub = nullptr;
+    for (const shell::MenuRow& row : shell::mainMenuRows()) {
+        QMenu* parentMenu = row.depth == 2 ? sub : top;
+        QAction* action = nullptr;
+        if (row.depth == 0) {
+            top = bar->addMenu(u(row.caption));
+            top->setObjectName(u(row.name));
+            action = top->menuAction();
+        } else if (row.action == shell::MenuAction::Separator) {
+            action = parentMenu->addSeparator();
+        } else if (row.action == shell::MenuAction::Submenu) {
+            sub = parentMenu->addMenu(u(row.caption));
+            sub->setObjectName(u(row.name));
+            action = sub->menuAction();
+        } else {
+            action = parentMenu->addAction(u(row.caption));
+            const std::string name(row.name);
+            connect(action, &QAction::triggered, this, os::guard([this, name] { runMenuItem(name); }));
+        }
+        if (!row.name.empty()) {
+            action->setObjectName(u(row.name));
+            menuItems_[std::string(row.name)] = action;
+        }
+        if (row.action != shell::MenuAction::Separator) {
+            QString hint = row.hint.empty() ? u(row.caption).trimmed() + u(" 작업을 합니다.") : u(row.hint);
+            action->setStatusTip(hint);
+            connect(action, &QAction::hovered, this, [this, hint] { ShowHint(hint); });
+        }
+        if (row.hidden) action->setVisible(false);
+        if (row.disabled) action->setEnabled(false);
+    }
+}
+
+void TMainForm::buildToolBar()
+{
+    AdvPanel1 = addToolBar(u("도구"));
+    AdvPanel1->setObjectName("AdvPanel1");
+    AdvPanel1->setMovable(false);
+    AdvPanel1->setFixedHeight(60);
+    for (const shell::ToolButtonRow& row : shell::toolButtonRows()) {
+        auto* button = new QToolButton(AdvPanel1);
+        button->setObjectName(u(row.name));
+        button->setText(u(toolButtonText(row.name)));
+        button->setFixedSize(108, 53);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        AdvPanel1->addWidget(button);
+        const std::string name(row.name);
+        connect(button, &QToolButton::clicked, this, os::guard([this, name] { runToolButton(name); }));
+        toolButtons_[name] = button;
+    }
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    const int widths[3] = {260, 350, 50};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(bar);
+        statusPanels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        statusPanels_[i]->setAlignment(Qt::AlignCenter);
+        statusPanels_[i]->setMinimumWidth(widths[i]);
+        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
+        bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
+    }
+}
+
+void TMainForm::buildWebPanel()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Webpanel = new QWidget(central);
+    Webpanel->setObjectName("Webpanel");
+    Webpanel->setAutoFillBackground(true);
+    QPalette pal = Webpanel->palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 0));
+    Webpanel->setPalette(pal);
+    auto* webLayout = new QVBoxLayout(Webpanel);
+    webLayout->setContentsMargins(0, 0, 0, 0);
+    webBrowser1 = new QTextBrowser(Webpanel);
+    webBrowser1->setObjectName("webBrowser1");
+    webBrowser1->setOpenLinks(false);
+    webLayout->addWidget(webBrowser1);
+    mdiArea = new QMdiArea(central);
+    mdiArea->setObjectName("mdiArea");
+    layout->addWidget(Webpanel, 1);
+    layout->addWidget(mdiArea, 1);
+    mdiArea->hide();   // the start page takes the client area while it is shown
+    Webpanel->installEventFilter(this);
+    setCentralWidget(central);
+    frame::setWebPanel(Webpanel);
+    frame::setMdiArea(mdiArea);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Webpanel && mdiArea) {
+        if (event->type() == QEvent::Show) mdiArea->hide();
+        else if (event->type() == QEvent::Hide) mdiArea->show();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::registerWindows() { shell::registerShellWindows(); }
+
+QAction* TMainForm::menuItem(const std::string& name) const
+{
+    auto it = menuItems_.find(name);
+    return it == menuItems_.end() ? nullptr : it->second;
+}
+
+QToolButton* TMainForm::toolButton(const std::string& name) const
+{
+    auto it = toolButtons_.find(name);
+    return it == toolButtons_.end() ? nullptr : it->second;
+}
+
+void TMainForm::setStatusPanel(int index, const std::string& cp949)
+{
+    if (index >= 0 && index < 3) statusPanels_[index]->setText(txt::toQString(cp949));
+}
+
+QString TMainForm::statusPanel(int index) const
+{
+    return index >= 0 && index < 3 ? statusPanels_[index]->text() : QString();
+}
+
+void TMainForm::setCaption(const std::string& cp949) { setWindowTitle(txt::toQString(cp949)); }
+
+void TMainForm::ShowHint(const QString& hint) { statusPanels_[1]->setText(hint); }
+
+void TMainForm::FormCreate()
+{
+    restartLauncherOnExit = false;
+    if (appDir.empty()) globals::setProgramFolder(globals::executableFolder());
+    shell::readYearFromSettings();
+
+    auto* login = new Tdatabaseconectform(nullptr);
+    databaseconectform = login;
+    login->exec();
+
+    shell::setDataDirFromYear();
+    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) shell::startupFallbackCopy();
+    auto& sys = os::platform();
+    if (!shell::loadSchoolGlobals()) {
+        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
+        sys.exitProcess(0);
+    }
+    if (!shell::loadPartGlobals()) {
+        sys.messageBox(cp("먼저 계열명을 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
+        sys.exitProcess(0);
+    }
+    shell::refreshCardConfiguration();
+    setCaption(shell::mainCaption());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    applyMenuVisibility();
+    shell::startupCleanups();
+}
+
+void TMainForm::applyMenuVisibility()
+{
+    const std::string fragment = ini::Profile(iniDir + "Site.ini").readString("Shell", "GradeScoreSchool");
+    if (QAction* a = menuItem("N87")) a->setVisible(shell::gradeScoreItemVisible(fragment));
+    const bool scan = shell::scanItemsVisible();
+    for (const char* name : {"N64", "OMR2", "Objection_Viewer"})
+        if (QAction* a = menuItem(name)) a->setVisible(scan);
+}
+
+void TMainForm::ActiveFormChange(bool fromScreen)
+{
+    if (fromScreen) {
+        const bool noChild = mdiArea->subWindowList().isEmpty();
+        for (const char* name : {"basic", "input", "N92", "churi", "print1", "etc1"})
+            if (QAction* a = menuItem(name)) a->setEnabled(noChild);
+    }
+    if (!shell::reloadSchoolName()) {
+        auto& sys = os::platform();
+        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
+        sys.exitProcess(0);
+    }
+    setCaption(shell::mainCaption());
+}
+
+void TMainForm::runMenuItem(const std::string& name)
+{
+    const shell::MenuRow* row = findRow(name);
+    if (!row) return;
+    switch (row->action) {
+    case shell::MenuAction::Window: {
+        const bool existed = frame::findChild(std::string(row->target)) != nullptr;
+        frame::showOrCreateChild(std::string(row->target));
+        if (name == "N77" && !existed) setCaption(shell::mainCaption());
+        break;
+    }
+    case shell::MenuAction::Close:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::runToolButton(const std::string& name)
+{
+    if (name == "AdvToolButton4") close();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    auto& sys = os::platform();
+    if (restartLauncherOnExit) {
+        sys.showMessage(cp("프로그램이 종료 후 자동 실행 됩니다.!"));
+        return true;
+    }
+    const int answer = sys.messageBox(cp("모든작업을 종료하시겠습니까?"), "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
+    if (answer == os::IDYES) {
+        const std::string title = cp("업데이트체크");
+        if (sys.windowExists(title)) sys.postQuitToWindow(title);
+        return true;
+    }
+    if (answer == os::IDNO) return false;
+    throw std::runtime_error("에러발생");
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool allowed = false;
+    os::guarded([&] { allowed = FormCloseQuery(); });
+    if (allowed) event->accept();
+    else event->ignore();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShown_) {
+        firstShown_ = true;
+        Timer2->start();
+    }
+}
+
+void TMainForm::Timer1Timer()
+{
+    Timer1->stop();
+    const os::LocalTime now = os::toLocalTime(os::platform().now());
+    setStatusPanel(0, os::longDate(now) + " " + os::longTime(now));
+}
+
+void TMainForm::Timer2Timer() { Timer2->stop(); }
+
+void TMainForm::Timer3Timer() { Timer3->stop(); }

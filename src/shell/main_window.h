@@ -1,0 +1,84 @@
+// TMainForm: the MDI main window. Its construction runs the start-up
+// (processing year, login, year folder, school and part settings, caption,
+// menu visibility, clean-ups); it carries the six menus, the tool bar, the
+// status bar, the start page, the three start-up timers, the active-window
+// rules and the close question.
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Startup { Run, Skip };
+    // Startup::Skip builds the window without running the start-up (tests).
+    explicit TMainForm(Startup startup = Startup::Run, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Components used by code, with their object names.
+    QWidget* Webpanel = nullptr;
+    QTextBrowser* webBrowser1 = nullptr;
+    QMdiArea* mdiArea = nullptr;
+    QToolBar* AdvPanel1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+
+    bool restartLauncherOnExit = false;
+
+    // The menu item or top menu action with this component name (null when none).
+    QAction* menuItem(const std::string& name) const;
+    QToolButton* toolButton(const std::string& name) const;
+
+    // Status bar panels 0..2 (text in code page 949).
+    void setStatusPanel(int index, const std::string& cp949);
+    QString statusPanel(int index) const;
+    void setCaption(const std::string& cp949);
+
+    // The start-up procedure (runs from the constructor with Startup::Run).
+    void FormCreate();
+    // Active-window change: menus, school record test, caption.
+    void ActiveFormChange(bool fromScreen = true);
+    // Hint display.
+    void ShowHint(const QString& hint);
+
+    // Handlers of the menu rows and tool buttons.
+    void runMenuItem(const std::string& name);
+    void runToolButton(const std::string& name);
+
+    // Whether close() is allowed (the close question); close() uses it.
+    bool FormCloseQuery();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void buildWebPanel();
+    void registerWindows();
+    void applyMenuVisibility();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+
+    std::map<std::string, QAction*> menuItems_;
+    std::map<std::string, QToolButton*> toolButtons_;
+    QLabel* statusPanels_[3] = {};
+    bool firstShown_ = false;
+};

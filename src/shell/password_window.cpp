@@ -1,0 +1,285 @@
+#include "shell/password_window.h"
+
+#include "common/globals.h"
+#include "common/settings/kvwin.h"
+#include "common/system/guard.h"
+#include "common/system/platform.h"
+#include "common/text/cp949.h"
+#include "shell/login_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
+{
+    auto* l = new QLabel(u(caption), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(geometry);
+    return e;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
+{
+    auto* b = new QPushButton(u(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setGeometry(geometry);
+    return b;
+}
+
+// A hint "short|long": the short part as tool tip, the long one for the status bar.
+void setHint(QWidget* w, const char* hint)
+{
+    const QString text = u(hint);
+    w->setToolTip(text.section(QLatin1Char('|'), 0, 0));
+    w->setStatusTip(text.section(QLatin1Char('|'), 1));
+}
+
+}  // namespace
+
+Tpwdchgform::Tpwdchgform(QWidget* parent) : frame::MdiChild(parent)
+{
+    buildForm();
+    FormCreate();
+}
+
+Tpwdchgform::~Tpwdchgform() { FormDestroy(); }
+
+void Tpwdchgform::buildForm()
+{
+    setObjectName(QStringLiteral("pwdchgform"));
+    setWindowTitle(u("사용자 암호 변경 작업"));
+    setFixedSize(395, 338);
+
+    auto* top = makeLabel(this, "Panel1", "암호는 영문자 또는 숫자로 10자 이내", QRect(0, 0, 395, 34));
+    top->setAlignment(Qt::AlignCenter);
+    top->setAutoFillBackground(true);
+    QPalette pal = top->palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    top->setPalette(pal);
+    QFont bold = top->font();
+    bold.setBold(true);
+    top->setFont(bold);
+
+    makeLabel(this, "Label1", "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", QRect(16, 44, 370, 18));
+    makeLabel(this, "Label2", "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", QRect(16, 64, 370, 18));
+
+    makeLabel(this, "Label3", "새암호", QRect(16, 100, 90, 22));
+    ed_pwd1 = makeBox(this, "ed_pwd1", QRect(110, 98, 160, 24));
+    makeLabel(this, "Label4", "새암호확인", QRect(16, 136, 90, 22));
+    ed_pwd2 = makeBox(this, "ed_pwd2", QRect(110, 134, 160, 24));
+    makeLabel(this, "Label5", "사용자 이름:", QRect(16, 172, 90, 22));
+    ed_username = makeBox(this, "ed_username", QRect(110, 170, 160, 24));
+    makeLabel(this, "Label6", "사용자 설명:", QRect(16, 208, 90, 22));
+    ed_userexplain = makeBox(this, "ed_userexplain", QRect(110, 206, 160, 24));
+    shell::setupPasswordEdit(ed_pwd1, 10);
+    shell::setupPasswordEdit(ed_pwd2, 10);
+
+    SpeedButton2 = makeButton(this, "SpeedButton2", "닫기", QRect(292, 98, 88, 40));
+    setHint(SpeedButton2, "종료하기|작업을 종료합니다");
+    SpeedButton1 = makeButton(this, "SpeedButton1", "저장", QRect(292, 150, 88, 40));
+    setHint(SpeedButton1, "저장하기|패스워드를 저장합니다");
+    SeSkinButton1 = makeButton(this, "SeSkinButton1", "암호 사용안함", QRect(110, 250, 160, 32));
+
+    setTabOrder(ed_pwd1, ed_pwd2);
+    setTabOrder(ed_pwd2, ed_username);
+    setTabOrder(ed_username, ed_userexplain);
+    setTabOrder(ed_userexplain, SpeedButton1);
+    setTabOrder(SpeedButton1, SpeedButton2);
+    setTabOrder(SpeedButton2, SeSkinButton1);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
+    connect(SeSkinButton1, &QPushButton::clicked, this, os::guard([this] { SeSkinButton1Click(); }));
+    // Text composed through the input method arrives without key presses.
+    connect(ed_userexplain, &QLineEdit::textEdited, this, [this] { SpeedButton1->setEnabled(true); });
+    for (QLineEdit* box : {ed_pwd1, ed_pwd2, ed_username, ed_userexplain}) box->installEventFilter(this);
+}
+
+void Tpwdchgform::FormCreate()
+{
+    focusHook_ = connect(qApp, &QApplication::focusChanged, this,
+                         os::guard([this](QWidget*, QWidget* now) { UpdateControlItems(now); }));
+    if (QMdiArea* area = frame::mdiArea())
+        activationHook_ = connect(area, &QMdiArea::subWindowActivated, this, os::guard([this](QMdiSubWindow* sub) {
+                                      if (sub && sub == subWindow()) FormActivate();
+                                  }));
+}
+
+void Tpwdchgform::FormDestroy()
+{
+    disconnect(focusHook_);
+    disconnect(activationHook_);
+}
+
+void Tpwdchgform::setBoxEnabled(QLineEdit* box, bool enabled)
+{
+    box->setEnabled(enabled);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, QApplication::palette().color(enabled ? QPalette::Base : QPalette::Button));
+    box->setPalette(pal);
+}
+
+void Tpwdchgform::FormActivate()
+{
+    SpeedButton1->setEnabled(false);
+    for (QLineEdit* box : {ed_pwd2, ed_username, ed_userexplain}) setBoxEnabled(box, false);
+    ed_pwd1->setFocus();
+}
+
+void Tpwdchgform::UpdateControlItems(QWidget* now)
+{
+    const bool enabled = now != ed_pwd1;
+    for (QLineEdit* box : {ed_pwd2, ed_username, ed_userexplain}) setBoxEnabled(box, enabled);
+}
+
+void Tpwdchgform::moveToNextControl(QWidget* from)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(this)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+bool Tpwdchgform::ed_pwd1KeyDown(QKeyEvent* event)
+{
+    if (!isEnter(event)) return false;
+    setBoxEnabled(ed_pwd2, true);
+    moveToNextControl(ed_pwd1);
+    return true;
+}
+
+bool Tpwdchgform::ed_pwd2KeyDown(QKeyEvent* event)
+{
+    if (!isEnter(event)) return false;
+    if (ed_pwd2->text() != ed_pwd1->text()) {
+        os::platform().messageBox(cp("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오."),
+                                  cp("암호 불일치!"), os::MB_OK | os::MB_ICONSTOP);
+        ed_pwd2->clear();
+        ed_pwd2->setFocus();
+        return true;
+    }
+    moveToNextControl(ed_pwd2);
+    return true;
+}
+
+bool Tpwdchgform::ed_usernameKeyPress(QKeyEvent* event)
+{
+    if (!isEnter(event)) return false;
+    moveToNextControl(ed_username);
+    return true;
+}
+
+bool Tpwdchgform::ed_userexplainKeyPress(QKeyEvent* event)
+{
+    if (event->text().isEmpty()) return false;
+    SpeedButton1->setEnabled(true);
+    if (!isEnter(event)) return false;
+    SpeedButton1Click();
+    return true;
+}
+
+void Tpwdchgform::SpeedButton1Click()
+{
+    auto& sys = os::platform();
+    if (sys.messageBox(cp("암호가 변경되었습니다"), cp("저장"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
+
+    struct Required {
+        QLineEdit* box;
+        const char* message;
+    };
+    for (const Required& r : {Required{ed_pwd2, "사용자 암호를 입력하세요"}, Required{ed_username, "사용자 이름을 입력하세요"},
+                              Required{ed_userexplain, "사용자 설명을 입력하세요"}}) {
+        if (!r.box->text().isEmpty()) continue;
+        sys.messageBox(cp(r.message), cp("저장에러"), os::MB_OK | os::MB_ICONSTOP);
+        r.box->setFocus();
+        return;
+    }
+    if (ed_pwd1->text() != ed_pwd2->text()) {
+        sys.messageBox(cp("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오."), cp("암호 불일치!"),
+                       os::MB_OK | os::MB_ICONSTOP);
+        ed_pwd2->clear();
+        ed_pwd2->setFocus();
+        return;
+    }
+    const QByteArray typed = ed_pwd2->text().toUtf8();   // only ASCII passes the check below
+    const std::string password(typed.constData(), static_cast<std::size_t>(typed.size()));
+    if (!ini::isValidPassword(password)) {
+        sys.messageBox(cp("암호는 영문자 또는 숫자로 10자 이내로 입력하세요"), cp("저장에러"), os::MB_OK | os::MB_ICONSTOP);
+        ed_pwd1->clear();
+        ed_pwd2->clear();
+        ed_pwd1->setFocus();
+        return;
+    }
+    // Everything is converted before the first write, so a name that cannot
+    // be stored leaves the settings as they were.
+    const std::string name = txt::fromQString(ed_username->text());
+    const std::string explain = txt::fromQString(ed_userexplain->text());
+    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    settings.setPassword(password);
+    settings.setUserName(name);
+    settings.setUserExplain(explain);
+
+    for (QLineEdit* box : {ed_pwd1, ed_pwd2, ed_username, ed_userexplain}) box->clear();
+    ed_pwd1->setFocus();
+    SpeedButton1->setEnabled(false);
+    close();
+}
+
+void Tpwdchgform::SpeedButton2Click() { close(); }
+
+void Tpwdchgform::SeSkinButton1Click()
+{
+    const std::string name = txt::fromQString(ed_username->text());
+    const std::string explain = txt::fromQString(ed_userexplain->text());
+    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    settings.clearPassword();
+    settings.setUserName(name);
+    settings.setUserExplain(explain);
+    os::platform().messageBox(cp("암호 사용안함 확인 완료~!"), cp("저장"), os::MB_OK | os::MB_ICONEXCLAMATION);
+    close();
+}
+
+bool Tpwdchgform::event(QEvent* event)
+{
+    // Outside an MDI area (no main window) the window's own activation counts.
+    if (event->type() == QEvent::WindowActivate && isWindow()) os::guarded([this] { FormActivate(); });
+    return frame::MdiChild::event(event);
+}
+
+bool Tpwdchgform::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return frame::MdiChild::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool taken = false;
+    os::guarded([&] {
+        if (watched == ed_pwd1) taken = ed_pwd1KeyDown(key);
+        else if (watched == ed_pwd2) taken = ed_pwd2KeyDown(key);
+        else if (watched == ed_username) taken = ed_usernameKeyPress(key);
+        else if (watched == ed_userexplain) taken = ed_userexplainKeyPress(key);
+    });
+    return taken || frame::MdiChild::eventFilter(watched, event);
+}

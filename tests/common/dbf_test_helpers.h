@@ -1,0 +1,93 @@
+// Shared pieces of the table-layer tests: small layouts, file byte helpers
+// and a guard for the fault hook.
+#pragma once
+
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "tools/dbfcheck.h"
+#include "tools/test_support.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbftest {
+
+inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+// A small roster-like table: numeric keys, a name, a status and a score.
+inline dbf::FieldList rosterFields()
+{
+    using dbf::C;
+    using dbf::N;
+    return {N("SCODE", 2), N("HAK", 1), N("BAN", 2), N("BUN", 2), C("NAME", 10),
+            N("JAEHAK", 1), C("ZIP", 7), N("SCORE", 6, 2)};
+}
+// Offsets of the roster fields inside a record.
+enum RosterOffset { oSCODE = 1, oHAK = 3, oBAN = 4, oBUN = 6, oNAME = 8, oJAEHAK = 18, oZIP = 19, oSCORE = 26 };
+inline constexpr int kRosterHeader = 32 + 8 * 32 + 1;   // 289
+inline constexpr int kRosterRecord = 32;
+
+// The exam score file of a subject: 14 fields, header 481, record 129.
+inline dbf::FieldList examScoreFields()
+{
+    using dbf::C;
+    using dbf::N;
+    return {N("BAN", 2),     N("BUN", 2),    N("GEK", 8, 4),   N("JU", 8, 4),   N("SIL", 8, 4),
+            N("SPC", 8, 4),  N("TSUM", 8, 4), N("EABS", 1),     N("SILABS", 1),  N("EIN", 8, 4),
+            N("SILIN", 8, 4), N("HAPSAN", 8, 4), N("JERNIP", 8, 4), C("DAB", 50)};
+}
+
+// The tie-break table: 40 numeric fields, header 1313, record 126.
+inline dbf::FieldList tieRuleFields()
+{
+    using dbf::N;
+    dbf::FieldList f = {N("HAKGI", 1), N("PART", 2), N("HAK", 1), N("GAMOK", 2), N("ALLNOT", 1)};
+    for (int i = 1; i <= 5; ++i) f.push_back(N("STEP" + std::to_string(i), 2));
+    for (const char* n : {"JIPIL", "SUHANG", "JMAL", "JMIDL"}) f.push_back(N(n, 2));
+    for (int i = 1; i <= 16; ++i) f.push_back(N("SU" + std::to_string(i), 2));
+    f.push_back(N("MALP", 2));
+    for (const char* n : {"MALP1", "MALP2", "MALP3", "MALMINI"}) f.push_back(N(n, 8, 1));
+    f.push_back(N("MIDLP", 2));
+    for (const char* n : {"MIDLP1", "MIDLP2", "MIDLP3", "MIDLMINI"}) f.push_back(N(n, 8, 1));
+    return f;
+}
+
+inline std::string replaced(std::string bytes, std::size_t at, std::string_view with)
+{
+    bytes.replace(at, with.size(), with);
+    return bytes;
+}
+
+// Sets the fault hook for the life of the guard.
+class FaultHook {
+public:
+    explicit FaultHook(std::function<void(std::string_view)> h) { dbf::Table::setFaultHook(std::move(h)); }
+    ~FaultHook() { dbf::Table::setFaultHook({}); }
+    FaultHook(const FaultHook&) = delete;
+    FaultHook& operator=(const FaultHook&) = delete;
+};
+
+// Throws at the n-th call (1-based) of one step.
+inline std::function<void(std::string_view)> failAt(std::string step, int nth = 1)
+{
+    auto seen = std::make_shared<int>(0);
+    return [step = std::move(step), nth, seen](std::string_view s) {
+        if (s == step && ++*seen == nth) throw dbf::Error("injected fault at " + std::string(s));
+    };
+}
+
+// The names in a folder (to see that no temporary file is left behind).
+inline std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace dbftest

@@ -1,0 +1,192 @@
+// The year window inside an MDI frame: its list and first selection, and
+// 설정, after which the settings file, the new year folder and the globals
+// all name the chosen year.
+#include "shell/year_window.h"
+
+#include "common/dbf/table.h"
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/settings/kvwin.h"
+#include "common/settings/profile.h"
+#include "common/system/guard.h"
+#include "common/system/scripted_platform.h"
+#include "common/text/cp949.h"
+#include "setup/templates.h"
+#include "shell/shell_windows.h"
+#include "tools/test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+
+using txt::fromUtf8;
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A main window with an MDI area and a start page, a program folder with the
+// shipped templates, the scripted platform (today 2024-03-15) and the run's
+// processing year 2023.
+struct Frame {
+    Frame()
+    {
+        globals::resetToProgramLoad();
+        setup::writeProgramFolderTemplates(prog);
+        globals::setProgramFolder(prog);
+        processYear = 2023;
+        area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        webPanel = new QWidget(&main);
+        frame::setMdiArea(area);
+        frame::setWebPanel(webPanel);
+        shell::registerShellWindows();
+        main.resize(800, 600);
+        main.show();
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) qWarning("main window not active");
+    }
+    ~Frame()
+    {
+        frame::setMdiArea(nullptr);
+        frame::setWebPanel(nullptr);
+        std::filesystem::current_path(cwd);
+        globals::resetToProgramLoad();
+    }
+    QWidget* open()
+    {
+        QWidget* w = frame::showOrCreateChild("TyearsetForm1");
+        if (!w) qFatal("TyearsetForm1 not opened");
+        return w;
+    }
+    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
+
+    std::filesystem::path cwd = std::filesystem::current_path();
+    testsupport::TempDir dir;
+    std::string prog = dir.path();
+    os::ScriptedPlatform sys;
+    os::ScopedPlatform use{sys};
+    QMainWindow main;
+    QMdiArea* area = nullptr;
+    QWidget* webPanel = nullptr;
+};
+
+template <typename T>
+T* part(QWidget* form, const char* name)
+{
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no component %s", name);
+    return w;
+}
+
+}  // namespace
+
+class TestYearWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listRunsToTheCurrentYearAndStartsOnTheStoredYear_data()
+    {
+        QTest::addColumn<int>("yearkind");   // 0: none stored
+        QTest::addColumn<int>("processYear");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("stored 2015") << 2015 << 2023 << u("2015년도");
+        QTest::newRow("none stored") << 0 << 2023 << u("2023년도");
+        QTest::newRow("stored 2007") << 2007 << 2012 << u("2012년도");
+        QTest::newRow("neither listed") << 2007 << 2030 << u("2024년도");
+    }
+    void listRunsToTheCurrentYearAndStartsOnTheStoredYear()
+    {
+        QFETCH(int, yearkind);
+        QFETCH(int, processYear);
+        QFETCH(QString, selected);
+        Frame f;
+        if (yearkind) ini::KvWin::inFolder(iniDir).setYear(yearkind);
+        ::processYear = processYear;
+        QWidget* w = f.open();
+        QCOMPARE(w->windowTitle(), u("처리년도 설정"));
+        QCOMPARE(w->size(), QSize(324, 218));
+        QVERIFY(!f.webPanel->isVisible());
+        QCOMPARE(part<QLabel>(w, "Label1")->text(), u("처리년도를 설정하세요"));
+        QCOMPARE(part<QPushButton>(w, "BitBtn1")->text(), u("설정"));
+        auto* list = part<QComboBox>(w, "ComboBox1");
+        QVERIFY(!list->isEditable());
+        QCOMPARE(list->maxVisibleItems(), 14);
+        QCOMPARE(list->count(), 17);
+        QCOMPARE(list->itemText(0), u("2008년도"));
+        QCOMPARE(list->itemText(16), u("2024년도"));
+        QCOMPARE(list->currentText(), selected);
+        QCOMPARE(::processYear, processYear);   // opening changes no year
+    }
+
+    void setPreparesTheNewYearWithoutCarryOverAndTheProgramFollowsIt()
+    {
+        Frame f;
+        ini::KvWin::inFolder(iniDir).setYear(2015);
+        // 2015's folder holds a school record that must not reach 2016.
+        std::filesystem::create_directories(f.prog + "2015data");
+        std::filesystem::copy_file(iniDir + "school.dbf", f.prog + "2015data/school.dbf");
+        {
+            dbf::Table t;
+            t.open(f.prog + "2015data/", "school.dbf");
+            t.edit();
+            t.setString("SNAME", fromUtf8("작년고등학교"));
+            t.post();
+        }
+        schoolName = fromUtf8("작년고등학교");
+        partNames[1] = fromUtf8("옛계열");
+
+        QWidget* w = f.open();
+        auto* list = part<QComboBox>(w, "ComboBox1");
+        QCOMPARE(list->currentText(), u("2015년도"));
+        list->setCurrentIndex(list->findText(u("2016년도")));
+        QTest::mouseClick(part<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+
+        QVERIFY(f.sys.boxes.empty());
+        QCOMPARE(f.yearkind(), std::string("2016"));
+        QCOMPARE(processYear, 2016);
+        QCOMPARE(processYearText, std::string("2016"));
+        QCOMPARE(dataDir, f.prog + "2016data/");
+        dbf::Table school;
+        school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
+        QCOMPARE(school.asTrimmed("SNAME"), std::string());
+        QVERIFY(std::filesystem::exists(dataDir + "student.dbf"));
+        QVERIFY(std::filesystem::exists(dataDir + "jugan.dbf"));
+        QVERIFY(!std::filesystem::exists(dataDir + "SCHDIR.DBF"));
+        QCOMPARE(schoolName, std::string());
+        QCOMPARE(partNames[1], std::string());
+        QCOMPARE(maxPartCount, 1);
+        QTRY_COMPARE(frame::childCount(), 0);
+        QVERIFY(f.webPanel->isVisible());
+    }
+
+    void existingYearFolderOnlyGetsItsMissingTables()
+    {
+        Frame f;
+        const std::string folder = f.prog + "2020data/";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(iniDir + "school.dbf", folder + "school.dbf");
+        QWidget* w = f.open();
+        auto* list = part<QComboBox>(w, "ComboBox1");
+        list->setCurrentIndex(list->findText(u("2020년도")));
+        QTest::mouseClick(part<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(f.yearkind(), std::string("2020"));
+        QVERIFY(std::filesystem::exists(folder + "jugan.dbf"));
+        QVERIFY(!std::filesystem::exists(folder + "student.dbf"));
+        QCOMPARE(dataDir, folder);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    os::GuardedApplication app(argc, argv);
+    TestYearWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_year_window.moc"
