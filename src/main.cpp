@@ -45,7 +45,6 @@ int main(int argc, char** argv)
     os::guarded([&] {
         os::setApplicationTitle("vurivozazazu");
         QApplication::setApplicationName("vurivozazazu");
-        QApplication::setApplicationDisplayName("vurivozazazu");
         substituteKoreanFont();
         globals::setProgramFolder(globals::executableFolder());
         if (::chdir(appDir.c_str()) != 0) { /* relative names then fail quietly */ }

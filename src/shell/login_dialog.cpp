@@ -183,7 +183,6 @@ void Tdatabaseconectform::SpeedButton1Click()
         return;
     case shell::LoginResult::LoggedInAsUser:
         os::setApplicationTitle(outcome.title);
-        QApplication::setApplicationDisplayName(txt::toQString(outcome.title));
         if (MainForm) {
             MainForm->setCaption(outcome.title);
             MainForm->setStatusPanel(2, cp("현 사용자: ") + outcome.userName);

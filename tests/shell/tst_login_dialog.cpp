@@ -198,7 +198,6 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
         QCOMPARE(os::applicationTitle(), fromUtf8("성적처리 - [홍길동 / 교무부]"));
-        QCOMPARE(QApplication::applicationDisplayName(), title);
         QCOMPARE(main->windowTitle(), title);
         QCOMPARE(main->statusPanel(2), u("현 사용자: 홍길동"));
         QVERIFY(!part<QLineEdit>(&dlg, "Edit1")->isEnabled());
@@ -209,7 +208,6 @@ private slots:
         QVERIFY(std::filesystem::exists(run.prog + "2022data/school.dbf"));
         QVERIFY(std::filesystem::equivalent(std::filesystem::current_path(), run.prog));
         main.reset();
-        QApplication::setApplicationDisplayName(QString());
     }
 
     void onlyAGoodLoginEndsTheModalDialog()

@@ -1,0 +1,282 @@
+// The main window: its menus and tool bar, the whole start-up with the
+// login, show-or-create, the menus while a task window is open, the
+// school-record test on every activation and the close question.
+#include "shell/main_window.h"
+
+#include "common/dbf/table.h"
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/settings/profile.h"
+#include "common/system/scripted_platform.h"
+#include "common/text/cp949.h"
+#include "setup/templates.h"
+#include "shell/login_dialog.h"
+#include "shell/year_folder.h"
+#include "tools/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+using txt::fromUtf8;
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A program folder made from the shipped templates, with the scripted
+// platform set to a day in 2026.
+struct Program {
+    Program()
+    {
+        globals::resetToProgramLoad();
+        setup::writeProgramFolderTemplates(dir.path());
+        globals::setProgramFolder(dir.path());
+        sys.setClock(2026, 12, 12);
+    }
+    ~Program() { globals::resetToProgramLoad(); }
+
+    // A year folder for 2026 as a login would leave it.
+    void prepareYear()
+    {
+        processYear = 2026;
+        shell::PrepareYearDataFolder(2026, true);
+        processYearText = "2026";
+        dataDir = appDir + "2026data/";
+    }
+
+    testsupport::TempDir dir;
+    os::ScriptedPlatform sys;
+    os::ScopedPlatform use{sys};
+};
+
+// Clicks 확인 of the login dialog as soon as it shows.
+void clickLoginWhenShown()
+{
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dlg = qobject_cast<Tdatabaseconectform*>(w); dlg && dlg->isVisible()) {
+                dlg->findChild<QPushButton*>("SpeedButton1")->click();
+                return;
+            }
+        }
+        clickLoginWhenShown();
+    });
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menusCarryTheirCaptionsHintsAndVisibility()
+    {
+        Program p;
+        TMainForm form(TMainForm::Startup::Skip);
+        struct Row {
+            const char* name;
+            const char* caption;
+            bool visible;
+        } rows[] = {
+            {"basic", "기초작업", true},        {"N92", "NEIS호환작업", true},     {"input", "입력하기", true},
+            {"churi", "처리하기", true},        {"print1", "인쇄하기", true},       {"etc1", "기타", true},
+            {"schoolbasic", " 학교기본자료", true}, {"CS1", " 전년도 카드 설정 복사", false},
+            {"N77", "① 처리년도입력", false},   {"N56", "손상카드파일 복구", false}, {"N87", "과목별 등급 점수 조회", true},
+            {"pwdchg", "암호바꾸기", true},      {"OMR2", "OMR,스캔용지 스캔/전송", true},
+            {"N310", "3월 전국연합진단평가 개인성적표", true},
+        };
+        for (const Row& r : rows) {
+            QAction* a = form.menuItem(r.name);
+            QVERIFY2(a, r.name);
+            QCOMPARE(a->text(), u(r.caption));
+            QCOMPARE(a->isVisible(), r.visible);
+            QCOMPARE(a->objectName(), QString::fromLatin1(r.name));
+        }
+        QVERIFY(!form.menuItem("N56")->isEnabled());
+        QCOMPARE(form.menuItem("basic")->statusTip(), u("모든 작업전에 해야할 기초작업을 합니다"));
+        QCOMPARE(form.menuItem("etc1")->statusTip(), u("암호바꾸기, 시스템설명 등..."));
+        emit form.menuItem("pwdchg")->hovered();
+        QCOMPARE(form.statusPanel(1), form.menuItem("pwdchg")->statusTip());
+
+        const char* buttons[] = {"AdvToolButton1", "AdvToolButton7", "AdvToolButton6", "AdvToolButton5",
+                                 "AdvToolButton2", "AdvToolButton3", "AdvToolButton4"};
+        const QList<QAction*> order = form.AdvPanel1->actions();   // left to right
+        QCOMPARE(order.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QToolButton* button = form.toolButton(buttons[i]);
+            QVERIFY2(button, buttons[i]);
+            QCOMPARE(button->size(), QSize(108, 53));
+            QCOMPARE(form.AdvPanel1->widgetForAction(order[i]), button);
+        }
+    }
+
+    void startupLogsInPreparesTheYearAndSetsTheCaption()
+    {
+        Program p;
+        clickLoginWhenShown();
+        TMainForm form;
+        QCOMPARE(processYear, 2026);
+        QCOMPARE(dataDir, appDir + "2026data/");
+        QVERIFY(std::filesystem::exists(dataDir + "school.dbf"));
+        QVERIFY(std::filesystem::exists(dataDir + "partname.dbf"));
+        QCOMPARE(form.windowTitle(), u("razoravu--2026년도"));
+        QCOMPARE(maxPartCount, 1);
+        QCOMPARE(ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"), std::string("2026"));
+        QVERIFY(p.sys.boxes.empty());
+        // The scan items stay hidden with the shipped reader settings.
+        QVERIFY(!form.menuItem("OMR2")->isVisible());
+        QVERIFY(!form.menuItem("N87")->isVisible());
+        QVERIFY(databaseconectform != nullptr);
+    }
+
+    void startupShowsTheInstallationsItems()
+    {
+        Program p;
+        p.prepareYear();
+        {
+            dbf::Table school;
+            school.open(dataDir, "school.dbf");
+            school.first();
+            school.edit();
+            school.setString("SNAME", fromUtf8("가온고등학교"));
+            school.post();
+        }
+        ini::Profile(iniDir + "ReaderSet.ini").writeString("Set", "Reader", "9");
+        ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
+        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
+        clickLoginWhenShown();
+        TMainForm form;
+        QCOMPARE(form.windowTitle(), u("razoravu-가온고등학교-2026년도"));
+        for (const char* name : {"N64", "OMR2", "Objection_Viewer", "N87"}) QVERIFY2(form.menuItem(name)->isVisible(), name);
+    }
+
+    void startupEndsWithoutThePartTable()
+    {
+        Program p;
+        p.prepareYear();
+        std::filesystem::remove(dataDir + "partname.dbf");
+        std::filesystem::remove(iniDir + "partname.dbf");   // the fallback copy has nothing to bring
+        clickLoginWhenShown();
+        bool exited = false;
+        try {
+            TMainForm form;
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(p.sys.boxes[0].text, fromUtf8("먼저 계열명을 입력하세요!!"));
+        QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(p.sys.boxes[0].flags, 0);
+    }
+
+    void showOrCreateReusesTheOpenWindowAndMenusFollowChildren()
+    {
+        Program p;
+        p.prepareYear();
+        TMainForm form(TMainForm::Startup::Skip);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.Webpanel->isVisible());
+
+        form.menuItem("pwdchg")->trigger();
+        form.menuItem("pwdchg")->trigger();
+        QCOMPARE(form.mdiArea->subWindowList().size(), 1);
+        QVERIFY(!form.Webpanel->isVisible());
+        for (const char* top : {"basic", "input", "N92", "churi", "print1", "etc1"})
+            QVERIFY2(!form.menuItem(top)->isEnabled(), top);
+
+        form.mdiArea->subWindowList().first()->close();
+        QTRY_COMPARE(form.mdiArea->subWindowList().size(), 0);
+        QTRY_VERIFY(form.menuItem("basic")->isEnabled());
+        QVERIFY(form.Webpanel->isVisible());
+        QVERIFY(p.sys.boxes.empty());
+    }
+
+    void activationWithoutTheSchoolRecordEndsTheProgram()
+    {
+        Program p;
+        p.prepareYear();
+        TMainForm form(TMainForm::Startup::Skip);
+        form.ActiveFormChange(false);
+        QCOMPARE(form.windowTitle(), u("razoravu--2026년도"));
+        std::filesystem::remove(dataDir + "school.dbf");
+        bool exited = false;
+        try {
+            form.ActiveFormChange(false);
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(p.sys.texts(), std::vector<std::string>{fromUtf8("먼저 학교 기본자료를 입력하세요!!")});
+        QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+    }
+
+    void closeQuestion()
+    {
+        Program p;
+        p.prepareYear();
+        TMainForm form(TMainForm::Startup::Skip);
+        form.show();
+
+        p.sys.pushAnswer(os::IDNO);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(p.sys.boxes.back().text, fromUtf8("모든작업을 종료하시겠습니까?"));
+        QCOMPARE(p.sys.boxes.back().caption, std::string("riduvaz"));
+        QCOMPARE(p.sys.boxes.back().flags, 36);
+
+        // An answer that is neither Yes nor No is an error, and the program goes on.
+        p.sys.pushAnswer(os::IDCANCEL);
+        QVERIFY(!form.close());
+        QCOMPARE(p.sys.boxes.back().text, fromUtf8("에러발생"));
+        QCOMPARE(p.sys.boxes.back().caption, std::string("vurivozazazu"));
+        QCOMPARE(p.sys.boxes.back().flags, os::MB_OK | os::MB_ICONSTOP);
+
+        p.sys.windows.insert(fromUtf8("업데이트체크"));
+        p.sys.pushAnswer(os::IDYES);
+        QVERIFY(form.close());
+        QCOMPARE(p.sys.quitsPosted, std::vector<std::string>{fromUtf8("업데이트체크")});
+        QCOMPARE(p.sys.unscriptedAnswers, 0);
+    }
+
+    void closeMenuItemAsksToo()
+    {
+        Program p;
+        p.prepareYear();
+        TMainForm form(TMainForm::Startup::Skip);
+        form.show();
+        p.sys.pushAnswer(os::IDNO);
+        form.menuItem("close1")->trigger();
+        QVERIFY(form.isVisible());
+        p.sys.pushAnswer(os::IDYES);
+        form.toolButton("AdvToolButton4")->click();
+        QVERIFY(!form.isVisible());
+        QVERIFY(p.sys.quitsPosted.empty());
+        QCOMPARE(p.sys.boxes.size(), std::size_t(2));
+    }
+
+    void firstTimerTickShowsTheDateOnce()
+    {
+        Program p;
+        p.prepareYear();
+        TMainForm form(TMainForm::Startup::Skip);
+        QTRY_COMPARE(form.statusPanel(0), u("2026년 12월 12일 토요일 오전 9:30:00"));
+        QVERIFY(!form.Timer1->isActive());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
