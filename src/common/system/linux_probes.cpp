@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Reads a whole file with plain read(2): a /proc file of a process that ends
+// while it is read fails with ESRCH, which must give "nothing", not an
+// exception from the stream library.
 std::string readWhole(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 bool hexValue(const std::string& text, unsigned long& value)
@@ -72,7 +85,10 @@ std::vector<ProcessInfo> listProcesses(const std::string& procRoot)
 {
     std::vector<ProcessInfo> result;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(procRoot, ec)) {
+    // Processes come and go while the folder is walked: every step takes an
+    // error code instead of throwing.
+    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         const std::string pidText = entry.path().filename().string();
         if (pidText.empty() || !std::all_of(pidText.begin(), pidText.end(), ::isdigit)) continue;
         struct stat st {};
