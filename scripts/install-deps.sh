@@ -8,7 +8,7 @@ packages=(
   libsodium-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libxcb1-dev
+  libxcb1-dev zlib1g-dev
   xvfb xauth fonts-nanum imagemagick
 )
 missing=()

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
         databaseconectform = new Tdatabaseconectform(nullptr);   // created again, never shown
         MainForm->showMaximized();
         QApplication::exec();
+        delete MainForm;   // its destruction restarts the launcher after an update
     });
     return 0;
 }

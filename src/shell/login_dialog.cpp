@@ -6,6 +6,7 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "shell/launcher_update.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"
 
@@ -152,7 +153,11 @@ void Tdatabaseconectform::buildForm()
     }
 }
 
-void Tdatabaseconectform::swapLauncher() {}
+void Tdatabaseconectform::swapLauncher()
+{
+    // A launcher left as vurizidu.tmp takes the place of vurizidu.exe.
+    shell::swapTemporaryLauncher(appDir);
+}
 
 void Tdatabaseconectform::FormCreate()
 {

@@ -8,9 +8,14 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "shell/card_reader.h"
+#include "shell/launcher_update.h"
 #include "shell/login_dialog.h"
 #include "shell/menu_table.h"
+#include "shell/programs.h"
 #include "shell/shell_windows.h"
+#include "shell/site_settings.h"
+#include "shell/start_page.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
@@ -100,6 +105,14 @@ TMainForm::~TMainForm()
     if (MainForm == this) MainForm = nullptr;
     frame::setWebPanel(nullptr);
     frame::setMdiArea(nullptr);
+    // After a launcher exchange the launcher is started again as the window goes.
+    if (restartLauncherOnExit) {
+        try {
+            shell::startLauncher(appDir);
+        } catch (...) {
+            // nothing leaves a destructor
+        }
+    }
 }
 
 void TMainForm::buildMenus()
@@ -191,6 +204,19 @@ void TMainForm::buildWebPanel()
     webBrowser1->setObjectName("webBrowser1");
     webBrowser1->setOpenLinks(false);
     webLayout->addWidget(webBrowser1);
+    QWidget** popUps[shell::kPopUpCount] = {&Panel_PopUp_01, &Panel_PopUp_02, &Panel_PopUp_03, &Panel_PopUp_04};
+    for (int n = 1; n <= shell::kPopUpCount; ++n) {
+        auto* panel = new shell::PopUpPanel(n, Webpanel);
+        *popUps[n - 1] = panel;
+        QCheckBox* box = panel->checkBox();
+        connect(box, &QCheckBox::clicked, this, os::guard([this, box] { CheckBox_PopUp_Click(box); }));
+        shell::ClickLabel* label = panel->closeLabel();
+        connect(label, &shell::ClickLabel::clicked, this, os::guard([this, label] { Label_PopUp_Click(label); }));
+        for (shell::ClickLabel* image : panel->imageAreas()) {
+            const std::string name = image->objectName().toStdString();
+            connect(image, &shell::ClickLabel::clicked, this, os::guard([this, name] { ImageClick(name); }));
+        }
+    }
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName("mdiArea");
     layout->addWidget(Webpanel, 1);
@@ -264,12 +290,13 @@ void TMainForm::FormCreate()
     setCaption(shell::mainCaption());
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     applyMenuVisibility();
+    startupDone_ = true;
     shell::startupCleanups();
 }
 
 void TMainForm::applyMenuVisibility()
 {
-    const std::string fragment = ini::Profile(iniDir + "Site.ini").readString("Shell", "GradeScoreSchool");
+    const std::string fragment = shell::SiteSettings::inFolder(iniDir).gradeScoreSchool();
     if (QAction* a = menuItem("N87")) a->setVisible(shell::gradeScoreItemVisible(fragment));
     const bool scan = shell::scanItemsVisible();
     for (const char* name : {"N64", "OMR2", "Objection_Viewer"})
@@ -302,8 +329,23 @@ void TMainForm::runMenuItem(const std::string& name)
         if (name == "N77" && !existed) setCaption(shell::mainCaption());
         break;
     }
+    case shell::MenuAction::Program:
+        shell::startLaunchItem(name);
+        break;
+    case shell::MenuAction::Chooser:
+        shell::runReaderChooser(row->target);
+        break;
+    case shell::MenuAction::Web:
+        shell::openWebItem(name);
+        break;
     case shell::MenuAction::Close:
         close();
+        break;
+    case shell::MenuAction::UpdateAgain:
+        if (shell::updateAgain(appDir)) {
+            closeWithoutQuestion_ = true;
+            close();
+        }
         break;
     default:
         break;
@@ -312,11 +354,31 @@ void TMainForm::runMenuItem(const std::string& name)
 
 void TMainForm::runToolButton(const std::string& name)
 {
-    if (name == "AdvToolButton4") close();
+    for (const shell::ToolButtonRow& row : shell::toolButtonRows()) {
+        if (row.name != name) continue;
+        switch (row.action) {
+        case shell::MenuAction::Program:
+            shell::startLaunchItem(name);
+            break;
+        case shell::MenuAction::Chooser:
+            shell::runReaderChooser(row.target);
+            break;
+        case shell::MenuAction::Web:
+            shell::openWebItem(name);
+            break;
+        case shell::MenuAction::Close:
+            close();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
 }
 
 bool TMainForm::FormCloseQuery()
 {
+    if (closeWithoutQuestion_) return true;
     auto& sys = os::platform();
     if (restartLauncherOnExit) {
         sys.showMessage(cp("프로그램이 종료 후 자동 실행 됩니다.!"));
@@ -349,13 +411,58 @@ void TMainForm::showEvent(QShowEvent* event)
     }
 }
 
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && startupDone_ && isActiveWindow())
+        os::guarded([this] { ActiveFormChange(true); });
+}
+
 void TMainForm::Timer1Timer()
 {
     Timer1->stop();
     const os::LocalTime now = os::toLocalTime(os::platform().now());
     setStatusPanel(0, os::longDate(now) + " " + os::longTime(now));
+    const auto closed = shell::popUpsClosedForToday(iniDir, os::longDate(now));
+    QWidget* const popUps[shell::kPopUpCount] = {Panel_PopUp_01, Panel_PopUp_02, Panel_PopUp_03, Panel_PopUp_04};
+    for (int i = 0; i < shell::kPopUpCount; ++i)
+        if (closed[static_cast<std::size_t>(i)] && popUps[i]) popUps[i]->hide();
 }
 
-void TMainForm::Timer2Timer() { Timer2->stop(); }
+void TMainForm::Timer2Timer()
+{
+    Timer2->stop();
+    if (!shell::checkLauncher(appDir)) return;
+    restartLauncherOnExit = true;
+    // The window is destroyed when it closes: its destruction restarts the launcher.
+    setAttribute(Qt::WA_DeleteOnClose);
+    close();
+}
 
-void TMainForm::Timer3Timer() { Timer3->stop(); }
+void TMainForm::Timer3Timer()
+{
+    Timer3->stop();
+    // The start page takes the client area unless a task window is open.
+    if (mdiArea->subWindowList().isEmpty()) Webpanel->show();
+    webBrowser1->show();
+    shell::NavigateWithPost(webBrowser1, shell::startPageAddress(iniDir, os::platform().internetConnected()), {});
+}
+
+void TMainForm::CheckBox_PopUp_Click(QCheckBox* box)
+{
+    const std::string today = os::longDate(os::toLocalTime(os::platform().now()));
+    shell::recordPopUpChoice(iniDir, box->objectName().toStdString(), box->isChecked(), today);
+}
+
+void TMainForm::Label_PopUp_Click(QObject* label)
+{
+    QWidget* const popUps[shell::kPopUpCount] = {Panel_PopUp_01, Panel_PopUp_02, Panel_PopUp_03, Panel_PopUp_04};
+    for (int n : shell::popUpNumbersIn(label->objectName().toStdString()))
+        if (popUps[n - 1]) popUps[n - 1]->hide();
+}
+
+void TMainForm::ImageClick(const std::string& name)
+{
+    const std::string address = shell::siteWebSetting(iniDir, name);
+    if (!address.empty()) os::platform().openUrl(address);
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -38,6 +39,12 @@ public:
 
     bool restartLauncherOnExit = false;
 
+    // The start page's notice pop-ups (created hidden).
+    QWidget* Panel_PopUp_01 = nullptr;
+    QWidget* Panel_PopUp_02 = nullptr;
+    QWidget* Panel_PopUp_03 = nullptr;
+    QWidget* Panel_PopUp_04 = nullptr;
+
     // The menu item or top menu action with this component name (null when none).
     QAction* menuItem(const std::string& name) const;
     QToolButton* toolButton(const std::string& name) const;
@@ -64,6 +71,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,9 +84,17 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
+    // The pop-ups' handlers: the check boxes and the "닫기" labels share one
+    // each; ImageClick is Image4Click .. Image8Click by the area's name.
+    void CheckBox_PopUp_Click(QCheckBox* box);
+    void Label_PopUp_Click(QObject* label);
+    void ImageClick(const std::string& name);
 
     std::map<std::string, QAction*> menuItems_;
     std::map<std::string, QToolButton*> toolButtons_;
     QLabel* statusPanels_[3] = {};
     bool firstShown_ = false;
+    // Set by 업데이트다시하기: the program ends without the exit question.
+    bool closeWithoutQuestion_ = false;
+    bool startupDone_ = false;   // activations re-read the school record once the start-up has run
 };
