@@ -320,12 +320,22 @@ void TMainForm::ActiveFormChange(bool fromScreen)
 
 void TMainForm::runMenuItem(const std::string& name)
 {
-    const shell::MenuRow* row = findRow(name);
-    if (!row) return;
-    switch (row->action) {
+    if (const shell::MenuRow* row = findRow(name)) runAction(row->action, name, row->target);
+}
+
+void TMainForm::runToolButton(const std::string& name)
+{
+    for (const shell::ToolButtonRow& row : shell::toolButtonRows())
+        if (row.name == name) return runAction(row.action, name, row.target);
+}
+
+void TMainForm::runAction(shell::MenuAction action, const std::string& name, std::string_view target)
+{
+    switch (action) {
     case shell::MenuAction::Window: {
-        const bool existed = frame::findChild(std::string(row->target)) != nullptr;
-        frame::showOrCreateChild(std::string(row->target));
+        const std::string className(target);
+        const bool existed = frame::findChild(className) != nullptr;
+        frame::showOrCreateChild(className);
         if (name == "N77" && !existed) setCaption(shell::mainCaption());
         break;
     }
@@ -333,7 +343,7 @@ void TMainForm::runMenuItem(const std::string& name)
         shell::startLaunchItem(name);
         break;
     case shell::MenuAction::Chooser:
-        shell::runReaderChooser(row->target);
+        shell::runReaderChooser(target);
         break;
     case shell::MenuAction::Web:
         shell::openWebItem(name);
@@ -349,30 +359,6 @@ void TMainForm::runMenuItem(const std::string& name)
         break;
     default:
         break;
-    }
-}
-
-void TMainForm::runToolButton(const std::string& name)
-{
-    for (const shell::ToolButtonRow& row : shell::toolButtonRows()) {
-        if (row.name != name) continue;
-        switch (row.action) {
-        case shell::MenuAction::Program:
-            shell::startLaunchItem(name);
-            break;
-        case shell::MenuAction::Chooser:
-            shell::runReaderChooser(row.target);
-            break;
-        case shell::MenuAction::Web:
-            shell::openWebItem(name);
-            break;
-        case shell::MenuAction::Close:
-            close();
-            break;
-        default:
-            break;
-        }
-        return;
     }
 }
 

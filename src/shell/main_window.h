@@ -5,6 +5,8 @@
 // rules and the close question.
 #pragma once
 
+#include "shell/menu_table.h"
+
 #include <QMainWindow>
 
 #include <map>
@@ -75,6 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void runAction(shell::MenuAction action, const std::string& name, std::string_view target);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
