@@ -7,9 +7,9 @@
 #include "common/globals.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "setup/templates.h"
 #include "shell/login_dialog.h"
 #include "shell/pe_test_image.h"
+#include "tools/program_fixture.h"
 #include "tools/test_support.h"
 
 #include <QAction>
@@ -24,20 +24,10 @@ using txt::fromUtf8;
 
 namespace {
 
-struct Program {
-    Program()
-    {
-        globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(dir.path());
-        globals::setProgramFolder(dir.path());
-        sys.setClock(2026, 12, 12);
-    }
-    ~Program() { globals::resetToProgramLoad(); }
-    std::string file(const char* name) const { return dir.file(name); }
-
-    testsupport::TempDir dir;
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
+// A program folder made from the shipped templates, with the scripted
+// platform set to a day in 2026.
+struct Program : testsupport::ProgramFolder {
+    Program() { sys.setClock(2026, 12, 12); }
 };
 
 }  // namespace

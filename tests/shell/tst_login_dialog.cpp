@@ -9,10 +9,9 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "setup/templates.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"
-#include "tools/test_support.h"
+#include "tools/program_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,45 +23,21 @@
 #include <filesystem>
 #include <memory>
 
+using testsupport::part;
+using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A program folder of its own, the scripted platform and a fresh run.
-struct Run {
+struct Run : testsupport::ProgramFolder {
     Run()
     {
-        globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(prog);
-        globals::setProgramFolder(prog);
         shell::resetEngineInstallOffer();
         os::setApplicationTitle("vurivozazazu");
     }
-    ~Run()
-    {
-        std::filesystem::current_path(cwd);
-        globals::resetToProgramLoad();
-        os::setApplicationTitle("vurivozazazu");
-    }
-    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
-    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
-
-    std::filesystem::path cwd = std::filesystem::current_path();
-    testsupport::TempDir dir;
-    std::string prog = dir.path();
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
+    ~Run() { os::setApplicationTitle("vurivozazazu"); }
 };
-
-template <typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no component %s", name);
-    return w;
-}
 
 QStringList items(QComboBox* box)
 {

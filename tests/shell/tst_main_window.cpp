@@ -9,10 +9,9 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "setup/templates.h"
 #include "shell/login_dialog.h"
 #include "shell/year_folder.h"
-#include "tools/test_support.h"
+#include "tools/program_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,23 +28,15 @@
 #include <filesystem>
 #include <memory>
 
+using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A program folder made from the shipped templates, with the scripted
 // platform set to a day in 2026.
-struct Program {
-    Program()
-    {
-        globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(dir.path());
-        globals::setProgramFolder(dir.path());
-        sys.setClock(2026, 12, 12);
-    }
-    ~Program() { globals::resetToProgramLoad(); }
+struct Program : testsupport::ProgramFolder {
+    Program() { sys.setClock(2026, 12, 12); }
 
     // A year folder for 2026 as a login would leave it.
     void prepareYear()
@@ -55,10 +46,6 @@ struct Program {
         processYearText = "2026";
         dataDir = appDir + "2026data/";
     }
-
-    testsupport::TempDir dir;
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
 };
 
 // Clicks 확인 of the login dialog as soon as it shows.

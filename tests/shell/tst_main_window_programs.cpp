@@ -10,6 +10,7 @@
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
 #include "shell/launcher_table.h"
+#include "tools/program_fixture.h"
 #include "tools/test_support.h"
 
 #include <QAction>
@@ -26,13 +27,10 @@ namespace {
 
 // A program folder with an ini folder and a 2026 year folder, the scripted
 // platform, and the main window built without its start-up.
-struct Program {
-    Program()
+struct Program : testsupport::ProgramFolder {
+    Program() : ProgramFolder(testsupport::ProgramFiles::EmptyIni)
     {
-        globals::resetToProgramLoad();
-        fs::create_directories(dir.path() + "ini");
         fs::create_directories(dir.path() + "2026data");
-        globals::setProgramFolder(dir.path());
         processYear = 2026;
         processYearText = "2026";
         dataDir = appDir + "2026data/";
@@ -40,11 +38,7 @@ struct Program {
         form->Timer1->stop();   // the start page and the pop-ups are not part of these tests
         form->Timer3->stop();
     }
-    ~Program()
-    {
-        form.reset();
-        globals::resetToProgramLoad();
-    }
+    ~Program() { form.reset(); }
 
     // The program a launch-table item starts by default, relative to the program folder.
     static std::string programOf(const char* item)
@@ -64,9 +58,6 @@ struct Program {
         schoolName = fromUtf8(name);
     }
 
-    testsupport::TempDir dir;
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
     std::unique_ptr<TMainForm> form;
 };
 

@@ -9,73 +9,33 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "shell/shell_windows.h"
-#include "tools/test_support.h"
+#include "tools/program_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
 #include <filesystem>
 
+using testsupport::part;
+using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A main window with an MDI area and a start page, a program folder with an
 // empty ini folder, and the scripted platform.
-struct Frame {
-    Frame()
-    {
-        globals::resetToProgramLoad();
-        std::filesystem::create_directories(dir.path() + "ini");
-        globals::setProgramFolder(dir.path());
-        area = new QMdiArea(&main);
-        main.setCentralWidget(area);
-        webPanel = new QWidget(&main);
-        frame::setMdiArea(area);
-        frame::setWebPanel(webPanel);
-        shell::registerShellWindows();
-        main.resize(800, 600);
-        main.show();
-        main.activateWindow();
-        if (!QTest::qWaitForWindowActive(&main)) qWarning("main window not active");
-    }
-    ~Frame()
-    {
-        frame::setMdiArea(nullptr);
-        frame::setWebPanel(nullptr);
-        globals::resetToProgramLoad();
-    }
+struct Frame : testsupport::MdiFrame {
+    Frame() : MdiFrame(testsupport::ProgramFiles::EmptyIni) {}
     Tpwdchgform* open()
     {
         auto* w = qobject_cast<Tpwdchgform*>(frame::showOrCreateChild("Tpwdchgform"));
         if (!w) qFatal("Tpwdchgform not opened");
         return w;
     }
-    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
-
-    testsupport::TempDir dir;
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
-    QMainWindow main;
-    QMdiArea* area = nullptr;
-    QWidget* webPanel = nullptr;
 };
-
-template <typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no component %s", name);
-    return w;
-}
 
 struct Boxes {
     explicit Boxes(QWidget* w)

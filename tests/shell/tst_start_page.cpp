@@ -10,6 +10,7 @@
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
 #include "shell/start_page.h"
+#include "tools/program_fixture.h"
 #include "tools/test_support.h"
 
 #include <QCheckBox>
@@ -25,32 +26,21 @@
 
 #include <zlib.h>
 
+using testsupport::part;
+using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A program folder with an ini folder, the scripted platform on 2026-12-12.
-struct Program {
-    Program()
-    {
-        globals::resetToProgramLoad();
-        std::filesystem::create_directories(dir.path() + "ini");
-        globals::setProgramFolder(dir.path());
-        sys.setClock(2026, 12, 12);
-    }
-    ~Program() { globals::resetToProgramLoad(); }
+struct Program : testsupport::ProgramFolder {
+    Program() : ProgramFolder(testsupport::ProgramFiles::EmptyIni) { sys.setClock(2026, 12, 12); }
     void shipIndexPage() const
     {
         std::filesystem::copy_file(testsupport::testsSourceDir() + "/../ini/index.htm", iniDir + "index.htm");
     }
     ini::Profile site() const { return ini::Profile(iniDir + "Site.ini"); }
     ini::Profile kvwin() const { return ini::Profile(iniDir + "KvWin.ini"); }
-
-    testsupport::TempDir dir;
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
 };
 
 // One HTTP exchange as the server saw it.
@@ -141,14 +131,6 @@ void click(QWidget* w)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
     QCoreApplication::sendEvent(w, &release);
-}
-
-template <typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no component %s", name);
-    return w;
 }
 
 QWidget* popUp(const TMainForm& form, int n)

@@ -11,78 +11,33 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "setup/templates.h"
-#include "shell/shell_windows.h"
-#include "tools/test_support.h"
+#include "tools/program_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QtTest>
 
 #include <filesystem>
 
+using testsupport::part;
+using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A main window with an MDI area and a start page, a program folder with the
 // shipped templates, the scripted platform (today 2024-03-15) and the run's
 // processing year 2023.
-struct Frame {
-    Frame()
-    {
-        globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(prog);
-        globals::setProgramFolder(prog);
-        processYear = 2023;
-        area = new QMdiArea(&main);
-        main.setCentralWidget(area);
-        webPanel = new QWidget(&main);
-        frame::setMdiArea(area);
-        frame::setWebPanel(webPanel);
-        shell::registerShellWindows();
-        main.resize(800, 600);
-        main.show();
-        main.activateWindow();
-        if (!QTest::qWaitForWindowActive(&main)) qWarning("main window not active");
-    }
-    ~Frame()
-    {
-        frame::setMdiArea(nullptr);
-        frame::setWebPanel(nullptr);
-        std::filesystem::current_path(cwd);
-        globals::resetToProgramLoad();
-    }
+struct Frame : testsupport::MdiFrame {
+    Frame() { processYear = 2023; }
     QWidget* open()
     {
         QWidget* w = frame::showOrCreateChild("TyearsetForm1");
         if (!w) qFatal("TyearsetForm1 not opened");
         return w;
     }
-    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
-
-    std::filesystem::path cwd = std::filesystem::current_path();
-    testsupport::TempDir dir;
-    std::string prog = dir.path();
-    os::ScriptedPlatform sys;
-    os::ScopedPlatform use{sys};
-    QMainWindow main;
-    QMdiArea* area = nullptr;
-    QWidget* webPanel = nullptr;
 };
-
-template <typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no component %s", name);
-    return w;
-}
 
 }  // namespace
 

@@ -1,0 +1,111 @@
+// Fixtures shared by the window tests: a program folder of the test's own
+// with the scripted platform in use, the same with an MDI frame around it,
+// and the lookup of a window's components by name.
+//
+// Header only: it needs the setup library (the shipped templates) and the
+// shell library (the shell windows), which the window test executables link
+// and kv_testsupport does not.
+#pragma once
+
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/settings/kvwin.h"
+#include "common/settings/profile.h"
+#include "common/system/scripted_platform.h"
+#include "setup/templates.h"
+#include "shell/shell_windows.h"
+#include "tools/test_support.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QString>
+#include <QWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A UTF-8 literal (Korean captions and texts) as a QString.
+inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The child component `name` of a window; a missing one ends the run, since
+// every later check on it would be meaningless.
+template <typename T>
+T* part(QWidget* form, const char* name)
+{
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no component %s", name);
+    return w;
+}
+
+// What a fresh program folder holds.
+enum class ProgramFiles {
+    Templates,   // the shipped templates, as setup leaves them
+    EmptyIni,    // an empty ini folder only
+};
+
+// A program folder of the test's own, the scripted platform in use (its
+// clock at 2024-03-15 09:30 unless the test sets it) and the globals as at
+// program load, pointed at the folder. On the way out the globals are reset
+// and the working folder, which a login or a year change moves, is restored.
+struct ProgramFolder {
+    explicit ProgramFolder(ProgramFiles files = ProgramFiles::Templates)
+    {
+        globals::resetToProgramLoad();
+        if (files == ProgramFiles::Templates)
+            setup::writeProgramFolderTemplates(prog);
+        else
+            std::filesystem::create_directories(prog + "ini");
+        globals::setProgramFolder(prog);
+    }
+    ~ProgramFolder()
+    {
+        std::filesystem::current_path(cwd);
+        globals::resetToProgramLoad();
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    std::string file(const std::string& name) const { return dir.file(name); }
+    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
+    // The stored processing year, empty when none is stored.
+    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
+
+    std::filesystem::path cwd = std::filesystem::current_path();
+    TempDir dir;
+    std::string prog = dir.path();   // with a trailing '/'
+    os::ScriptedPlatform sys;
+    os::ScopedPlatform use{sys};
+};
+
+// A program folder and a main window with an MDI area and a start-page
+// widget, registered as the frame the shell windows open in, shown and
+// active.
+struct MdiFrame : ProgramFolder {
+    explicit MdiFrame(ProgramFiles files = ProgramFiles::Templates) : ProgramFolder(files)
+    {
+        area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        webPanel = new QWidget(&main);
+        frame::setMdiArea(area);
+        frame::setWebPanel(webPanel);
+        shell::registerShellWindows();
+        main.resize(800, 600);
+        main.show();
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) qWarning("main window not active");
+    }
+    ~MdiFrame()
+    {
+        frame::setMdiArea(nullptr);
+        frame::setWebPanel(nullptr);
+    }
+
+    QMainWindow main;
+    QMdiArea* area = nullptr;
+    QWidget* webPanel = nullptr;
+};
+
+}  // namespace testsupport
