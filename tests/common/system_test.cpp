@@ -531,9 +531,12 @@ protected:
         return w;
     }
     // The first client message that arrives within a second.
-    std::optional<xcb_client_message_event_t> nextClientMessage()
+    // Waits up to `wait` for a client message; a loaded machine (the
+    // sanitizer run shares two cores with the rest of the suite) can take a
+    // while to pass it on, so a message expected to come gets longer.
+    std::optional<xcb_client_message_event_t> nextClientMessage(std::chrono::milliseconds wait = std::chrono::seconds(1))
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto end = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < end) {
             if (xcb_generic_event_t* e = xcb_poll_for_event(client)) {
                 std::optional<xcb_client_message_event_t> found;
@@ -571,7 +574,7 @@ TEST_F(X11Windows, FindsWindowsByExactTitleAndAsksTheFirstToClose)
     EXPECT_FALSE(nextClientMessage().has_value());
 
     ASSERT_TRUE(p.postQuitToWindow(fromUtf8("업데이트체크")));
-    const auto message = nextClientMessage();
+    const auto message = nextClientMessage(std::chrono::seconds(15));
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->window, check);
     EXPECT_EQ(message->type, atom("WM_PROTOCOLS"));
