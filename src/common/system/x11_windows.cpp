@@ -139,7 +139,11 @@ bool postClose(const std::string& display, const std::string& utf8Title)
     event.data.data32[0] = d.atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(d.connection(), 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    return xcb_flush(d.connection()) > 0;
+    // A round trip before the connection closes: the server has then handled
+    // the event, also when this program ends right after (as it does when the
+    // user leaves it).
+    auto sync = own(xcb_get_input_focus_reply(d.connection(), xcb_get_input_focus(d.connection()), nullptr));
+    return sync != nullptr;
 }
 
 }  // namespace os::x11
