@@ -1,8 +1,11 @@
 #include "common/fileops.h"
 
+#include "common/text/cp949.h"
+
 #include <algorithm>
-#include <cctype>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,43 +14,19 @@
 namespace fs = std::filesystem;
 
 namespace fileops {
-namespace {
-
-bool equalsAsciiNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x < 0x80 && y < 0x80) {
-            if (std::tolower(x) != std::tolower(y)) return false;
-        } else if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string tempBeside(const std::string& target)
-{
-    return target + ".tmp" + std::to_string(::getpid());
-}
-
-}  // namespace
 
 std::string findCaseInsensitive(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
-    fs::path exact = fs::path(folder) / name;
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+    const fs::path exact = dir / name;
     if (fs::exists(exact, ec)) return exact.string();
-    std::vector<std::string> hits;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        std::string n = e.path().filename().string();
-        if (equalsAsciiNoCase(n, name)) hits.push_back(e.path().string());
+    std::string best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (txt::equalsIgnoreCase(n, name) && (best.empty() || n < best)) best = n;
     }
-    if (hits.empty()) return {};
-    std::sort(hits.begin(), hits.end());
-    return hits.front();
+    return best.empty() ? std::string() : (dir / best).string();
 }
 
 bool existsCaseInsensitive(const std::string& folder, const std::string& name)
@@ -57,21 +36,28 @@ bool existsCaseInsensitive(const std::string& folder, const std::string& name)
 
 bool writeFileAtomic(const std::string& path, const std::string& bytes)
 {
-    const std::string tmp = tempBeside(path);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // The new file keeps the permissions of the one it replaces.
+    struct stat st {};
+    bool ok = ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
+    }
+    const std::string folder = fs::path(path).parent_path().string();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
     return true;
 }

@@ -8,7 +8,8 @@
 namespace fileops {
 
 // Path of an entry of folder whose name equals name without regard to ASCII
-// case; empty when there is none. An exact match wins.
+// case (double-byte characters compared as they are); empty when there is
+// none. An exact match wins, then the smallest name.
 std::string findCaseInsensitive(const std::string& folder, const std::string& name);
 bool existsCaseInsensitive(const std::string& folder, const std::string& name);
 
@@ -24,7 +25,9 @@ bool exists(const std::string& path);
 bool createDirectory(const std::string& path);
 bool removeFile(const std::string& path);
 
-// Writes bytes to path through a temporary file and a rename.
+// Writes bytes to path through a temporary file beside it (flushed to disk,
+// with the permissions of the file it replaces) and a rename; false, with
+// path as it was, when anything fails.
 bool writeFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace fileops

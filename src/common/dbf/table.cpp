@@ -1,5 +1,6 @@
 #include "common/dbf/table.h"
 
+#include "common/fileops.h"
 #include "common/dbf/file_io.h"
 #include "common/dbf/query.h"
 #include "common/dbf/slot_file.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -152,19 +152,8 @@ int RecordLayout::require(std::string_view name) const
 
 std::string resolvePath(const std::string& folder, const std::string& fileName)
 {
-    const std::string direct = joinPath(folder, fileName);
-    struct stat st {};
-    if (::stat(direct.c_str(), &st) == 0) return direct;
-    const std::string dir = folder.empty() ? "." : folder;
-    DIR* dp = ::opendir(dir.c_str());
-    if (!dp) return direct;
-    std::string best;
-    while (const dirent* e = ::readdir(dp)) {
-        const std::string name = e->d_name;
-        if (txt::equalsIgnoreCase(name, fileName) && (best.empty() || name < best)) best = name;
-    }
-    ::closedir(dp);
-    return best.empty() ? direct : joinPath(folder, best);
+    const std::string found = fileops::findCaseInsensitive(folder, fileName);
+    return found.empty() ? joinPath(folder, fileName) : found;
 }
 
 void createTable(const std::string& path, const FieldList& fields, const std::vector<std::vector<std::string>>& records)

@@ -1,5 +1,6 @@
 #include "common/settings/profile.h"
 
+#include "common/fileops.h"
 #include "common/text/cp949.h"
 
 #include <climits>
@@ -115,50 +116,18 @@ std::vector<Line> loadLines(const std::string& path)
 // Writes bytes to a temporary file beside path and renames it over path.
 void replaceFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) cannotWrite(path);
-    struct stat st {};
-    bool ok = fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        cannotWrite(path);
-    }
+    if (!fileops::writeFileAtomic(path, bytes)) cannotWrite(path);
 }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
 std::string resolveFileName(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::exists(path, ec)) return path;
     const fs::path p(path);
-    const fs::path folder = p.parent_path();
-    const std::string name = p.filename().string();
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (sameNameIgnoringCase(candidate, name)) return (folder / candidate).string();
-    }
-    return path;
+    const std::string found = fileops::findCaseInsensitive(p.parent_path().string(), p.filename().string());
+    return found.empty() ? path : found;
 }
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
