@@ -6,8 +6,6 @@
 #include "shell/pe_version.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace shell {
 namespace {
@@ -29,23 +27,6 @@ std::string pathOf(const std::string& folder, const std::string& name)
 
 bool isFile(const std::string& path) { return fileops::exists(path) && !fileops::isDirectory(path); }
 
-// Makes backup a second name of (or else a copy of) the file at path.
-bool makeBackup(const std::string& path, const std::string& backup)
-{
-    std::remove(backup.c_str());
-    if (::link(path.c_str(), backup.c_str()) == 0) return true;
-    return fileops::copyFile(path, backup);
-}
-
-// Asks the file system to keep the folder's entries (the rename) on disk.
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(prefix(folder).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string ReadVersionInfoString(const std::string& name, const std::string& file)
@@ -66,12 +47,11 @@ bool replaceLauncher(const std::string& folder, const std::string& newName)
     const std::string backup = prefix(folder) + kLauncherBackupFile;
 
     const bool hadLauncher = isFile(target);
-    if (hadLauncher && !makeBackup(target, backup)) {
+    if (hadLauncher && !fileops::makeBackup(target, backup)) {
         std::remove(backup.c_str());
         return false;
     }
-    const bool renamed = std::rename(source.c_str(), target.c_str()) == 0;
-    if (renamed) syncFolder(folder);
+    const bool renamed = fileops::renameOver(source, target);
     if (hadLauncher) std::remove(backup.c_str());
     return renamed;
 }

@@ -107,7 +107,7 @@ TEST_F(Cached, CachingCannotBeTurnedOffWithChangesPendingAndCloseDropsThem)
 
 TEST_F(Cached, ApplyThatFailsAtAnyStepLeavesTheFileAsItWas)
 {
-    for (const char* step : {"write", "written", "rename", "renamed"}) {
+    for (const char* step : {"journal", "journaled", "write", "written", "commit"}) {
         SCOPED_TRACE(step);
         Table t;
         t.open(dir.path(), "a.dbf");
@@ -194,8 +194,8 @@ TEST_F(Cached, TransactionThatFailsAnywhereLeavesBothFilesAsTheyWere)
     struct {
         const char* step;
         int nth;
-    } faults[] = {{"write", 1}, {"write", 2}, {"written", 2}, {"rename", 1},
-                  {"rename", 2}, {"renamed", 1}, {"renamed", 2}};
+    } faults[] = {{"journal", 1}, {"journal", 2}, {"journaled", 2}, {"transaction", 1}, {"write", 1},
+                  {"write", 2},   {"written", 1}, {"written", 2},   {"commit", 1}};
     for (const auto& f : faults) {
         SCOPED_TRACE(std::string(f.step) + " #" + std::to_string(f.nth));
         Table ta, tb;
@@ -230,7 +230,7 @@ TEST_F(Cached, AFailedCommitCanBeRetried)
     change(a, "X");
     change(b, "X");
     {
-        FaultHook hook(failAt("rename", 2));
+        FaultHook hook(failAt("written", 2));
         EXPECT_THROW(tx.commit(), dbf::Error);
     }
     tx.commit();
@@ -303,29 +303,36 @@ TEST_F(Cached, UpdateAndDeleteWhereGoIntoTheCache)
 }
 
 
-TEST_F(Cached, AStaleTableDoesNotWriteIntoAReplacedFileNorOverAnotherAppend)
+TEST_F(Cached, AStaleTableWritesOnlyOverWhatItReadAndAppendsAfterAnotherAppend)
 {
-    // stale reads a.dbf before a's commit replaces the file.
+    // stale reads a.dbf before a's commit changes records 0 and 1 in place.
     Table stale;
     stale.open(dir.path(), "a.dbf");
     a.setCachedUpdates(true);
     change(a, "X");
     a.applyUpdates();
 
-    stale.go(2);
+    stale.go(1);
     stale.edit();
     stale.setString("NAME", "Lost?");
-    EXPECT_THROW(stale.post(), dbf::Error);
+    try {
+        stale.post();
+        ADD_FAILURE() << "a record changed by another writer was overwritten";
+    } catch (const dbf::Error& e) {
+        EXPECT_STREQ(e.what(), dbf::kChangedByAnotherProgram);
+    }
     stale.cancel();
     EXPECT_EQ(testsupport::readBytes(dir.file("a.dbf")), expected);
-    stale.refresh();
+    // A record nobody else changed is written at once.
     stale.go(2);
     stale.edit();
     stale.setString("NAME", "Kept");
     stale.post();
     EXPECT_EQ(dbfcheck::File(dir.file("a.dbf")).field(2, "NAME"), "Kept      ");
+    EXPECT_EQ(dbfcheck::File(dir.file("a.dbf")).field(1, "NAME"), "X         ");
 
-    // Two tables appending to one file: the second would overwrite the first's record.
+    // Two tables appending to one file: each record goes after the records
+    // the file holds at that moment.
     Table first, second;
     first.open(dir.path(), "b.dbf");
     second.open(dir.path(), "b.dbf");
@@ -334,18 +341,15 @@ TEST_F(Cached, AStaleTableDoesNotWriteIntoAReplacedFileNorOverAnotherAppend)
     first.post();
     second.append();
     second.setString("NAME", "Two");
-    EXPECT_THROW(second.post(), dbf::Error);
-    second.cancel();
-    second.refresh();
-    second.append();
-    second.setString("NAME", "Two");
     second.post();
+    EXPECT_EQ(second.asTrimmed("NAME"), "Two") << "the cursor stays on its own record";
+    EXPECT_EQ(second.recNo(), 4u);
+    EXPECT_EQ(second.physicalCount(), 5u);
     dbfcheck::File f(dir.file("b.dbf"));
     EXPECT_EQ(f.count(), 5u);
     EXPECT_EQ(f.field(3, "NAME"), "One       ");
     EXPECT_EQ(f.field(4, "NAME"), "Two       ");
 }
-
 
 TEST_F(Cached, ACommitKeepsWhatAnotherWriterChangedMeanwhile)
 {

@@ -352,14 +352,16 @@ TEST_F(Registry, ExistingKeyIsReadAndWrittenInPlace)
     EXPECT_TRUE(p.registryWrite(key, "SHAREDMEMLOCATION", "4096"));
     EXPECT_TRUE(p.registryWrite(key, "SHAREDMEMSIZE", "4096"));
     EXPECT_EQ(testsupport::readBytes(file),
-              "[hkey_local_machine\\software\\borland\\database engine\\settings\\system\\init]\n"
-              "SHAREDMEMLOCATION=4096\n"
-              "LANGDRIVER=\xC7\xD1\n"
-              "SHAREDMEMSIZE=4096\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Other]\n"
-              "SHAREDMEMSIZE=1\n");
-    EXPECT_FALSE(testsupport::exists(file + ".tmp"));
+              "[hkey_local_machine\\software\\borland\\database engine\\settings\\system\\init]\r\n"
+              "SHAREDMEMLOCATION=4096\r\n"
+              "LANGDRIVER=\xC7\xD1\r\n"
+              "SHAREDMEMSIZE=4096\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Other]\r\n"
+              "SHAREDMEMSIZE=1\r\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(config.path() + "vurivozazazu")) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"registry.ini"}) << "no temporary file is left";
 }
 
 // ---- the guard ------------------------------------------------------------------------------------

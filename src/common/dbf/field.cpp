@@ -183,4 +183,9 @@ void checkFieldList(const FieldList& fields)
     if (32 + 32 * fields.size() + 1 > 0xFFFF) throw Error("필드가 너무 많습니다.");
 }
 
+std::string fieldString(const FieldDef& field, std::string_view raw)
+{
+    return std::string(field.isNumeric() ? txt::trimmedView(raw) : txt::trimmedRightView(raw));
+}
+
 }  // namespace dbf

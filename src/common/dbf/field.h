@@ -49,6 +49,10 @@ bool isBlank(std::string_view raw);
 // other character. No digits gives 0. ("  85.0000" -> 85.0, "3반" -> 3.0)
 double leadingReal(std::string_view text);
 
+// The text of a field as the cursor and selected rows give it: a character
+// field without its trailing blanks/NULs, a numeric field trimmed at both ends.
+std::string fieldString(const FieldDef& field, std::string_view raw);
+
 // ---- Values -> field bytes ----------------------------------------------------
 // Each returns exactly field.width bytes or throws Error. A number never gets
 // cut: a value that does not fit the field is refused.

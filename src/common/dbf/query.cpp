@@ -18,14 +18,6 @@ std::string numberText(double v)
     return std::string(buf.data(), r.ptr);
 }
 
-// trimmed view (blanks and control bytes up to 0x20, NULs included), without copying
-std::string_view trimmed(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return s.substr(b, e - b);
-}
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -63,7 +55,7 @@ struct Matcher::Compiled {
             number = v.number;
             likeText = numberText(v.number);
         } else {
-            trimmedText = std::string(trimmed(v.text));
+            trimmedText = std::string(txt::trimmedView(v.text));
             valueEmpty = trimmedText.empty();
             number = leadingReal(v.text);
             likeText = v.text;
@@ -72,7 +64,7 @@ struct Matcher::Compiled {
 
     bool test(std::string_view raw) const
     {
-        const std::string_view ft = trimmed(raw);
+        const std::string_view ft = txt::trimmedView(raw);
         const bool fieldEmpty = ft.empty();
         if (op == Op::IsEmpty) return fieldEmpty;
         if (op == Op::Prefix || op == Op::Contains) {
@@ -113,24 +105,23 @@ bool fieldMatches(const FieldDef& field, std::string_view raw, Op op, const Valu
     return Matcher::Compiled(field, 0, op, value).test(raw);
 }
 
-std::string Row::text(std::string_view field) const
+std::string_view Row::field(FieldRef f) const
 {
-    return std::string(trimmed(layout_->field(bytes_, layout_->require(field))));
+    if (f.index < 0 || static_cast<std::size_t>(f.index) >= layout_->fields.size())
+        throw Error("테이블에 없는 필드입니다.");
+    return layout_->field(bytes_, f.index);
 }
 
-int Row::integer(std::string_view field) const { return txt::leadingInt(text(field)); }
-
-double Row::number(std::string_view field) const
+std::string Row::asString(FieldRef f) const
 {
-    return leadingReal(layout_->field(bytes_, layout_->require(field)));
+    const std::string_view bytes = field(f);
+    return fieldString(layout_->fields[f.index], bytes);
 }
-
-bool Row::isEmpty(std::string_view field) const { return isBlank(layout_->field(bytes_, layout_->require(field))); }
-
-std::string Row::raw(std::string_view field) const
-{
-    return std::string(layout_->field(bytes_, layout_->require(field)));
-}
+std::string Row::asTrimmed(FieldRef f) const { return txt::trim(field(f)); }
+int Row::asInteger(FieldRef f) const { return txt::leadingInt(field(f)); }
+double Row::asNumber(FieldRef f) const { return leadingReal(field(f)); }
+bool Row::isEmpty(FieldRef f) const { return isBlank(field(f)); }
+std::string Row::raw(FieldRef f) const { return std::string(field(f)); }
 
 namespace {
 
@@ -157,7 +148,7 @@ KeyPart keyPart(const FieldDef& f, std::string_view raw)
 {
     KeyPart k;
     k.numeric = f.isNumeric();
-    k.text = trimmed(raw);
+    k.text = txt::trimmedView(raw);
     k.empty = k.text.empty();
     if (k.numeric && !k.empty) k.number = leadingReal(k.text);
     return k;

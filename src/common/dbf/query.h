@@ -70,20 +70,40 @@ struct Assignment {
     Value value;   // Text as Table::setString, Number as Table::setNumber; a blank text empties the field
 };
 
-// One selected record: a copy of its bytes at the time of the select.
+// One selected record: a copy of its bytes at the time of the select. Its
+// fields read as the cursor's do (same names, same trimming).
 class Row {
 public:
     Row(std::shared_ptr<const RecordLayout> layout, std::string bytes, std::uint32_t index)
         : layout_(std::move(layout)), bytes_(std::move(bytes)), index_(index) {}
     std::uint32_t recordIndex() const { return index_; }   // physical index, for Table::go
-    std::string text(std::string_view field) const;        // trimmed
-    int integer(std::string_view field) const;             // leading-digit conversion; empty gives 0
-    double number(std::string_view field) const;           // leading number; empty gives 0
-    bool isEmpty(std::string_view field) const;
-    std::string raw(std::string_view field) const;
+
+    std::string asString(FieldRef field) const;    // as Table::asString
+    std::string asTrimmed(FieldRef field) const;   // blanks and NULs removed at both ends
+    int asInteger(FieldRef field) const;           // leading-digit conversion; empty gives 0
+    double asNumber(FieldRef field) const;         // leading number; empty gives 0
+    bool isEmpty(FieldRef field) const;
+    std::string raw(FieldRef field) const;
+    std::string asString(std::string_view field) const { return asString(layout_->ref(field)); }
+    std::string asTrimmed(std::string_view field) const { return asTrimmed(layout_->ref(field)); }
+    int asInteger(std::string_view field) const { return asInteger(layout_->ref(field)); }
+    double asNumber(std::string_view field) const { return asNumber(layout_->ref(field)); }
+    bool isEmpty(std::string_view field) const { return isEmpty(layout_->ref(field)); }
+    std::string raw(std::string_view field) const { return raw(layout_->ref(field)); }
+
+    // Earlier names: text is asTrimmed, integer asInteger, number asNumber.
+    std::string text(std::string_view field) const { return asTrimmed(field); }
+    std::string text(FieldRef field) const { return asTrimmed(field); }
+    int integer(std::string_view field) const { return asInteger(field); }
+    int integer(FieldRef field) const { return asInteger(field); }
+    double number(std::string_view field) const { return asNumber(field); }
+    double number(FieldRef field) const { return asNumber(field); }
+
     const std::string& bytes() const { return bytes_; }
+    const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
 
 private:
+    std::string_view field(FieldRef f) const;
     std::shared_ptr<const RecordLayout> layout_;
     std::string bytes_;
     std::uint32_t index_;

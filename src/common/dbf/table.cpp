@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <unordered_map>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -135,9 +139,8 @@ RecordLayout::RecordLayout(FieldList list) : fields(std::move(list))
 
 int RecordLayout::indexOf(std::string_view name) const
 {
-    const std::string upper = txt::asciiUpper(name);
     for (std::size_t i = 0; i < upperNames.size(); ++i)
-        if (upperNames[i] == upper) return static_cast<int>(i);
+        if (txt::equalsIgnoreCase(upperNames[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -172,6 +175,119 @@ void createTable(const std::string& path, const FieldList& fields, const std::ve
 }
 
 // ---- Table ---------------------------------------------------------------------
+
+// Equality keys of the live records over a list of fields, for locate(): a
+// numeric field by its number (or "empty"), a character field by its trimmed
+// bytes, as the matching rules of query.h compare for Equal. Kept up to date
+// by every change of a record; dropped when the image is read again.
+class LocateIndex {
+public:
+    bool builtFor(std::string_view fieldList) const { return built_ && fieldList_ == fieldList; }
+    void clear()
+    {
+        built_ = false;
+        fieldList_.clear();
+        fields_.clear();
+        buckets_.clear();
+    }
+
+    void build(std::string_view fieldList, std::vector<int> fields, const RecordLayout& layout,
+               const std::function<std::string_view(std::uint32_t)>& record, std::uint32_t count)
+    {
+        clear();
+        fieldList_ = fieldList;
+        fields_ = std::move(fields);
+        std::string key;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (recordKey(layout, record(i), key)) buckets_[key].push_back(i);
+        built_ = true;
+    }
+
+    // The key of a value list, false when the values cannot be looked up
+    // here (a number against a character field, not a number).
+    bool valueKey(const RecordLayout& layout, const std::vector<Value>& values, std::string& key) const
+    {
+        key.clear();
+        for (std::size_t k = 0; k < fields_.size(); ++k) {
+            const Value& v = values[k];
+            if (layout.fields[fields_[k]].isNumeric()) {
+                if (v.kind == Value::Kind::Text && txt::trimmedView(v.text).empty()) key += 'E';
+                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : leadingReal(v.text))) return false;
+            } else {
+                if (v.kind == Value::Kind::Number) return false;
+                putText(key, txt::trimmedView(v.text));
+            }
+        }
+        return true;
+    }
+
+    // The first record with the key, or kNone.
+    std::uint32_t find(const std::string& key) const
+    {
+        const auto it = buckets_.find(key);
+        return it == buckets_.end() || it->second.empty() ? kNone : it->second.front();
+    }
+
+    void update(const RecordLayout& layout, std::uint32_t i, std::string_view before, std::string_view after)
+    {
+        if (!built_) return;
+        std::string oldKey, newKey;
+        const bool wasLive = recordKey(layout, before, oldKey);
+        const bool isLive = recordKey(layout, after, newKey);
+        if (wasLive == isLive && oldKey == newKey) return;
+        if (wasLive) {
+            auto& v = buckets_[oldKey];
+            const auto at = std::lower_bound(v.begin(), v.end(), i);
+            if (at != v.end() && *at == i) v.erase(at);
+        }
+        if (isLive) {
+            auto& v = buckets_[newKey];
+            v.insert(std::lower_bound(v.begin(), v.end(), i), i);
+        }
+    }
+
+    void add(const RecordLayout& layout, std::uint32_t i, std::string_view record)
+    {
+        std::string key;
+        if (built_ && recordKey(layout, record, key)) buckets_[key].push_back(i);
+    }
+
+private:
+    static bool putNumber(std::string& key, double v)
+    {
+        if (v != v) return false;
+        if (v == 0) v = 0;   // -0 equals 0
+        char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        key += 'N';
+        key.append(bytes, sizeof v);
+        return true;
+    }
+    static void putText(std::string& key, std::string_view text)
+    {
+        key += 'T';
+        key += static_cast<char>(text.size() & 0xFF);
+        key += static_cast<char>(text.size() >> 8);
+        key += text;
+    }
+    bool recordKey(const RecordLayout& layout, std::string_view record, std::string& key) const
+    {
+        key.clear();
+        if (record.empty() || record[0] == '*') return false;
+        for (int f : fields_) {
+            const std::string_view t = txt::trimmedView(layout.field(record, f));
+            if (!layout.fields[f].isNumeric()) putText(key, t);
+            else if (t.empty()) key += 'E';
+            else putNumber(key, leadingReal(t));
+        }
+        return true;
+    }
+
+    bool built_ = false;
+    std::string fieldList_;
+    std::vector<int> fields_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> buckets_;
+};
 
 struct Table::Impl {
     enum class State { Browse, Edit, Insert };
@@ -233,41 +349,96 @@ struct Table::Impl {
         if (!cached && !writable) throw Error("테이블 파일에 쓸 수 없습니다: " + path);
     }
 
+    // Opens the file now at path. A file without write permission is
+    // opened for reading only: it is never written.
     void openFd()
     {
         closeFd();
-        const int flags = O_CLOEXEC | (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY);
-        fd = ::open(path.c_str(), flags);
+        std::string why;
+        fd = fileops::openRegular(path, mode == Mode::ReadWrite ? O_RDWR : O_RDONLY, &why);
         writable = fd >= 0 && mode == Mode::ReadWrite;
         if (fd < 0 && mode == Mode::ReadWrite && (errno == EACCES || errno == EROFS || errno == EPERM))
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw Error("테이블 파일을 열 수 없습니다: " + path + " (" + io::systemMessage(errno) + ")");
+            fd = fileops::openRegular(path, O_RDONLY, &why);
+        if (fd < 0) throw Error("테이블 파일을 열 수 없습니다. " + why);
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
             device = st.st_dev;
             inode = st.st_ino;
+            if (!fileops::hasWritePermission(st.st_mode)) writable = false;
         }
     }
 
-    // Before a straight write: the path must still name the file this table
-    // read (another table's commit replaces it), and for an append no other
-    // writer may have added records meanwhile. Writing on would lose the
-    // change or overwrite theirs; the table has to be re-read instead.
-    void checkUnchangedOnDisk(bool appending) const
+    bool isCurrentFile() const
     {
-        const auto stale = [&] {
-            return Error("테이블 파일이 그 사이에 다른 곳에서 바뀌었습니다. 다시 읽은 뒤 저장하세요: " + path);
-        };
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || st.st_dev != device || st.st_ino != inode) throw stale();
-        if (appending) {
-            char bytes[4];
-            io::preadExact(fd, bytes, sizeof bytes, 4, path);
-            if (std::string_view(bytes, 4) != std::string_view(data).substr(4, 4)) throw stale();
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+    }
+
+    // Takes the exclusive lock on the file that is at path now (a file put
+    // there by another program in place of the one this table read is the
+    // one written, after the checks), and rolls back a journal a writer that
+    // died left beside it.
+    void lockForWriting()
+    {
+        for (;;) {
+            if (!isCurrentFile()) openFd();
+            if (!writable) throw Error("테이블 파일에 쓸 수 없습니다: " + path);
+            io::lockExclusive(fd, path);
+            if (isCurrentFile()) break;
+            io::unlock(fd);
+        }
+        try {
+            io::recoverJournal(path, fd);
+        } catch (...) {
+            io::unlock(fd);
+            throw;
         }
     }
 
-    void load()
+    struct WriteLock {
+        Impl& t;
+        explicit WriteLock(Impl& table) : t(table) { t.lockForWriting(); }
+        ~WriteLock() { io::unlock(t.fd); }
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+    };
+
+    // Under the exclusive lock, before writing: the file must still have the
+    // layout of reference (the image this table read) and hold, in each of
+    // the records, the bytes reference holds. Returns the file's record count.
+    std::uint32_t checkOnDisk(const std::string& reference, const std::set<std::uint32_t>& records) const
+    {
+        const std::size_t hl = header.headerLength;
+        const std::uint64_t length = io::fileLength(fd, path);
+        if (length < hl) throw Error(kChangedByAnotherProgram);
+        const std::string head = io::preadString(fd, hl, 0, path);
+        if (head.compare(8, 4, reference, 8, 4) != 0 || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
+            throw Error(kChangedByAnotherProgram);
+        const std::uint32_t n = getLE32(head, 4);
+        if (hl + std::uint64_t(n) * recordLength() > length)
+            throw Error("테이블 파일이 손상되었습니다 (머리부분의 레코드 수 " + std::to_string(n) + "만큼 자료가 없습니다): "
+                        + path);
+        for (std::uint32_t i : records) {
+            if (i >= n) throw Error(kChangedByAnotherProgram);
+            const std::size_t at = static_cast<std::size_t>(recordOffset(i));
+            if (io::preadString(fd, recordLength(), at, path) != std::string_view(reference).substr(at, recordLength()))
+                throw Error(kChangedByAnotherProgram);
+        }
+        return n;
+    }
+
+    // The bytes that add records at the end of the file's records (count n
+    // there): the records, and an end-of-file byte after them when one
+    // stood at that place.
+    io::Range appendRange(std::uint32_t n, std::string records) const
+    {
+        const std::uint64_t at = recordOffset(n);
+        if (io::fileLength(fd, path) > at && io::preadString(fd, 1, at, path)[0] == '\x1A') records += '\x1A';
+        return {at, std::move(records)};
+    }
+
+    // Reads the image again (under a lock held by the caller).
+    void reload()
     {
         std::string image = io::readAll(fd, path);
         Header h;
@@ -277,6 +448,20 @@ struct Table::Impl {
         header = h;
         if (!layout || !sameLayout(layout->fields, fields)) layout = std::make_shared<const RecordLayout>(std::move(fields));
         recount();
+        dropIndex();
+    }
+
+    // Reads the file's image under a shared lock, after rolling back what a
+    // writer that died left half done.
+    void load()
+    {
+        for (int attempt = 0;; ++attempt) {
+            io::recoverJournal(path);
+            io::Locked lock(fd, path, false);
+            if (io::journalExists(path) && attempt < 100) continue;
+            reload();
+            return;
+        }
     }
 
     void recount()
@@ -325,6 +510,10 @@ struct Table::Impl {
         return layout->field(rec, i);
     }
 
+    // ---- locate index (see locate())
+    LocateIndex index;
+    void dropIndex() { index.clear(); }
+
     // ---- writing
     void beginChange()
     {
@@ -340,37 +529,47 @@ struct Table::Impl {
             beginChange();
             if (i < getLE32(original, 4)) dirty.insert(i);
         } else {
-            checkUnchangedOnDisk(false);
+            WriteLock lock(*this);
+            checkOnDisk(data, {i});
             io::fault("post");
             io::pwriteAll(fd, bytes, recordOffset(i), path);
         }
+        index.update(*layout, i, recordAt(i), bytes);
         data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
     }
 
     void appendRecord(const std::string& bytes)
     {
         if (count() == std::numeric_limits<std::uint32_t>::max()) throw Error("레코드를 더 붙일 수 없습니다: " + path);
+        if (cached) {
+            beginChange();
+        } else {
+            // At the end of the records the file holds now (another writer
+            // may have appended meanwhile); the record first, then the
+            // count: a failure in between leaves a file longer than its
+            // count, which reads as before.
+            WriteLock lock(*this);
+            const std::uint32_t n = checkOnDisk(data, {});
+            const io::Range r = appendRange(n, bytes);
+            io::fault("post");
+            io::pwriteAll(fd, r.bytes, r.offset, path);
+            io::fault("count");
+            io::pwriteAll(fd, le32(n + 1), 4, path);
+            if (n != count()) {
+                reload();   // with the other writer's records; ours is the last
+                return;
+            }
+        }
         // The new record goes where the records end; an end-of-file byte
         // that followed the last record follows the new one. Other bytes
         // after the records are written over, as far as the record reaches.
         const std::size_t at = tailOffset();
-        const std::string out = appendedBytes(data, at, bytes);
+        place(data, at, appendedBytes(data, at, bytes));
         const std::uint32_t newCount = count() + 1;
-        if (cached) {
-            beginChange();
-        } else {
-            // The record first, then the count: a failure in between leaves
-            // a file longer than its count, which reads as before.
-            checkUnchangedOnDisk(true);
-            io::fault("post");
-            io::pwriteAll(fd, out, recordOffset(count()), path);
-            io::fault("count");
-            io::pwriteAll(fd, le32(newCount), 4, path);
-        }
-        place(data, at, out);
         data.replace(4, 4, le32(newCount));
         header.recordCount = newCount;
         ++live;
+        index.add(*layout, newCount - 1, bytes);
     }
 
     void post()
@@ -427,122 +626,143 @@ struct Table::Impl {
         modified = true;
     }
 
-    // The new content of the file for a commit, given what the file holds
-    // now. Unchanged since it was read: this table's image. Written to
-    // meanwhile (another table of the program, a sibling program): the
-    // records changed here and the records appended here are laid onto the
-    // current content, so the other writer's changes stay.
-    std::string committedImage(const std::string& disk) const
+    // The writes of a commit, checked against the file (under the lock):
+    // the changed records in place, the appended ones after the records the
+    // file holds now, and the new count. Gives the file's record count.
+    std::vector<io::Range> commitWrites(std::uint32_t& onDisk) const
     {
-        if (disk == original) return data;
-        Header h;
-        FieldList fields;
-        parseImage(disk, path, h, fields);
-        if (h.headerLength != header.headerLength || h.recordLength != header.recordLength
-            || !sameLayout(fields, layout->fields))
-            throw Error("테이블 파일의 구조가 그 사이에 바뀌었습니다: " + path);
-        std::string out = disk;
-        for (std::uint32_t i : dirty) {
-            if (i >= h.recordCount) throw Error("테이블 파일의 레코드가 그 사이에 줄었습니다: " + path);
-            out.replace(static_cast<std::size_t>(header.headerLength + std::uint64_t(i) * recordLength()),
-                        recordLength(), recordAt(i));
+        onDisk = checkOnDisk(original, dirty);
+        std::vector<io::Range> writes;
+        for (std::uint32_t i : dirty) writes.push_back({recordOffset(i), std::string(recordAt(i))});
+        const std::uint32_t before = getLE32(original, 4);
+        if (count() > before) {
+            std::string records;
+            records.reserve((count() - before) * recordLength());
+            for (std::uint32_t i = before; i < count(); ++i) records += recordAt(i);
+            writes.push_back(appendRange(onDisk, std::move(records)));
+            writes.push_back({4, le32(onDisk + (count() - before))});
         }
-        std::uint32_t n = h.recordCount;
-        for (std::uint32_t i = getLE32(original, 4); i < count(); ++i, ++n) {
-            const auto at = static_cast<std::size_t>(header.headerLength + std::uint64_t(n) * recordLength());
-            place(out, at, appendedBytes(out, at, recordAt(i)));
-        }
-        out.replace(4, 4, le32(n));
-        return out;
+        return writes;
     }
 
-    // ---- whole-file commit of one or more tables
+    // After a commit: the cache is empty; when another writer had appended
+    // meanwhile the image is read again and the cursor follows its record.
+    void committed(std::uint32_t onDisk)
+    {
+        const std::uint32_t before = getLE32(original, 4);
+        pending = false;
+        original.clear();
+        dirty.clear();
+        if (onDisk == before) return;
+        const std::uint32_t was = cur;
+        reload();
+        if (was != kNone && was >= before) cur = std::min(count() - 1, was - before + onDisk);
+        if (cur != kNone && cur >= count()) moveFirst();
+    }
+
     static void commit(const std::vector<Impl*>& tables);
 };
 
-void Table::Impl::commit(const std::vector<Impl*>& tables)
+void Table::Impl::commit(const std::vector<Impl*>& all)
 {
-    struct Step {
-        Impl* t;
-        std::string disk, image, tmp, backup;
-        bool renamed = false;
-    };
-    std::vector<Step> steps;
-    for (Impl* t : tables)
-        if (t->pending) steps.push_back({t, {}, {}, {}, {}, false});
-    if (steps.empty()) return;
-    for (const Step& s : steps) {
-        if (s.t->mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + s.t->path);
+    std::vector<Impl*> tables;
+    for (Impl* t : all)
+        if (t->pending) tables.push_back(t);
+    if (tables.empty()) return;
+    for (Impl* t : tables) {
+        if (t->mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + t->path);
+        if (!t->writable) throw Error("테이블 파일에 쓸 수 없습니다: " + t->path);
+    }
+    // Locks in one order (the files' identities), so two commits over the
+    // same tables never wait for each other.
+    std::sort(tables.begin(), tables.end(), [](const Impl* a, const Impl* b) {
+        return std::pair(a->device, a->inode) < std::pair(b->device, b->inode);
+    });
+    std::vector<Impl*> locked;
+    struct Unlock {
+        std::vector<Impl*>& l;
+        ~Unlock()
+        {
+            for (Impl* t : l) io::unlock(t->fd);
+        }
+    } unlockAll{locked};
+    for (Impl* t : tables) {
+        t->lockForWriting();
+        locked.push_back(t);
     }
 
-    const auto dropTemps = [&] {
-        for (Step& s : steps) {
-            if (!s.tmp.empty() && !s.renamed) io::removeQuietly(s.tmp);
-            if (!s.backup.empty() && !s.renamed) io::removeQuietly(s.backup);
-        }
+    struct Plan {
+        Impl* t;
+        std::vector<io::Range> writes;
+        std::uint32_t onDisk = 0;
+        bool journaled = false;
     };
+    std::vector<Plan> plans;
+    for (Impl* t : tables) {
+        Plan p{t, {}, 0, false};
+        p.writes = t->commitWrites(p.onDisk);
+        plans.push_back(std::move(p));
+    }
+    std::vector<Plan*> writing;
+    for (Plan& p : plans)
+        if (!p.writes.empty()) writing.push_back(&p);
 
+    std::string transaction;
+    if (writing.size() > 1) {
+        static std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+        char tag[17];
+        std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
+        transaction = io::transactionJournalPath(writing.front()->t->path) + "-" + tag;
+    }
     try {
-        // 1. Every new file complete on disk before any target is touched.
-        for (Step& s : steps) {
-            s.disk = io::readFile(s.t->path);
-            s.image = s.t->committedImage(s.disk);
+        std::vector<std::string> journals;
+        for (Plan* p : writing) {
+            p->journaled = true;
+            io::writeJournal(p->t->path, p->t->fd, p->writes, transaction);
+            journals.push_back(io::journalPath(p->t->path));
         }
-        for (Step& s : steps) s.tmp = io::writeTemp(s.t->path, s.image);
-
-        // 2. A second name for every old file, then replace the targets.
-        static unsigned serial = 0;
-        for (Step& s : steps) {
-            for (int attempt = 0;; ++attempt) {
-                s.backup = io::folderOf(s.t->path) + "/." + io::baseName(s.t->path) + ".old-"
-                           + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-                if (::link(s.t->path.c_str(), s.backup.c_str()) == 0) break;
-                if (errno == EEXIST && attempt < 100) continue;
-                // No hard links here (or no such file): keep the old bytes in a copy.
-                const std::string copy = io::writeTemp(s.t->path, s.disk);
-                if (::rename(copy.c_str(), s.backup.c_str()) != 0) {
-                    io::removeQuietly(copy);
-                    throw Error("원래 파일을 보관할 수 없습니다: " + s.t->path);
-                }
-                break;
-            }
+        if (!transaction.empty()) io::writeTransactionJournal(transaction, journals);
+        for (Plan* p : writing) {
+            io::fault("write");
+            for (const io::Range& w : p->writes) io::pwriteAll(p->t->fd, w.bytes, w.offset, p->t->path);
+            io::syncFile(p->t->fd, p->t->path);
+            io::fault("written");
         }
-        for (Step& s : steps) {
-            io::fault("rename");
-            if (::rename(s.tmp.c_str(), s.t->path.c_str()) != 0)
-                throw Error("파일을 바꿀 수 없습니다: " + s.t->path + " (" + io::systemMessage(errno) + ")");
-            s.renamed = true;
-            io::fault("renamed");
+        io::fault("commit");
+        // The commit point: the journal that undoes it goes.
+        const std::string point = transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
+        if (!writing.empty()) {
+            if (::unlink(point.c_str()) != 0)
+                throw Error("저장을 마칠 수 없습니다: " + point + " (" + io::systemMessage(errno) + ")");
+            fileops::syncFolder(point);
         }
     } catch (...) {
-        std::string lost;
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (!it->renamed) continue;
-            if (::rename(it->backup.c_str(), it->t->path.c_str()) != 0) lost += " " + it->backup;
-            it->tmp.clear();
-            it->backup.clear();
+        // Back to the bytes before: every journal written is rolled back.
+        std::string failed;
+        for (Plan* p : writing) {
+            if (!p->journaled) continue;
+            try {
+                io::recoverJournal(p->t->path, p->t->fd);
+            } catch (const Error& e) {
+                failed += std::string(" ") + e.what();
+            }
         }
-        dropTemps();
-        for (Step& s : steps) io::syncFolderOf(s.t->path);
-        if (!lost.empty()) throw Error("저장에 실패했고 원래 파일을 되돌리지 못했습니다. 보관본:" + lost);
+        if (!transaction.empty() && failed.empty()) io::removeQuietly(transaction);
+        if (!failed.empty())
+            throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
         throw;
     }
-
-    for (Step& s : steps) {
-        io::removeQuietly(s.backup);
-        io::syncFolderOf(s.t->path);
-        s.t->data = std::move(s.image);
-        s.t->recount();
-        s.t->pending = false;
-        s.t->original.clear();
-        s.t->dirty.clear();
-        try {
-            s.t->openFd();
-        } catch (const Error&) {
-            s.t->writable = false;   // later writes say so
-        }
+    if (!transaction.empty()) {
+        for (Plan* p : writing) io::removeQuietly(io::journalPath(p->t->path));
+        fileops::syncFolder(transaction);
     }
+    try {
+        io::fault("committed");
+    } catch (...) {
+    }
+    for (Plan& p : plans) p.t->committed(p.onDisk);
 }
+
 
 Table::Table() : d(std::make_unique<Impl>()) {}
 Table::~Table() = default;
@@ -567,6 +787,7 @@ void Table::open(const std::string& folder, const std::string& fileName, Mode mo
     fresh->mode = mode;
     fresh->openFd();
     fresh->load();
+    fileops::removeStaleTemporaries(fresh->path);
     fresh->moveFirst();
     d = std::move(fresh);
 }
@@ -646,18 +867,62 @@ bool Table::isDeleted() const
     return !rec.empty() && rec[0] == '*';
 }
 
-std::string Table::asString(std::string_view field) const
+FieldRef Table::fieldRef(std::string_view name) const
 {
     d->requireOpen();
-    const FieldDef& f = d->layout->fields[d->layout->require(field)];
-    return f.isNumeric() ? txt::trim(d->fieldBytes(field)) : txt::trimRight(d->fieldBytes(field));
+    return d->layout->ref(name);
 }
 
-std::string Table::asTrimmed(std::string_view field) const { return txt::trim(d->fieldBytes(field)); }
-int Table::asInteger(std::string_view field) const { return txt::leadingInt(d->fieldBytes(field)); }
-double Table::asNumber(std::string_view field) const { return leadingReal(d->fieldBytes(field)); }
-bool Table::isEmpty(std::string_view field) const { return isBlank(d->fieldBytes(field)); }
-std::string Table::raw(std::string_view field) const { return std::string(d->fieldBytes(field)); }
+namespace {
+
+// The bytes of a field of the current record; empty without one.
+std::string_view bytesOf(const RecordLayout& layout, std::string_view record, FieldRef f)
+{
+    if (f.index < 0 || static_cast<std::size_t>(f.index) >= layout.fields.size())
+        throw Error("테이블에 없는 필드입니다.");
+    return record.empty() ? std::string_view() : layout.field(record, f.index);
+}
+
+}  // namespace
+
+std::string Table::asString(FieldRef f) const
+{
+    d->requireOpen();
+    const std::string_view bytes = bytesOf(*d->layout, d->current(), f);
+    return fieldString(d->layout->fields[f.index], bytes);
+}
+std::string Table::asTrimmed(FieldRef f) const
+{
+    d->requireOpen();
+    return txt::trim(bytesOf(*d->layout, d->current(), f));
+}
+int Table::asInteger(FieldRef f) const
+{
+    d->requireOpen();
+    return txt::leadingInt(bytesOf(*d->layout, d->current(), f));
+}
+double Table::asNumber(FieldRef f) const
+{
+    d->requireOpen();
+    return leadingReal(bytesOf(*d->layout, d->current(), f));
+}
+bool Table::isEmpty(FieldRef f) const
+{
+    d->requireOpen();
+    return isBlank(bytesOf(*d->layout, d->current(), f));
+}
+std::string Table::raw(FieldRef f) const
+{
+    d->requireOpen();
+    return std::string(bytesOf(*d->layout, d->current(), f));
+}
+
+std::string Table::asString(std::string_view field) const { return asString(fieldRef(field)); }
+std::string Table::asTrimmed(std::string_view field) const { return asTrimmed(fieldRef(field)); }
+int Table::asInteger(std::string_view field) const { return asInteger(fieldRef(field)); }
+double Table::asNumber(std::string_view field) const { return asNumber(fieldRef(field)); }
+bool Table::isEmpty(std::string_view field) const { return isEmpty(fieldRef(field)); }
+std::string Table::raw(std::string_view field) const { return raw(fieldRef(field)); }
 
 void Table::edit()
 {
@@ -774,17 +1039,30 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
     if (conds.empty() || conds.size() != values.size())
         throw Error("찾을 필드(" + std::to_string(conds.size()) + "개)와 값(" + std::to_string(values.size())
                     + "개)의 수가 다릅니다.");
+    d->checkBrowseMode();
+    const auto found = [&](std::uint32_t i) {
+        d->cur = i;
+        d->atEof = false;
+        return true;
+    };
+    if (!partialKey) {
+        if (!d->index.builtFor(fields)) {
+            std::vector<int> idx;
+            for (const Condition& c : conds) idx.push_back(d->layout->require(c.field));
+            d->index.build(fields, std::move(idx), *d->layout, [&](std::uint32_t i) { return d->recordAt(i); },
+                           d->count());
+        }
+        std::string key;
+        if (d->index.valueKey(*d->layout, values, key)) {
+            const std::uint32_t i = d->index.find(key);
+            return i != kNone && found(i);
+        }
+    }
     for (std::size_t i = 0; i < conds.size(); ++i) conds[i].value = values[i];
     if (partialKey) conds.back().op = Op::Prefix;
     const Matcher m(d->layout, conds);
-    d->checkBrowseMode();
-    for (std::uint32_t i = 0; i < d->count(); ++i) {
-        if (m.matches(d->recordAt(i))) {
-            d->cur = i;
-            d->atEof = false;
-            return true;
-        }
-    }
+    for (std::uint32_t i = 0; i < d->count(); ++i)
+        if (m.matches(d->recordAt(i))) return found(i);
     return false;
 }
 
@@ -817,6 +1095,7 @@ void Table::cancelUpdates()
     d->dirty.clear();
     d->pending = false;
     d->recount();
+    d->dropIndex();
     if (d->cur != kNone && d->cur >= d->count()) d->moveFirst();
 }
 
@@ -908,6 +1187,7 @@ void Transaction::rollback()
             t.pending = false;
         }
         t.recount();
+        t.dropIndex();
         if (t.cur != kNone && t.cur >= t.count()) t.moveFirst();
         t.cached = s.cached || t.pending;
     }

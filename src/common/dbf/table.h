@@ -9,15 +9,28 @@
 // CP949 text; numeric fields are written right-aligned to the field's width
 // and decimals, and a value that does not fit is refused (never cut).
 //
+// The files are shared with other programs, which keep them open and patch
+// them in place, so a write never replaces the file: it writes into it.
+// Every write holds an exclusive advisory lock on the file (an open file
+// description lock: it excludes other Table objects of this process too, and
+// every program that honours POSIX locks) from its checks to its last byte;
+// reading the file's image takes a shared lock.
+//
 // Writes: without cached updates post() writes the one record with a single
 // positioned write (an append also rewrites the 4 count bytes of the header).
 // With cached updates, post() and remove() change only the memory image, and
-// applyUpdates() (or a Transaction's commit) writes the whole new file to a
-// temporary file beside the target and renames it over the target, so the
-// file is either the old one or the new one, byte for byte. When the file was
-// written to meanwhile by someone else, the new file is its current content
-// with this table's changed and appended records laid onto it (the other
-// writer's changes stay; a file of another layout is refused).
+// applyUpdates() (or a Transaction's commit) writes the changed records in
+// place, after saving the bytes they overwrite in a rollback journal beside
+// the table (see file_io.h): the file is either the old one or the new one,
+// byte for byte, even when the process dies in between (the next open rolls
+// the journal back).
+//
+// Before writing, under the lock, every record to be overwritten must still
+// hold the bytes this table read, and the file the layout it read; otherwise
+// nothing is written and Error(kChangedByAnotherProgram) is thrown (refresh()
+// and do it again). Another writer's changes to other records stay. Appended
+// records go after the records the file holds at that moment, and the cursor
+// stays on its own record.
 //
 // Bytes the program did not ask to change stay as they were: the header's
 // date of last update and fields that a post did not assign (NUL-filled
@@ -27,13 +40,13 @@
 // records, as far as the new record reaches.)
 //
 // Each Table works on its own image of the file: it sees its own changes
-// only. A straight write is refused (Error) when the file was replaced since
-// the table read it (another table's commit) or, for an append, when another
-// writer added records meanwhile; refresh() and do it again.
+// only (and, after an append that found other writers' records, theirs).
 //
 // A file whose header promises more records than the file holds is refused
 // at open (dbf::Error); a file longer than its records (end-of-file byte,
-// trailing bytes) is fine.
+// trailing bytes) is fine. Anything that is not a regular file is refused at
+// open without waiting on it. A file without write permission is opened for
+// reading: it is never written, whoever runs the program.
 #pragma once
 
 #include "common/dbf/field.h"
@@ -55,6 +68,17 @@ struct Header {
     std::uint16_t recordLength = 0;
 };
 
+// The one text of a write refused because the records or the layout on disk
+// are no longer what the table read.
+inline constexpr const char* kChangedByAnotherProgram =
+    "다른 프로그램이 같은 자료를 바꾸었습니다. 다시 불러온 뒤 저장하세요.";
+
+// A field resolved once by name (RecordLayout::ref, Table::fieldRef): reads
+// through it skip the name look-up. Valid for tables of the same layout.
+struct FieldRef {
+    int index = -1;
+};
+
 // The fields of a table with their byte offsets inside a record (the
 // deletion flag is byte 0, so the first field starts at 1). Shared by a
 // table and the rows selected from it.
@@ -69,6 +93,7 @@ struct RecordLayout {
     int indexOf(std::string_view name) const;
     // Like indexOf, but an unknown name throws Error naming the field.
     int require(std::string_view name) const;
+    FieldRef ref(std::string_view name) const { return {require(name)}; }
     std::string_view field(std::string_view record, int index) const
     {
         return record.substr(offsets[index], fields[index].width);
@@ -166,6 +191,14 @@ public:
     double asNumber(std::string_view field) const;         // locale-free leading number; empty gives 0
     bool isEmpty(std::string_view field) const;            // all blanks and/or NULs
     std::string raw(std::string_view field) const;         // the stored bytes
+    // The same through fields resolved once.
+    FieldRef fieldRef(std::string_view name) const;        // unknown names throw Error
+    std::string asString(FieldRef field) const;
+    std::string asTrimmed(FieldRef field) const;
+    int asInteger(FieldRef field) const;
+    double asNumber(FieldRef field) const;
+    bool isEmpty(FieldRef field) const;
+    std::string raw(FieldRef field) const;
 
     // Editing. edit() starts editing the current record, append() a new
     // blank record; setters change the record buffer; post() writes it (or
@@ -192,7 +225,8 @@ public:
     // ';'. The rules are those of the typed queries (query.h): numeric fields
     // compare as numbers (a blank numeric is empty and equals no number),
     // character fields compare trimmed. partialKey lets the last value match
-    // a prefix of its field.
+    // a prefix of its field. Equality on the same fields again and again (a
+    // loop saving a class) is served by an index of those fields.
     bool locate(std::string_view fields, const std::vector<Value>& values, bool partialKey = false);
 
     // Cached updates: while on, post() and remove() only collect changes,
@@ -214,11 +248,17 @@ public:
     // Test hook: called with a step name at each step of a write; a throw
     // from the hook simulates a failure at that step. Steps: "post" (before
     // the record of a post or remove is written), "count" (before the header
-    // count of an append), "write" (before a temporary file is written),
-    // "written" (after it is complete), "rename" (before it replaces its
-    // target), "renamed" (after that; in a transaction over two tables the
-    // first "renamed" lies between them). An empty function removes the hook.
+    // count of an append); createTable: "write" (before its temporary file is
+    // written), "written", "rename" (before it replaces its target),
+    // "renamed". An empty function removes the hook.
+    // Steps of a commit: "journal" and "journaled" around writing a table's
+    // journal, "transaction" before the journal of a commit over several
+    // tables, "write" and "written" around writing a table, "commit" before
+    // the commit point, "committed" after it; of a rollback of a journal
+    // found on disk: "rollback" and "rolledback".
     static void setFaultHook(std::function<void(std::string_view step)> hook);
+    // Measurements only: turns the advisory locks off (on by default).
+    static void setLocking(bool on);
 
 private:
     friend class Transaction;
@@ -230,12 +270,15 @@ private:
 //   begin()    turns caching on for every table and remembers each table's
 //              state (its pending changes included);
 //   commit()   writes the pending changes of every table, all or nothing:
-//              every new file is written completely before the first
-//              replaces its target, and a failure while replacing restores
-//              the files already replaced (so they are byte-identical to
-//              before) and rethrows Error; the transaction then stays
-//              active and the changes stay pending. On success each table
-//              gets back the caching mode it had before begin();
+//              each table's journal and one transaction journal naming them
+//              are on disk before the first table is written, and the
+//              removal of the transaction journal commits them all. A
+//              failure rolls back what was written (so every file is
+//              byte-identical to before) and rethrows Error; the
+//              transaction then stays active and the changes stay pending.
+//              A process that dies in between leaves journals that the next
+//              open of each table rolls back. On success each table gets
+//              back the caching mode it had before begin();
 //   rollback() writes nothing and puts every table back as it was at
 //              begin(): changes made since are dropped, changes that were
 //              already pending before begin() stay pending.

@@ -48,31 +48,26 @@ std::string fileLineEnd(const std::vector<Line>& lines)
     return "\r\n";
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-    return s;
-}
+using txt::trimmedView;
 
 // "[name]" (up to the last ']' of the line) -> name.
 bool sectionLine(std::string_view text, std::string_view& name)
 {
-    text = trimmed(text);
+    text = trimmedView(text);
     const std::size_t close = text.rfind(']');
     if (text.empty() || text[0] != '[' || close == std::string_view::npos) return false;
-    name = trimmed(text.substr(1, close - 1));
+    name = trimmedView(text.substr(1, close - 1));
     return true;
 }
 
 // "key=value" -> key, value; comment lines (';') and lines without a key are not key lines.
 bool keyLine(std::string_view text, std::string_view& key, std::string_view& value)
 {
-    text = trimmed(text);
+    text = trimmedView(text);
     const std::size_t eq = text.find('=');
     if (text.empty() || text[0] == ';' || eq == std::string_view::npos) return false;
-    key = trimmed(text.substr(0, eq));
-    value = trimmed(text.substr(eq + 1));
+    key = trimmedView(text.substr(0, eq));
+    value = trimmedView(text.substr(eq + 1));
     return !key.empty();
 }
 
@@ -103,21 +98,68 @@ Place locate(const std::vector<Line>& lines, std::string_view section, std::stri
 
 std::vector<Line> loadLines(const std::string& path)
 {
-    std::ifstream in(resolveFileName(path), std::ios::binary);
-    if (!in) return {};
-    return splitLines(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string bytes;
+    if (fileops::readWholeFile(resolveFileName(path), bytes) != fileops::ReadResult::Ok) return {};
+    return splitLines(bytes);
 }
 
-[[noreturn]] void cannotWrite(const std::string& path)
-{
-    throw Error("설정 파일을 저장할 수 없습니다: " + path);
-}
+// The file open for the write, exclusively locked; closes on leaving.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path) : path_(path)
+    {
+        for (int attempt = 0;; ++attempt) {
+            std::string why;
+            fd_ = fileops::openRegular(path, O_RDWR | O_CREAT, &why);
+            if (fd_ < 0) {
+                const int err = errno;
+                const int probe = fileops::openRegular(path, O_RDONLY);
+                if (probe >= 0) {
+                    ::close(probe);
+                    throw Error("설정 파일에 쓸 수 없습니다: " + path + " (" + fileops::systemMessage(err) + ")");
+                }
+                if (err == EINVAL) throw Error("설정 파일이 일반 파일이 아니어서 저장하지 않았습니다: " + path);
+                throw Error("설정 파일을 읽을 수 없어 저장하지 않았습니다: " + path + " ("
+                            + fileops::systemMessage(err) + ")");
+            }
+            if (!fileops::lockFile(fd_, true, &why)) {
+                ::close(fd_);
+                throw Error("설정 파일을 잠글 수 없어 저장하지 않았습니다: " + path + " " + why);
+            }
+            // A writer that held the lock before may have put a new file in
+            // place of the one locked here: lock that one instead.
+            struct stat a {}, b {};
+            if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+                return;
+            ::close(fd_);
+            if (attempt == 100) throw Error("설정 파일이 계속 바뀌어 저장하지 않았습니다: " + path);
+        }
+    }
+    ~LockedFile() { ::close(fd_); }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
 
-// Writes bytes to a temporary file beside path and renames it over path.
-void replaceFile(const std::string& path, const std::string& bytes)
-{
-    if (!fileops::writeFileAtomic(path, bytes)) cannotWrite(path);
-}
+    // The whole current content; a read error refuses the write.
+    std::string read() const
+    {
+        std::string bytes;
+        char buf[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0)
+                throw Error("설정 파일을 읽을 수 없어 저장하지 않았습니다: " + path_ + " ("
+                            + fileops::systemMessage(errno) + ")");
+            if (n == 0) return bytes;
+            bytes.append(buf, static_cast<std::size_t>(n));
+            at += n;
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -132,13 +174,18 @@ std::string resolveFileName(const std::string& path)
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
 
-std::string Profile::readString(std::string_view section, std::string_view key, std::string_view def) const
+std::optional<std::string> Profile::find(std::string_view section, std::string_view key) const
 {
     const std::vector<Line> lines = loadLines(path_);
     const Place place = locate(lines, section, key);
     std::string_view name, value;
-    if (place.key < 0 || !keyLine(lines[place.key].text, name, value)) return std::string(def);
+    if (place.key < 0 || !keyLine(lines[place.key].text, name, value)) return std::nullopt;
     return std::string(value);
+}
+
+std::string Profile::readString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    return find(section, key).value_or(std::string(def));
 }
 
 int Profile::readInteger(std::string_view section, std::string_view key, int def) const
@@ -161,31 +208,57 @@ std::vector<std::string> Profile::readSection(std::string_view section) const
 
 void Profile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (hasLineBreak(section) || section.find(']') != std::string_view::npos || hasLineBreak(key)
-        || key.find('=') != std::string_view::npos || trimmed(key).empty() || trimmed(key)[0] == ';'
-        || hasLineBreak(value))
+    writeValues(section, {{std::string(key), std::string(value)}});
+}
+
+void Profile::writeValues(std::string_view section, const KeyValues& values)
+{
+    if (!writeInto(section, values, false)) throw Error("설정 파일을 저장할 수 없습니다: " + path_);
+}
+
+bool Profile::writeExistingSection(std::string_view section, const KeyValues& values)
+{
+    return writeInto(section, values, true);
+}
+
+bool Profile::writeInto(std::string_view section, const KeyValues& values, bool existingSectionOnly)
+{
+    const auto badName = [](std::string_view key) {
+        return hasLineBreak(key) || key.find('=') != std::string_view::npos || trimmedView(key).empty()
+               || trimmedView(key)[0] == ';';
+    };
+    if (hasLineBreak(section) || section.find(']') != std::string_view::npos)
         throw Error("설정 파일에 한 줄로 저장할 수 없는 이름이나 값입니다.");
+    for (const auto& [key, value] : values)
+        if (badName(key) || hasLineBreak(value)) throw Error("설정 파일에 한 줄로 저장할 수 없는 이름이나 값입니다.");
 
     const std::string file = resolveFileName(path_);
-    std::vector<Line> lines = loadLines(file);
+    if (existingSectionOnly && locate(loadLines(file), section, {}).section < 0) return false;
+    const LockedFile locked(file);
+    std::vector<Line> lines = splitLines(locked.read());
     const std::string eol = fileLineEnd(lines);
-    Place place = locate(lines, section, key);
-    if (place.key >= 0) {
-        std::string_view name, old;
-        keyLine(lines[place.key].text, name, old);
-        lines[place.key].text = std::string(name) + "=" + std::string(value);
-    } else {
+    for (const auto& [key, value] : values) {
+        Place place = locate(lines, section, key);
+        if (place.key >= 0) {
+            std::string_view name, old;
+            keyLine(lines[place.key].text, name, old);
+            lines[place.key].text = std::string(name) + "=" + value;
+            continue;
+        }
         if (place.section < 0) {
+            if (existingSectionOnly) return false;
             if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
             lines.push_back({"[" + std::string(section) + "]", eol});
             place.last = static_cast<std::ptrdiff_t>(lines.size()) - 1;
         }
         if (lines[place.last].eol.empty()) lines[place.last].eol = eol;
-        lines.insert(lines.begin() + place.last + 1, Line{std::string(trimmed(key)) + "=" + std::string(value), eol});
+        lines.insert(lines.begin() + place.last + 1, Line{std::string(trimmedView(key)) + "=" + value, eol});
     }
     std::string bytes;
     for (const Line& line : lines) bytes += line.text + line.eol;
-    replaceFile(file, bytes);
+    std::string why;
+    if (!fileops::writeFileAtomic(file, bytes, &why)) throw Error("설정 파일을 저장할 수 없습니다. " + why);
+    return true;
 }
 
 void Profile::writeInteger(std::string_view section, std::string_view key, int value)

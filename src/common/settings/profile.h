@@ -8,15 +8,25 @@
 // twice, the first one counts. A missing file reads as all defaults.
 //
 // Every operation reads the file anew, so two objects on one file never see
-// stale values; every write goes to disk at once: the whole file is written
-// to a temporary file beside it and renamed over it. A rewrite changes the
-// one line it concerns and keeps every other byte, line ends included (a new
-// file gets CRLF; an LF file keeps LF). The folder must exist.
+// stale values. A missing or unreadable file (or anything that is not a
+// regular file) reads as all defaults.
+//
+// Every write goes to disk at once and is a read-modify-write under an
+// exclusive lock on the file, so two processes writing one file keep each
+// other's keys: the current file is read, the lines concerned are changed,
+// and the whole file goes through the careful writer of fileops (temporary
+// file beside it, renamed over it). A write that cannot read the current
+// file refuses, naming the reason, and writes nothing (it never writes from
+// an empty image). A rewrite keeps every byte it does not concern, line ends
+// included (a new file gets CRLF; an LF file keeps LF). The folder must
+// exist.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ini {
@@ -37,6 +47,10 @@ public:
     explicit Profile(std::string path);
     const std::string& path() const { return path_; }
 
+    using KeyValues = std::vector<std::pair<std::string, std::string>>;
+
+    // The value of the key; nullopt when the section or the key is absent.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
     // The value of the key; def when the section or the key is absent (a key
     // present with an empty value reads as the empty text).
     std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -54,8 +68,14 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);   // "1" / "0"
+    // Several keys of one section in one replacement of the file.
+    void writeValues(std::string_view section, const KeyValues& values);
+    // The same, but only into a section that exists: false, with nothing
+    // written, when it does not.
+    bool writeExistingSection(std::string_view section, const KeyValues& values);
 
 private:
+    bool writeInto(std::string_view section, const KeyValues& values, bool existingSectionOnly);
     std::string path_;
 };
 

@@ -1,5 +1,7 @@
 #include "common/settings/readerset.h"
 
+#include "common/text/cp949.h"
+
 namespace ini {
 namespace {
 
@@ -29,7 +31,9 @@ ReaderSettings ReaderSet::read() const
 
 void ReaderSet::write(const ReaderSettings& settings)
 {
-    for (const auto& k : kKeys) profile_.writeInteger("Set", k.key, settings.*k.member);
+    Profile::KeyValues values;
+    for (const auto& k : kKeys) values.emplace_back(k.key, txt::formatInt(settings.*k.member));
+    profile_.writeValues("Set", values);
 }
 
 std::string ReaderSet::readerText() const { return profile_.readString("Set", "Reader", "1"); }

@@ -30,7 +30,7 @@ public:
     // All seven keys; an absent or non-integer value reads as the default
     // of ReaderSettings (those of the school window).
     ReaderSettings read() const;
-    void write(const ReaderSettings& settings);
+    void write(const ReaderSettings& settings);   // all seven keys in one replacement of the file
 
     // [Set] Reader as text, "1" when absent (the card-reader choosers), and
     // as an integer, 0 when absent (start-up).

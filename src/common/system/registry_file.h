@@ -5,9 +5,9 @@
 //   SHAREDMEMLOCATION=4096
 //
 // A key exists only when its section exists; nothing ever creates a section,
-// so on a machine without the file every lookup finds nothing. Key and value
-// names are matched without regard to ASCII case; values are kept as bytes.
-// A write rewrites the whole file through a temporary file beside it.
+// so on a machine without the file every lookup finds nothing. The file is a
+// settings file of ini::Profile: names matched without regard to ASCII case,
+// values kept as bytes, a write under a lock through the careful writer.
 #pragma once
 
 #include <optional>

@@ -167,12 +167,22 @@ bool contains(std::string_view haystack, std::string_view needle)
     return find(haystack, needle) != std::string_view::npos;
 }
 
-std::string trimRight(std::string_view s)
+std::string_view trimmedRightView(std::string_view s)
 {
     std::size_t end = s.size();
     while (end > 0 && isBlank(s[end - 1])) --end;
-    return std::string(s.substr(0, end));
+    return s.substr(0, end);
 }
+
+std::string_view trimmedView(std::string_view s)
+{
+    s = trimmedRightView(s);
+    std::size_t start = 0;
+    while (start < s.size() && isBlank(s[start])) ++start;
+    return s.substr(start);
+}
+
+std::string trimRight(std::string_view s) { return std::string(trimmedRightView(s)); }
 
 std::string trimLeft(std::string_view s)
 {
@@ -181,7 +191,7 @@ std::string trimLeft(std::string_view s)
     return std::string(s.substr(start));
 }
 
-std::string trim(std::string_view s) { return trimLeft(trimRight(s)); }
+std::string trim(std::string_view s) { return std::string(trimmedView(s)); }
 
 long leadingNumber(std::string_view s)
 {
@@ -242,7 +252,18 @@ std::string asciiUpper(std::string_view s)
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && asciiUpper(a) == asciiUpper(b);
+    if (a.size() != b.size()) return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t size = charSize(a, i);
+        if (size == 1) {
+            if (upper(a[i]) != upper(b[i])) return false;
+        } else if (a.substr(i, size) != b.substr(i, size)) {
+            return false;
+        }
+        i += size;
+    }
+    return true;
 }
 
 }  // namespace txt

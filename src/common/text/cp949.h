@@ -64,6 +64,9 @@ bool contains(std::string_view haystack, std::string_view needle);
 std::string trimRight(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);
+// The same, as views into s (no copy).
+std::string_view trimmedView(std::string_view s);
+std::string_view trimmedRightView(std::string_view s);
 
 // Leading-digit conversion of a trimmed text: optional sign, then digits up
 // to the first other character; no digits gives 0. Values beyond the range of
