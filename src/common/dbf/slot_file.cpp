@@ -1,6 +1,7 @@
 #include "common/dbf/slot_file.h"
 
 #include "common/dbf/file_io.h"
+#include "common/fileops.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
 
@@ -27,6 +28,11 @@ std::uint32_t getLE32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] <
 std::uint16_t getLE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::string twoDigits(int v) { return txt::formatInt(v, 2); }
+
+struct Unlock {
+    int fd;
+    ~Unlock() { io::unlock(fd); }
+};
 
 }  // namespace
 
@@ -131,6 +137,10 @@ struct SlotFile::Impl {
     std::uint32_t count = 0;
     int headerLength = 0;
     int recordLength = 0;
+    int expectedHeaderLength = 0;
+    int expectedRecordLength = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
     mutable std::string error;
 
     ~Impl() { closeFd(); }
@@ -143,6 +153,96 @@ struct SlotFile::Impl {
     {
         error = std::move(msg);
         return false;
+    }
+
+    // Opens the file now at path and checks its header.
+    bool attach()
+    {
+        closeFd();
+        std::string why;
+        fd = fileops::openRegular(path, mode == Mode::Update ? O_RDWR : O_RDONLY, &why);
+        if (fd < 0) return fail("성적 파일을 열 수 없습니다. " + why);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_size < 32) {
+            closeFd();
+            return fail("성적 파일의 머리부분이 잘렸습니다: " + path);
+        }
+        device = st.st_dev;
+        inode = st.st_ino;
+        if (mode == Mode::Update && !fileops::hasWritePermission(st.st_mode)) {
+            closeFd();
+            return fail("쓰기 권한이 없는 성적 파일입니다: " + path);
+        }
+        return readHeader();
+    }
+
+    bool isCurrentFile() const
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+    }
+
+    // The header as the file holds it now: the kind the caller expects and
+    // all the records its count promises.
+    bool readHeader()
+    {
+        unsigned char h[12];
+        struct stat st {};
+        try {
+            io::preadExact(fd, reinterpret_cast<char*>(h), sizeof h, 0, path);
+        } catch (const Error& e) {
+            closeFd();
+            return fail(e.what());
+        }
+        count = getLE32(h + 4);
+        headerLength = getLE16(h + 8);
+        recordLength = getLE16(h + 10);
+        if (headerLength != expectedHeaderLength || recordLength != expectedRecordLength) {
+            const std::string found = std::to_string(headerLength) + "/" + std::to_string(recordLength);
+            closeFd();
+            return fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
+                        + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
+                        + "): " + path);
+        }
+        const unsigned long long needed =
+            static_cast<unsigned long long>(headerLength) + static_cast<unsigned long long>(count) * recordLength;
+        if (::fstat(fd, &st) != 0 || static_cast<unsigned long long>(st.st_size) < needed) {
+            closeFd();
+            return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + path);
+        }
+        return true;
+    }
+
+    // Locks the file that is at path now (shared to read, exclusive to
+    // patch), rolls back what a writer that died left half done, and reads
+    // the header again under the lock. On false nothing is locked.
+    bool lockCurrent(bool exclusive)
+    {
+        for (int attempt = 0;; ++attempt) {
+            if ((fd < 0 || !isCurrentFile()) && !attach()) return false;
+            try {
+                if (exclusive) {
+                    io::lockExclusive(fd, path);
+                } else {
+                    io::recoverJournal(path);
+                    io::lockShared(fd, path);
+                }
+            } catch (const Error& e) {
+                return fail(e.what());
+            }
+            if (isCurrentFile() && (exclusive || !io::journalExists(path) || attempt > 100)) break;
+            io::unlock(fd);
+        }
+        if (exclusive) {
+            try {
+                io::recoverJournal(path, fd);
+            } catch (const Error& e) {
+                io::unlock(fd);
+                return fail(e.what());
+            }
+        }
+        if (!readHeader()) return false;   // closed, so unlocked
+        return true;
     }
 
     // Checks the address and the record's BAN and BUN; gives the record offset.
@@ -191,36 +291,10 @@ bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderL
     d->path = resolvePath(io::folderOf(path), io::baseName(path));
     d->mode = mode;
     d->firstClass = firstClass;
-    d->fd = ::open(d->path.c_str(), (mode == Mode::Update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (d->fd < 0) return d->fail("성적 파일을 열 수 없습니다: " + d->path + " (" + io::systemMessage(errno) + ")");
-    struct stat st {};
-    unsigned char h[12];
-    if (::fstat(d->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 32) {
-        d->closeFd();
-        return d->fail("성적 파일의 머리부분이 잘렸습니다: " + d->path);
-    }
-    try {
-        io::preadExact(d->fd, reinterpret_cast<char*>(h), sizeof h, 0, d->path);
-    } catch (const Error& e) {
-        d->closeFd();
-        return d->fail(e.what());
-    }
-    d->count = getLE32(h + 4);
-    d->headerLength = getLE16(h + 8);
-    d->recordLength = getLE16(h + 10);
-    if (d->headerLength != expectedHeaderLength || d->recordLength != expectedRecordLength) {
-        const std::string found = std::to_string(d->headerLength) + "/" + std::to_string(d->recordLength);
-        d->closeFd();
-        return d->fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
-                       + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
-                       + "): " + d->path);
-    }
-    const unsigned long long needed =
-        static_cast<unsigned long long>(d->headerLength) + static_cast<unsigned long long>(d->count) * d->recordLength;
-    if (static_cast<unsigned long long>(st.st_size) < needed) {
-        d->closeFd();
-        return d->fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + d->path);
-    }
+    d->expectedHeaderLength = expectedHeaderLength;
+    d->expectedRecordLength = expectedRecordLength;
+    if (!d->lockCurrent(false)) return false;
+    io::unlock(d->fd);
     d->error.clear();
     return true;
 }
@@ -245,8 +319,11 @@ const std::string& SlotFile::lastError() const
 bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::string& out) const
 {
     if (!d) return false;
-    long long recordOffset = 0;
+    if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
     if (width <= 0) return d->fail("읽을 폭이 0입니다.");
+    if (!d->lockCurrent(false)) return false;
+    const Unlock unlock{d->fd};
+    long long recordOffset = 0;
     if (!d->check(cls, number, fieldOffset, static_cast<std::size_t>(width), recordOffset)) return false;
     std::string buf(static_cast<std::size_t>(width), '\0');
     try {
@@ -261,7 +338,10 @@ bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::s
 bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view bytes)
 {
     if (!d) return false;
-    if (d->fd >= 0 && d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + d->path);
+    if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
+    if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + d->path);
+    if (!d->lockCurrent(true)) return false;
+    const Unlock unlock{d->fd};
     long long recordOffset = 0;
     if (!d->check(cls, number, fieldOffset, bytes.size(), recordOffset)) return false;
     try {
