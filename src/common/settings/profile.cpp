@@ -3,6 +3,7 @@
 #include "common/fileops.h"
 #include "common/text/cp949.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +109,8 @@ class LockedFile {
 public:
     explicit LockedFile(const std::string& path) : path_(path)
     {
-        for (int attempt = 0;; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
             std::string why;
             fd_ = fileops::openRegular(path, O_RDWR | O_CREAT, &why);
             if (fd_ < 0) {
@@ -132,7 +134,10 @@ public:
             if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
                 return;
             ::close(fd_);
-            if (attempt == 100) throw Error("설정 파일이 계속 바뀌어 저장하지 않았습니다: " + path);
+            // Another writer was quicker; a busy writer may be quicker
+            // many times, but not for long.
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30))
+                throw Error("설정 파일이 계속 바뀌어 저장하지 않았습니다: " + path);
         }
     }
     ~LockedFile() { ::close(fd_); }
@@ -188,9 +193,27 @@ std::string Profile::readString(std::string_view section, std::string_view key, 
     return find(section, key).value_or(std::string(def));
 }
 
+std::vector<std::optional<std::string>> Profile::readValues(std::string_view section,
+                                                            const std::vector<std::string>& keys) const
+{
+    const std::vector<Line> lines = loadLines(path_);
+    std::vector<std::optional<std::string>> values;
+    for (const std::string& key : keys) {
+        const Place place = locate(lines, section, key);
+        std::string_view name, value;
+        if (place.key >= 0 && keyLine(lines[place.key].text, name, value)) values.emplace_back(std::string(value));
+        else values.emplace_back();
+    }
+    return values;
+}
+
 int Profile::readInteger(std::string_view section, std::string_view key, int def) const
 {
-    const std::string text = readString(section, key);
+    return toInteger(readString(section, key), def);
+}
+
+int Profile::toInteger(std::string_view text, int def)
+{
     if (!txt::isInteger(text)) return def;
     const long value = txt::leadingNumber(text);
     return value < INT_MIN || value > INT_MAX ? def : static_cast<int>(value);

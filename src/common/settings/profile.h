@@ -60,6 +60,12 @@ public:
     bool sectionExists(std::string_view section) const;
     // The key names of the section in file order, as spelled in the file.
     std::vector<std::string> readSection(std::string_view section) const;
+    // The values of several keys of one section from one reading of the
+    // file (nullopt for an absent key), in the order of keys.
+    std::vector<std::optional<std::string>> readValues(std::string_view section,
+                                                       const std::vector<std::string>& keys) const;
+    // The integer rule of readInteger for a text read already.
+    static int toInteger(std::string_view text, int def);
 
     // Replaces the key's value, or adds the key at the end of its section, or
     // the section at the end of the file. Throws Error when the file cannot

@@ -24,8 +24,12 @@ ReaderSet ReaderSet::inFolder(const std::string& iniDir) { return ReaderSet(iniD
 
 ReaderSettings ReaderSet::read() const
 {
+    std::vector<std::string> keys;
+    for (const auto& k : kKeys) keys.emplace_back(k.key);
+    const auto values = profile_.readValues("Set", keys);   // one reading: never half of a write
     ReaderSettings s;
-    for (const auto& k : kKeys) s.*k.member = profile_.readInteger("Set", k.key, s.*k.member);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (values[i]) s.*kKeys[i].member = Profile::toInteger(*values[i], s.*kKeys[i].member);
     return s;
 }
 
