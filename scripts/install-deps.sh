@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libxcb1-dev zlib1g-dev
+  libshp-dev   # benchmark only: the reference dBASE library the figures compare with
   xvfb xauth fonts-nanum imagemagick
 )
 missing=()

@@ -34,7 +34,11 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-std::string temporaryPrefix(const std::string& target) { return "." + baseName(target) + ".tmp-"; }
+std::string temporaryPrefix(const std::string& target)
+{
+    std::string prefix(1, '.');
+    return prefix.append(baseName(target)).append(".tmp-");
+}
 
 }  // namespace
 

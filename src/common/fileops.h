@@ -63,14 +63,14 @@ using StepHook = std::function<void(std::string_view step)>;
 // flushed to disk), which is renamed over path; then the folder is flushed.
 // A target without write permission is refused. False, with path as it was
 // and *why filled, when anything fails.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
+[[nodiscard]] bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
                      const StepHook& step = {});
 
 // The last half of the careful writer, for a whole new file that is already
 // beside its target (a launcher that was downloaded): flushes it to disk,
 // renames it over target and flushes the folder. False, with *why, when it
 // cannot; target is then as it was.
-bool renameOver(const std::string& from, const std::string& target, std::string* why = nullptr);
+[[nodiscard]] bool renameOver(const std::string& from, const std::string& target, std::string* why = nullptr);
 
 // Flushes the folder entries of the folder holding path to disk (renames,
 // new and removed files); best effort.
@@ -78,7 +78,7 @@ void syncFolder(const std::string& path);
 
 // Makes backup a second name of the file at path (a hard link), or else a
 // complete copy of it; replaces an older backup. False when neither works.
-bool makeBackup(const std::string& path, const std::string& backup);
+[[nodiscard]] bool makeBackup(const std::string& path, const std::string& backup);
 
 // Removes the temporary files the careful writer left beside target when a
 // process died while writing them (one still being written is kept: its

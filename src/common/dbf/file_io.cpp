@@ -318,12 +318,9 @@ void writeTransactionJournal(const std::string& path, const std::vector<std::str
 bool recoverJournal(const std::string& table, int fd)
 {
     const std::string path = journalPath(table);
+    if (!journalExists(table)) return false;
     std::string bytes;
-    if (!readIfThere(path, bytes)) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return false;
-        throw Error("저장 기록 파일을 읽을 수 없어 테이블을 되돌리지 못했습니다: " + path);
-    }
+    if (!readIfThere(path, bytes)) throw Error("저장 기록 파일을 읽을 수 없어 테이블을 되돌리지 못했습니다: " + path);
     TableJournal j;
     const bool complete = parseTableJournal(bytes, j);
     struct stat st {};

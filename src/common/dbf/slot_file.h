@@ -89,10 +89,10 @@ public:
     int firstClass() const;
 
     // Reads width bytes at fieldOffset of the record of (class, number).
-    bool readField(int cls, int number, int fieldOffset, int width, std::string& out) const;
+    [[nodiscard]] bool readField(int cls, int number, int fieldOffset, int width, std::string& out) const;
     // Writes the bytes (one field, or several adjacent ones) at fieldOffset
     // of the record of (class, number) with one positioned write.
-    bool patchField(int cls, int number, int fieldOffset, std::string_view bytes);
+    [[nodiscard]] bool patchField(int cls, int number, int fieldOffset, std::string_view bytes);
 
     // Why the last open, read or patch was refused (Korean, UTF-8).
     const std::string& lastError() const;

@@ -231,6 +231,11 @@ public:
     void update(const RecordLayout& layout, std::uint32_t i, std::string_view before, std::string_view after)
     {
         if (!built_) return;
+        if (before[0] == after[0]) {   // the same liveness: only a change of an indexed field matters
+            bool same = true;
+            for (int f : fields_) same = same && layout.field(before, f) == layout.field(after, f);
+            if (same) return;
+        }
         std::string oldKey, newKey;
         const bool wasLive = recordKey(layout, before, oldKey);
         const bool isLive = recordKey(layout, after, newKey);
@@ -323,9 +328,15 @@ struct Table::Impl {
     void closeFd()
     {
         if (fd >= 0) ::close(fd);
-        fd = -1;
+        if (folderFd >= 0) ::close(folderFd);
+        fd = folderFd = -1;
         writable = false;
     }
+
+    // The folder of the file, held open: the checks before each write look
+    // names up in it without walking the whole path again.
+    int folderFd = -1;
+    std::string fileName, journalName;
 
     std::uint32_t count() const { return header.recordCount; }
     std::size_t recordLength() const { return header.recordLength; }
@@ -366,12 +377,16 @@ struct Table::Impl {
             inode = st.st_ino;
             if (!fileops::hasWritePermission(st.st_mode)) writable = false;
         }
+        folderFd = ::open(io::folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fileName = io::baseName(path);
+        journalName = io::baseName(io::journalPath(path));
     }
 
     bool isCurrentFile() const
     {
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+        const int r = folderFd >= 0 ? ::fstatat(folderFd, fileName.c_str(), &st, 0) : ::stat(path.c_str(), &st);
+        return r == 0 && st.st_dev == device && st.st_ino == inode;
     }
 
     // Takes the exclusive lock on the file that is at path now (a file put
@@ -381,18 +396,26 @@ struct Table::Impl {
     void lockForWriting()
     {
         for (;;) {
-            if (!isCurrentFile()) openFd();
             if (!writable) throw Error("테이블 파일에 쓸 수 없습니다: " + path);
             io::lockExclusive(fd, path);
             if (isCurrentFile()) break;
             io::unlock(fd);
+            openFd();
         }
         try {
-            io::recoverJournal(path, fd);
+            if (journalMayExist()) io::recoverJournal(path, fd);
         } catch (...) {
             io::unlock(fd);
             throw;
         }
+    }
+
+    bool journalMayExist() const
+    {
+        struct stat st {};
+        const int r = folderFd >= 0 ? ::fstatat(folderFd, journalName.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                    : ::lstat(io::journalPath(path).c_str(), &st);
+        return r == 0 || errno != ENOENT;
     }
 
     struct WriteLock {
@@ -409,19 +432,14 @@ struct Table::Impl {
     std::uint32_t checkOnDisk(const std::string& reference, const std::set<std::uint32_t>& records) const
     {
         const std::size_t hl = header.headerLength;
-        const std::uint64_t length = io::fileLength(fd, path);
-        if (length < hl) throw Error(kChangedByAnotherProgram);
-        const std::string head = io::preadString(fd, hl, 0, path);
-        if (head.compare(8, 4, reference, 8, 4) != 0 || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
+        const std::string head = readUpTo(hl, 0);
+        if (head.size() < hl || head.compare(8, 4, reference, 8, 4) != 0
+            || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
             throw Error(kChangedByAnotherProgram);
         const std::uint32_t n = getLE32(head, 4);
-        if (hl + std::uint64_t(n) * recordLength() > length)
-            throw Error("테이블 파일이 손상되었습니다 (머리부분의 레코드 수 " + std::to_string(n) + "만큼 자료가 없습니다): "
-                        + path);
         for (std::uint32_t i : records) {
-            if (i >= n) throw Error(kChangedByAnotherProgram);
             const std::size_t at = static_cast<std::size_t>(recordOffset(i));
-            if (io::preadString(fd, recordLength(), at, path) != std::string_view(reference).substr(at, recordLength()))
+            if (i >= n || readUpTo(recordLength(), at) != std::string_view(reference).substr(at, recordLength()))
                 throw Error(kChangedByAnotherProgram);
         }
         return n;
@@ -433,8 +451,24 @@ struct Table::Impl {
     io::Range appendRange(std::uint32_t n, std::string records) const
     {
         const std::uint64_t at = recordOffset(n);
-        if (io::fileLength(fd, path) > at && io::preadString(fd, 1, at, path)[0] == '\x1A') records += '\x1A';
+        if (readUpTo(1, at) == "\x1A") records += '\x1A';
         return {at, std::move(records)};
+    }
+
+    // Up to size bytes at offset (fewer at the end of the file).
+    std::string readUpTo(std::size_t size, std::uint64_t offset) const
+    {
+        std::string out(size, '\0');
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw Error("파일을 읽을 수 없습니다: " + path + " (" + io::systemMessage(errno) + ")");
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        out.resize(done);
+        return out;
     }
 
     // Reads the image again (under a lock held by the caller).
@@ -512,6 +546,7 @@ struct Table::Impl {
 
     // ---- locate index (see locate())
     LocateIndex index;
+    std::string keyBuffer;
     void dropIndex() { index.clear(); }
 
     // ---- writing
@@ -1052,7 +1087,7 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
             d->index.build(fields, std::move(idx), *d->layout, [&](std::uint32_t i) { return d->recordAt(i); },
                            d->count());
         }
-        std::string key;
+        std::string& key = d->keyBuffer;
         if (d->index.valueKey(*d->layout, values, key)) {
             const std::uint32_t i = d->index.find(key);
             return i != kNone && found(i);

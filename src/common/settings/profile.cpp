@@ -271,7 +271,9 @@ bool Profile::writeInto(std::string_view section, const KeyValues& values, bool 
         if (place.section < 0) {
             if (existingSectionOnly) return false;
             if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
-            lines.push_back({"[" + std::string(section) + "]", eol});
+            std::string header(1, '[');
+            header.append(section).push_back(']');
+            lines.push_back({std::move(header), eol});
             place.last = static_cast<std::ptrdiff_t>(lines.size()) - 1;
         }
         if (lines[place.last].eol.empty()) lines[place.last].eol = eol;

@@ -78,7 +78,7 @@ public:
     void writeValues(std::string_view section, const KeyValues& values);
     // The same, but only into a section that exists: false, with nothing
     // written, when it does not.
-    bool writeExistingSection(std::string_view section, const KeyValues& values);
+    [[nodiscard]] bool writeExistingSection(std::string_view section, const KeyValues& values);
 
 private:
     bool writeInto(std::string_view section, const KeyValues& values, bool existingSectionOnly);

@@ -26,7 +26,7 @@ public:
     std::optional<std::string> read(const std::string& key, const std::string& name) const;
     // Sets (or adds) a value of an existing key; false when the key does not
     // exist or the file cannot be written.
-    bool write(const std::string& key, const std::string& name, const std::string& value) const;
+    [[nodiscard]] bool write(const std::string& key, const std::string& name, const std::string& value) const;
 
     const std::string& path() const { return path_; }
 
