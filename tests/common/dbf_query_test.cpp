@@ -287,4 +287,115 @@ TEST_F(Roster, LocateEditOrAppendKeepsOneRecordPerKey)
     EXPECT_EQ(dbfcheck::File(dir.file("student.dbf")).field(1, "NAME"), "A         ");
 }
 
+
+TEST_F(Roster, RowsAndTheCursorReadEveryFieldAlike)
+{
+    const auto rows = dbf::select(table, {});
+    ASSERT_EQ(rows.size(), table.recordCount());
+    for (const dbf::FieldDef& f : table.fields()) {
+        const dbf::FieldRef ref = table.fieldRef(f.name);
+        EXPECT_EQ(ref.index, table.fieldIndex(f.name));
+        for (const dbf::Row& row : rows) {
+            SCOPED_TRACE(f.name + " of record " + std::to_string(row.recordIndex()));
+            table.go(row.recordIndex());
+            EXPECT_EQ(row.asString(f.name), table.asString(f.name));
+            EXPECT_EQ(row.asString(ref), table.asString(ref));
+            EXPECT_EQ(row.asTrimmed(ref), table.asTrimmed(f.name));
+            EXPECT_EQ(row.asInteger(ref), table.asInteger(ref));
+            EXPECT_EQ(row.asNumber(ref), table.asNumber(f.name));
+            EXPECT_EQ(row.isEmpty(ref), table.isEmpty(ref));
+            EXPECT_EQ(row.raw(ref), table.raw(f.name));
+            EXPECT_EQ(row.text(f.name), table.asTrimmed(ref));
+        }
+    }
+    EXPECT_THROW(table.fieldRef("NOPE"), dbf::Error);
+    EXPECT_THROW(table.asString(dbf::FieldRef{99}), dbf::Error);
+    EXPECT_THROW(rows[0].asString(dbf::FieldRef{-1}), dbf::Error);
+}
+
+// locate() answers from an index of the located fields; it must find what a
+// scan with the same rules finds, whatever changed the records since.
+TEST_F(Roster, LocateFindsWhatAScanFindsWhateverChangedTheRecords)
+{
+    const std::vector<std::vector<dbf::Value>> probes = {
+        {1, 1, 1, 2}, {"1", "1", "1", "2"}, {1, 1, 1, 1}, {1, 1, 10, 1}, {"1", "1", "10", "1"}, {1, 1, 1, 3},
+        {1, 1, 1, 9}, {2, 1, 1, 1},         {"1", "2", "1", "1"}, {1.0, 1, 1, 2.5}, {"1반", 1, 1, 1}};
+    const std::vector<std::vector<dbf::Value>> byName = {{k("라")}, {" " + k("라") + " "}, {""}, {k("없음")}, {"X"}};
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto expectSame = [&](const char* fields, const std::vector<dbf::Value>& values) {
+            dbf::Conditions where;
+            std::string list(fields);
+            std::size_t i = 0;
+            for (std::size_t start = 0; start <= list.size(); ++i) {
+                const std::size_t semi = std::min(list.find(';', start), list.size());
+                where.push_back({list.substr(start, semi - start), Op::Equal, values[i]});
+                start = semi + 1;
+            }
+            const auto rows = dbf::select(table, where);
+            const std::uint32_t was = table.recNo();
+            const bool found = table.locate(fields, values);
+            EXPECT_EQ(found, !rows.empty()) << fields;
+            EXPECT_EQ(table.recNo(), rows.empty() ? was : rows.front().recordIndex()) << fields;
+        };
+        // One list of fields at every stage: the index of the last list
+        // located stays and follows the changes.
+        for (const auto& v : probes) expectSame("SCODE;HAK;BAN;BUN", v);
+        if (std::string_view(when) == "as read" || std::string_view(when) == "at the end") {
+            for (const auto& v : byName) expectSame("NAME", v);
+            expectSame("JAEHAK", {""});
+            expectSame("JAEHAK", {0});
+            for (const auto& v : probes) expectSame("SCODE;HAK;BAN;BUN", v);
+        }
+    };
+    check("as read");
+    table.go(1);   // keys change
+    table.edit();
+    table.setInteger("BUN", 9);
+    table.post();
+    table.go(5);
+    table.edit();
+    table.setString("NAME", "X");
+    table.post();
+    check("after edits of keys");
+    table.go(0);
+    table.remove();
+    table.append();
+    table.setInteger("SCODE", 1);
+    table.setInteger("HAK", 1);
+    table.setInteger("BAN", 1);
+    table.setInteger("BUN", 1);
+    table.post();
+    check("after a delete and an append of the same key");
+
+    table.setCachedUpdates(true);
+    table.go(2);
+    table.edit();
+    table.setInteger("BUN", 3);
+    table.post();
+    check("with a cached change");
+    table.cancelUpdates();
+    check("after the cache was dropped");
+    {
+        dbf::Transaction tx({&table});
+        tx.begin();
+        table.go(3);
+        table.remove();
+        check("inside a transaction");
+        tx.rollback();
+    }
+    check("after a rollback");
+
+    Table other;   // another writer changes a key behind the table's back
+    other.open(dir.path(), "student.dbf");
+    other.go(3);
+    other.edit();
+    other.setInteger("HAK", 1);
+    other.post();
+    table.setCachedUpdates(false);
+    table.refresh();
+    check("after a refresh");
+    check("at the end");
+}
+
 }  // namespace
