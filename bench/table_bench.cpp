@@ -23,6 +23,7 @@
 #include <shapefil.h>
 
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 #include <cstdio>
@@ -245,11 +246,15 @@ void changeClass(dbf::Table& t, const std::vector<int>& records, int round)
     }
 }
 
-void CommitJournal(benchmark::State& state)
+// A loop of 70-record cached commits on a fresh copy of the roster; the
+// changes are made outside the timing, commit() writes them.
+void commitLoop(benchmark::State& state, const char* tag,
+                const std::function<void(dbf::Table&, const std::string&, const std::vector<int>&)>& commit)
 {
     const long n = state.range(0);
+    const std::string name = scratchCopy(n, tag);
     dbf::Table t;
-    t.open(folder().path(), scratchCopy(n, "journal"));
+    t.open(folder().path(), name);
     t.setCachedUpdates(true);
     const std::vector<int> records = classRecords(n);
     int round = 0;
@@ -257,24 +262,19 @@ void CommitJournal(benchmark::State& state)
         state.PauseTiming();
         changeClass(t, records, ++round);
         state.ResumeTiming();
-        t.applyUpdates();
+        commit(t, folder().path() + name, records);
     }
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
+void CommitJournal(benchmark::State& state)
+{
+    commitLoop(state, "journal", [](dbf::Table& t, const std::string&, const std::vector<int>&) { t.applyUpdates(); });
+}
+
 void CommitWhole(benchmark::State& state)
 {
-    const long n = state.range(0);
-    const std::string path = folder().path() + scratchCopy(n, "whole");
-    dbf::Table t;
-    t.open(folder().path(), fileops::baseName(path));
-    t.setCachedUpdates(true);
-    const std::vector<int> records = classRecords(n);
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        changeClass(t, records, ++round);
-        state.ResumeTiming();
+    commitLoop(state, "whole", [&](dbf::Table& t, const std::string& path, const std::vector<int>& records) {
         std::string image;
         if (fileops::readWholeFile(path, image) != fileops::ReadResult::Ok) std::abort();
         const std::size_t header = t.header().headerLength, length = t.header().recordLength;
@@ -283,8 +283,7 @@ void CommitWhole(benchmark::State& state)
         state.PauseTiming();
         t.cancelUpdates();
         state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kPerClass);
+    });
 }
 
 void post(benchmark::State& state, bool locking)

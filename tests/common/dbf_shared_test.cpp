@@ -23,29 +23,8 @@ using dbf::Table;
 
 namespace {
 
-// Runs body in a child process; gives its exit code (-1 when it died of a
-// signal). The child never returns into the test.
-pid_t startChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::startChild;
+using testsupport::waitChild;
 
 int inChild(const std::function<int()>& body) { return waitChild(startChild(body)); }
 
@@ -58,20 +37,16 @@ std::function<void(std::string_view)> dieAt(std::string step, int nth = 1)
     };
 }
 
-// The same changes as a save of a list: one record edited, one appended,
-// one deleted.
-void change(Table& t, const std::string& name)
+void change(Table& t, const std::string& name) { changeLikeASave(t, name); }
+
+// A cached edit of one field of one record.
+void cacheEdit(Table& t, std::uint32_t record, const char* field, const std::string& value)
 {
-    t.go(1);
+    t.setCachedUpdates(true);
+    t.go(record);
     t.edit();
-    t.setString("NAME", name);
+    t.setString(field, value);
     t.post();
-    t.append();
-    t.setInteger("SCODE", 4);
-    t.setString("NAME", k("추가"));
-    t.post();
-    t.go(0);
-    t.remove();
 }
 
 ino_t inodeOf(const std::string& path)
@@ -80,22 +55,8 @@ ino_t inodeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-class SharedTable : public ::testing::Test {
+class SharedTable : public ::testing::Test, protected TwoRosterFiles {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"a.dbf", "b.dbf", "expect.dbf"})
-            dbf::createTable(dir.file(name), rosterFields(),
-                             {{"1", "1", "1", "1", k("김"), "1"}, {"1", "1", "1", "2", k("이")}, {"1", "1", "1", "3", k("박")}});
-        beforeA = testsupport::readBytes(dir.file("a.dbf"));
-        beforeB = testsupport::readBytes(dir.file("b.dbf"));
-        Table e;
-        e.open(dir.path(), "expect.dbf");
-        change(e, "X");
-        expected = testsupport::readBytes(dir.file("expect.dbf"));
-        std::filesystem::remove(dir.file("expect.dbf"));
-    }
-
     // Commits the changes of both tables (or of a only) in a child process
     // that the hook may end.
     int commitInChild(std::function<void(std::string_view)> hook, bool both)
@@ -122,10 +83,6 @@ protected:
         b.open(dir.path(), "b.dbf");
         return {testsupport::readBytes(dir.file("a.dbf")), testsupport::readBytes(dir.file("b.dbf"))};
     }
-
-    testsupport::TempDir dir;
-    std::string beforeA, beforeB, expected;
-    const std::vector<std::string> files{"a.dbf", "b.dbf"};
 };
 
 TEST_F(SharedTable, ACommitKilledAtAnyStepIsOldOrNewAfterTheNextOpen)
@@ -209,11 +166,7 @@ TEST_F(SharedTable, ACommitKeepsTheFilesIdentityAndAHeldSlotFileWritesIntoIt)
     EXPECT_EQ(inChild([&] {
                   Table t;
                   t.open(dir.path(), "1-1-3-12.dbf");
-                  t.setCachedUpdates(true);
-                  t.go(0);
-                  t.edit();
-                  t.setString("GEK", "70");
-                  t.post();
+                  cacheEdit(t, 0, "GEK", "70");
                   t.applyUpdates();
                   return 0;
               }),
@@ -227,11 +180,7 @@ TEST_F(SharedTable, ACommitKeepsTheFilesIdentityAndAHeldSlotFileWritesIntoIt)
     // And a patch by another process through its held slot file, then our commit.
     Table t;
     t.open(dir.path(), "1-1-3-12.dbf");
-    t.setCachedUpdates(true);
-    t.go(2);
-    t.edit();
-    t.setString("JU", "10");
-    t.post();
+    cacheEdit(t, 2, "JU", "10");
     EXPECT_EQ(inChild([&] {
                   dbf::SlotFile s;
                   return s.open(path, 3, examScoreFields()) && s.patchField(3, 4, 5, " 60.0000") ? 0 : 1;
@@ -314,11 +263,7 @@ TEST_F(SharedTable, TheSameRecordCommittedByTwoProcessesIsRefusedNotOverwritten)
 {
     Table a;
     a.open(dir.path(), "a.dbf");
-    a.setCachedUpdates(true);
-    a.go(1);
-    a.edit();
-    a.setString("NAME", "Ours");
-    a.post();
+    cacheEdit(a, 1, "NAME", "Ours");
     EXPECT_EQ(inChild([&] {
                   Table t;
                   t.open(dir.path(), "a.dbf");
@@ -407,7 +352,6 @@ TEST_F(SharedTable, AWriteWaitsForTheLockAnotherProgramHolds)
 TEST_F(SharedTable, AFifoIsRefusedAtOnce)
 {
     ASSERT_EQ(::mkfifo(dir.file("fifo.dbf").c_str(), 0644), 0);
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = startChild([&] {
         int refused = 0;
         try {
@@ -428,15 +372,7 @@ TEST_F(SharedTable, AFifoIsRefusedAtOnce)
         refused += !s.open(dir.file("fifo.dbf"), 1, examScoreFields());
         return refused;
     });
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFEXITED(status)) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "opening a FIFO waited";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(testsupport::waitChildFor(child, std::chrono::seconds(1)), 3) << "refused, within a second";
 }
 
 TEST_F(SharedTable, AFileWithoutWritePermissionIsNeverWritten)

@@ -81,6 +81,44 @@ inline std::function<void(std::string_view)> failAt(std::string step, int nth = 
     };
 }
 
+// The changes of a save of a list: record 1 edited (NAME), a record
+// appended, record 0 deleted.
+inline void changeLikeASave(dbf::Table& t, const std::string& name)
+{
+    t.go(1);
+    t.edit();
+    t.setString("NAME", name);
+    t.post();
+    t.append();
+    t.setInteger("SCODE", 4);
+    t.setString("NAME", k("추가"));
+    t.post();
+    t.go(0);
+    t.remove();
+}
+
+// Two roster files a.dbf and b.dbf of three records, their bytes, and the
+// bytes either holds after changeLikeASave(..., "X") written straight.
+struct TwoRosterFiles {
+    TwoRosterFiles()
+    {
+        for (const char* name : {"a.dbf", "b.dbf", "expect.dbf"})
+            dbf::createTable(dir.file(name), rosterFields(),
+                             {{"1", "1", "1", "1", k("김"), "1"}, {"1", "1", "1", "2", k("이")}, {"1", "1", "1", "3", k("박")}});
+        beforeA = testsupport::readBytes(dir.file("a.dbf"));
+        beforeB = testsupport::readBytes(dir.file("b.dbf"));
+        dbf::Table e;
+        e.open(dir.path(), "expect.dbf");
+        changeLikeASave(e, "X");
+        expected = testsupport::readBytes(dir.file("expect.dbf"));
+        e.close();
+        std::filesystem::remove(dir.file("expect.dbf"));
+    }
+    testsupport::TempDir dir;
+    std::string beforeA, beforeB, expected;
+    const std::vector<std::string> files{"a.dbf", "b.dbf"};
+};
+
 // The names in a folder (to see that no temporary file is left behind).
 inline std::vector<std::string> folderEntries(const std::string& folder)
 {

@@ -14,43 +14,17 @@ using dbf::Table;
 namespace {
 
 // The same changes, whichever way they reach the file.
-void change(Table& t, const std::string& name)
-{
-    t.go(1);
-    t.edit();
-    t.setString("NAME", name);
-    t.post();
-    t.append();
-    t.setInteger("SCODE", 4);
-    t.setString("NAME", k("추가"));
-    t.post();
-    t.go(0);
-    t.remove();
-}
+void change(Table& t, const std::string& name) { changeLikeASave(t, name); }
 
-class Cached : public ::testing::Test {
+class Cached : public ::testing::Test, protected TwoRosterFiles {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"a.dbf", "b.dbf", "expect.dbf"})
-            dbf::createTable(dir.file(name), rosterFields(),
-                             {{"1", "1", "1", "1", k("김"), "1"}, {"1", "1", "1", "2", k("이")}, {"1", "1", "1", "3", k("박")}});
-        beforeA = testsupport::readBytes(dir.file("a.dbf"));
-        beforeB = testsupport::readBytes(dir.file("b.dbf"));
-        // What the changes give when written straight through.
-        Table e;
-        e.open(dir.path(), "expect.dbf");
-        change(e, "X");
-        expected = testsupport::readBytes(dir.file("expect.dbf"));
-        std::filesystem::remove(dir.file("expect.dbf"));
         a.open(dir.path(), "a.dbf");
         b.open(dir.path(), "b.dbf");
     }
 
-    testsupport::TempDir dir;
     Table a, b;
-    std::string beforeA, beforeB, expected;
-    const std::vector<std::string> files{"a.dbf", "b.dbf"};
 };
 
 TEST_F(Cached, ChangesAreSeenAtOnceAndWrittenOnlyByApply)

@@ -24,27 +24,8 @@ namespace {
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
-pid_t startChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::startChild;
+using testsupport::waitChild;
 
 class SharedSettings : public ::testing::Test {
 protected:
@@ -145,7 +126,6 @@ TEST_F(SharedSettings, AReaderNeverSeesHalfAReaderSetWrite)
 TEST_F(SharedSettings, AFifoInPlaceOfTheFileReadsAsDefaultsAndIsNotWritten)
 {
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = startChild([&] {
         ini::KvWin kv = ini::KvWin::inFolder(dir.path());
         int ok = kv.year() == std::nullopt;
@@ -156,15 +136,7 @@ TEST_F(SharedSettings, AFifoInPlaceOfTheFileReadsAsDefaultsAndIsNotWritten)
         }
         return ok;
     });
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFEXITED(status)) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the settings file that is a FIFO was waited on";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(testsupport::waitChildFor(child, std::chrono::seconds(1)), 2) << "defaults and a refusal, within a second";
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

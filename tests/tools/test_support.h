@@ -2,8 +2,11 @@
 // and whole-file byte reads and writes.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -24,6 +27,15 @@ private:
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+
+// Runs body in a child process (fork) that ends with body's result as its
+// exit code (98 when body throws); the child never returns into the test.
+pid_t startChild(const std::function<int()>& body);
+// The exit code of a child; -1 when a signal ended it.
+int waitChild(pid_t pid);
+// The same, waiting at most `limit`: a child still running then is killed
+// and the result is -3.
+int waitChildFor(pid_t pid, std::chrono::milliseconds limit);
 
 // The source tree's tests folder (fixtures live beside the tests).
 std::string testsSourceDir();
