@@ -144,13 +144,6 @@ bool newReaderModel()
     return false;
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // The parts of text between the separator, found on character boundaries.
 std::vector<std::string> splitOn(std::string_view text, std::string_view separator)
 {
@@ -159,10 +152,10 @@ std::vector<std::string> splitOn(std::string_view text, std::string_view separat
     for (;;) {
         const std::size_t at = txt::find(text, separator, from);
         if (at == std::string_view::npos) {
-            parts.emplace_back(trimmed(text.substr(from)));
+            parts.emplace_back(txt::trimmedView(text.substr(from)));
             return parts;
         }
-        parts.emplace_back(trimmed(text.substr(from, at - from)));
+        parts.emplace_back(txt::trimmedView(text.substr(from, at - from)));
         from = at + separator.size();
     }
 }
