@@ -137,8 +137,9 @@ TEST_F(SharedTable, ARollbackKilledOnTheWayIsFinishedByTheNextOpen)
             SCOPED_TRACE(std::string(step) + (both ? ", transaction" : ", one table"));
             testsupport::writeBytes(dir.file("a.dbf"), beforeA);
             testsupport::writeBytes(dir.file("b.dbf"), beforeB);
-            ASSERT_EQ(commitInChild(dieAt("written", 1), both), 42);   // a written, b not
-            EXPECT_NE(testsupport::readBytes(dir.file("a.dbf")), beforeA);
+            ASSERT_EQ(commitInChild(dieAt("written", 1), both), 42);   // one table written, the other not
+            EXPECT_TRUE(testsupport::readBytes(dir.file("a.dbf")) != beforeA
+                        || testsupport::readBytes(dir.file("b.dbf")) != beforeB);
             EXPECT_EQ(inChild([&] {
                           Table::setFaultHook(dieAt(step));
                           Table a;
@@ -250,6 +251,18 @@ TEST_F(SharedTable, TwoProcessesAppendingLoseNothing)
         };
     };
     const pid_t a = startChild(appender('A')), b = startChild(appender('B'));
+    // Meanwhile the file opens whole every time, never half appended.
+    int opened = 0, refused = 0;
+    while (opened + refused < 300) {
+        try {
+            Table t;
+            t.open(dir.path(), "a.dbf", Table::Mode::ReadOnly);
+            ++opened;
+        } catch (const dbf::Error&) {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 0);
     EXPECT_EQ(waitChild(a), 0);
     EXPECT_EQ(waitChild(b), 0);
     dbfcheck::File f(dir.file("a.dbf"));

@@ -345,7 +345,21 @@ void recoverJournal(const std::string& table)
     if (!journalExists(table)) return;
     std::string why;
     const int fd = fileops::openRegular(table, O_RDWR, &why);
-    if (fd < 0) throw Error("중단된 저장을 되돌리지 못했습니다. " + why);
+    if (fd < 0) {
+        // Without the right to write, wait for a writer that is still at
+        // work: its journal goes when it is done. One left by a writer that
+        // died needs someone who may write.
+        const int reader = fileops::openRegular(table, O_RDONLY);
+        if (reader >= 0) {
+            try {
+                Locked lock(reader, table, false);
+            } catch (...) {
+            }
+            ::close(reader);
+            if (!journalExists(table)) return;
+        }
+        throw Error("중단된 저장을 되돌리지 못했습니다. " + why);
+    }
     try {
         Locked lock(fd, table, true);
         recoverJournal(table, fd);

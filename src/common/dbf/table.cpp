@@ -197,6 +197,7 @@ public:
         clear();
         fieldList_ = fieldList;
         fields_ = std::move(fields);
+        buckets_.reserve(count);
         std::string key;
         for (std::uint32_t i = 0; i < count; ++i)
             if (recordKey(layout, record(i), key)) buckets_[key].push_back(i);
