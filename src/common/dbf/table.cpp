@@ -183,6 +183,7 @@ void createTable(const std::string& path, const FieldList& fields, const std::ve
 class LocateIndex {
 public:
     bool builtFor(std::string_view fieldList) const { return built_ && fieldList_ == fieldList; }
+    std::size_t fieldCount() const { return fields_.size(); }
     void clear()
     {
         built_ = false;
@@ -433,15 +434,18 @@ struct Table::Impl {
     std::uint32_t checkOnDisk(const std::string& reference, const std::set<std::uint32_t>& records) const
     {
         const std::size_t hl = header.headerLength;
-        const std::string head = readUpTo(hl, 0);
+        std::string& head = scratch;
+        readUpTo(head, hl, 0);
         if (head.size() < hl || head.compare(8, 4, reference, 8, 4) != 0
             || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
             throw Error(kChangedByAnotherProgram);
         const std::uint32_t n = getLE32(head, 4);
+        std::string& record = scratch;
         for (std::uint32_t i : records) {
             const std::size_t at = static_cast<std::size_t>(recordOffset(i));
-            if (i >= n || readUpTo(recordLength(), at) != std::string_view(reference).substr(at, recordLength()))
-                throw Error(kChangedByAnotherProgram);
+            if (i >= n) throw Error(kChangedByAnotherProgram);
+            readUpTo(record, recordLength(), at);
+            if (record != std::string_view(reference).substr(at, recordLength())) throw Error(kChangedByAnotherProgram);
         }
         return n;
     }
@@ -456,10 +460,18 @@ struct Table::Impl {
         return {at, std::move(records)};
     }
 
+    mutable std::string scratch;   // bytes read for the checks before writing
+
     // Up to size bytes at offset (fewer at the end of the file).
     std::string readUpTo(std::size_t size, std::uint64_t offset) const
     {
-        std::string out(size, '\0');
+        std::string out;
+        readUpTo(out, size, offset);
+        return out;
+    }
+    void readUpTo(std::string& out, std::size_t size, std::uint64_t offset) const
+    {
+        out.resize(size);
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
@@ -469,7 +481,6 @@ struct Table::Impl {
             done += static_cast<std::size_t>(n);
         }
         out.resize(done);
-        return out;
     }
 
     // Reads the image again (under a lock held by the caller).
@@ -1062,6 +1073,19 @@ void Table::remove()
 bool Table::locate(std::string_view fields, const std::vector<Value>& values, bool partialKey)
 {
     d->requireOpen();
+    const auto found = [&](std::uint32_t i) {
+        d->cur = i;
+        d->atEof = false;
+        return true;
+    };
+    // The same fields as the last time: straight to the index.
+    std::string& key = d->keyBuffer;
+    if (!partialKey && d->index.builtFor(fields) && d->index.fieldCount() == values.size()
+        && d->index.valueKey(*d->layout, values, key)) {
+        d->checkBrowseMode();
+        const std::uint32_t i = d->index.find(key);
+        return i != kNone && found(i);
+    }
     Conditions conds;
     std::size_t start = 0;
     while (start <= fields.size()) {
@@ -1076,11 +1100,6 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
         throw Error("찾을 필드(" + std::to_string(conds.size()) + "개)와 값(" + std::to_string(values.size())
                     + "개)의 수가 다릅니다.");
     d->checkBrowseMode();
-    const auto found = [&](std::uint32_t i) {
-        d->cur = i;
-        d->atEof = false;
-        return true;
-    };
     if (!partialKey) {
         if (!d->index.builtFor(fields)) {
             std::vector<int> idx;
@@ -1088,7 +1107,6 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
             d->index.build(fields, std::move(idx), *d->layout, [&](std::uint32_t i) { return d->recordAt(i); },
                            d->count());
         }
-        std::string& key = d->keyBuffer;
         if (d->index.valueKey(*d->layout, values, key)) {
             const std::uint32_t i = d->index.find(key);
             return i != kNone && found(i);
