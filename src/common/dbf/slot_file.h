@@ -7,11 +7,17 @@
 // slot is (class - first class) * 80 + (number - 1); the first two fields of
 // every slot file are BAN (class) and BUN (number), numeric of width 2.
 //
-// SlotFile reads and patches one field of one student's record in place.
-// Before touching a record it checks that the file is the kind the caller
-// expects (header length and record length), that the slot lies inside the
-// file's records, and that the record's BAN and BUN are the class and number
-// addressed; otherwise it refuses and writes nothing. (A slot file keeps the
+// SlotFile reads and patches one field of one student's record in place, in
+// the file that is at its path at that moment (a file put there in place of
+// the one opened is the one used), under the table layer's lock on the file:
+// shared to read, exclusive to patch, so a patch never falls between the
+// checks and the writes of a commit, and a commit's journal left by a process
+// that died is rolled back first. Before touching a record it checks, under
+// the lock, that the file is the kind the caller expects (header length and
+// record length), that the slot lies inside the file's records, and that the
+// record's BAN and BUN are the class and number addressed; otherwise it
+// refuses and writes nothing. A file without write permission is not opened
+// for patching. (A slot file keeps the
 // class range it was created with; a part whose range changed later would
 // otherwise address the wrong students or bytes past the end.)
 #pragma once
