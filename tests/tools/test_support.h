@@ -1,12 +1,12 @@
 // Small helpers shared by the tests: a temporary folder that removes itself,
-// and whole-file byte reads and writes.
+// whole-file byte reads and writes, and child processes.
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <sys/types.h>
+#include <filesystem>
+#include <string>
 
 namespace testsupport {
 
@@ -28,6 +28,9 @@ std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 
+// The source tree's tests folder (fixtures live beside the tests).
+std::string testsSourceDir();
+
 // Runs body in a child process (fork) that ends with body's result as its
 // exit code (98 when body throws); the child never returns into the test.
 pid_t startChild(const std::function<int()>& body);
@@ -36,8 +39,5 @@ int waitChild(pid_t pid);
 // The same, waiting at most `limit`: a child still running then is killed
 // and the result is -3.
 int waitChildFor(pid_t pid, std::chrono::milliseconds limit);
-
-// The source tree's tests folder (fixtures live beside the tests).
-std::string testsSourceDir();
 
 }  // namespace testsupport
