@@ -7,6 +7,7 @@
 #include "common/fileops.h"
 
 #include "dbf_test_helpers.h"
+#include "tools/child_process.h"
 
 #include <gtest/gtest.h>
 

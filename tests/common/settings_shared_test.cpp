@@ -5,6 +5,7 @@
 #include "common/settings/profile.h"
 #include "common/settings/readerset.h"
 #include "common/text/cp949.h"
+#include "tools/child_process.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
