@@ -240,7 +240,8 @@ void pwriteAll(int fd, std::string_view bytes, std::uint64_t offset, const std::
 
 void syncFile(int fd, const std::string& path)
 {
-    if (::fsync(fd) != 0) throw Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + systemMessage(errno) + ")");
+    // The data and what is needed to read it back (the length), not the times.
+    if (::fdatasync(fd) != 0) throw Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + systemMessage(errno) + ")");
 }
 
 void writeAtomically(const std::string& path, std::string_view bytes)

@@ -777,8 +777,9 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
         }
         io::fault("commit");
         // The commit point: the journal that undoes it goes.
-        const std::string point = transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
         if (!writing.empty()) {
+            const std::string point =
+                transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
             if (::unlink(point.c_str()) != 0)
                 throw Error("저장을 마칠 수 없습니다: " + point + " (" + io::systemMessage(errno) + ")");
             fileops::syncFolder(point);
