@@ -273,6 +273,32 @@ TEST_F(SharedTable, TwoProcessesAppendingLoseNothing)
     EXPECT_EQ(names.size(), 2u * kEach);
 }
 
+TEST_F(SharedTable, AfterACommitBehindAnotherProcesssAppendTheCursorStaysOnItsOwnRecord)
+{
+    Table a;
+    a.open(dir.path(), "a.dbf");
+    a.setCachedUpdates(true);
+    a.append();
+    a.setString("NAME", "Ours");
+    a.post();
+    EXPECT_EQ(inChild([&] {
+                  Table t;
+                  t.open(dir.path(), "a.dbf");
+                  t.append();
+                  t.setString("NAME", "Theirs");
+                  t.post();
+                  return 0;
+              }),
+              0);
+    a.applyUpdates();
+    EXPECT_EQ(a.asTrimmed("NAME"), "Ours");
+    EXPECT_EQ(a.recNo(), 4u);
+    dbfcheck::File f(dir.file("a.dbf"));
+    ASSERT_EQ(f.count(), 5u);
+    EXPECT_EQ(f.field(3, "NAME"), "Theirs    ");
+    EXPECT_EQ(f.field(4, "NAME"), "Ours      ");
+}
+
 TEST_F(SharedTable, TheSameRecordCommittedByTwoProcessesIsRefusedNotOverwritten)
 {
     Table a;

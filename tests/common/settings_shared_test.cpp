@@ -74,6 +74,19 @@ TEST_F(SharedSettings, AWriteThatCannotReadTheFileRefusesSaysWhyAndLeavesTheFile
     EXPECT_EQ(left, std::vector<std::string>{"KvWin.ini"});
 }
 
+TEST_F(SharedSettings, AFailedWriteLeavesNoFileWhereThereWasNone)
+{
+    // The file made to be locked comes out read-only, so the write fails
+    // after it was made.
+    const mode_t mask = ::umask(0222);
+    EXPECT_THROW(ini::Profile(path).writeString("year", "yearkind", "2026"), ini::Error);
+    ::umask(mask);
+    EXPECT_FALSE(testsupport::exists(path));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_TRUE(left.empty());
+}
+
 TEST_F(SharedSettings, AFileWithoutWritePermissionIsNotReplaced)
 {
     writeBytes(path, "[year]\r\nyearkind=2025\r\n");

@@ -257,6 +257,21 @@ bool Profile::writeInto(std::string_view section, const KeyValues& values, bool 
 
     const std::string file = resolveFileName(path_);
     if (existingSectionOnly && locate(loadLines(file), section, {}).section < 0) return false;
+    struct stat st {};
+    const bool existed = ::lstat(file.c_str(), &st) == 0;
+    try {
+        return rewrite(file, section, values, existingSectionOnly);
+    } catch (...) {
+        // A file made only to be locked goes again when nothing was written.
+        if (!existed && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(file.c_str());
+        throw;
+    }
+}
+
+bool Profile::rewrite(const std::string& file, std::string_view section, const KeyValues& values,
+                      bool existingSectionOnly)
+{
     const LockedFile locked(file);
     std::vector<Line> lines = splitLines(locked.read());
     const std::string eol = fileLineEnd(lines);

@@ -82,6 +82,8 @@ public:
 
 private:
     bool writeInto(std::string_view section, const KeyValues& values, bool existingSectionOnly);
+    static bool rewrite(const std::string& file, std::string_view section, const KeyValues& values,
+                        bool existingSectionOnly);
     std::string path_;
 };
 
