@@ -129,7 +129,8 @@ std::string resolvePath(const std::string& folder, const std::string& fileName);
 // a dBASE III header (version 0x03, date 99-03-03, so a build is
 // reproducible), no end-of-file byte follows the last record. Written to a
 // temporary file beside the target and renamed over it; an existing file
-// whose name differs only in case is the one replaced. Throws Error.
+// whose name differs only in case is the one replaced, one without write
+// permission is not. Throws Error.
 void createTable(const std::string& path, const FieldList& fields,
                  const std::vector<std::vector<std::string>>& records = {});
 
