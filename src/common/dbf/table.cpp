@@ -835,7 +835,7 @@ void Table::open(const std::string& folder, const std::string& fileName, Mode mo
     fresh->mode = mode;
     fresh->openFd();
     fresh->load();
-    fileops::removeStaleTemporaries(fresh->path);
+    if (fresh->writable) fileops::removeStaleTemporaries(fresh->path);
     fresh->moveFirst();
     d = std::move(fresh);
 }
