@@ -291,12 +291,7 @@ TEST_F(SharedTable, AfterACommitBehindAnotherProcesssAppendTheCursorStaysOnItsOw
               }),
               0);
     a.applyUpdates();
-    EXPECT_EQ(a.asTrimmed("NAME"), "Ours");
-    EXPECT_EQ(a.recNo(), 4u);
-    dbfcheck::File f(dir.file("a.dbf"));
-    ASSERT_EQ(f.count(), 5u);
-    EXPECT_EQ(f.field(3, "NAME"), "Theirs    ");
-    EXPECT_EQ(f.field(4, "NAME"), "Ours      ");
+    expectOwnAppendAfterTheirs(a, dir.file("a.dbf"), "Theirs", "Ours");
 }
 
 TEST_F(SharedTable, TheSameRecordCommittedByTwoProcessesIsRefusedNotOverwritten)

@@ -7,6 +7,8 @@
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -118,6 +120,21 @@ struct TwoRosterFiles {
     std::string beforeA, beforeB, expected;
     const std::vector<std::string> files{"a.dbf", "b.dbf"};
 };
+
+// After another writer appended "theirs" and the table t appended "ours"
+// (three records before): theirs is record 3, ours record 4, and t's cursor
+// stays on its own record.
+inline void expectOwnAppendAfterTheirs(const dbf::Table& t, const std::string& path, const std::string& theirs,
+                                       const std::string& ours)
+{
+    EXPECT_EQ(t.asTrimmed("NAME"), ours) << "the cursor stays on its own record";
+    EXPECT_EQ(t.recNo(), 4u);
+    EXPECT_EQ(t.physicalCount(), 5u);
+    dbfcheck::File f(path);
+    ASSERT_EQ(f.count(), 5u);
+    EXPECT_EQ(txt::trim(f.field(3, "NAME")), theirs);
+    EXPECT_EQ(txt::trim(f.field(4, "NAME")), ours);
+}
 
 // The names in a folder (to see that no temporary file is left behind).
 inline std::vector<std::string> folderEntries(const std::string& folder)

@@ -316,13 +316,7 @@ TEST_F(Cached, AStaleTableWritesOnlyOverWhatItReadAndAppendsAfterAnotherAppend)
     second.append();
     second.setString("NAME", "Two");
     second.post();
-    EXPECT_EQ(second.asTrimmed("NAME"), "Two") << "the cursor stays on its own record";
-    EXPECT_EQ(second.recNo(), 4u);
-    EXPECT_EQ(second.physicalCount(), 5u);
-    dbfcheck::File f(dir.file("b.dbf"));
-    EXPECT_EQ(f.count(), 5u);
-    EXPECT_EQ(f.field(3, "NAME"), "One       ");
-    EXPECT_EQ(f.field(4, "NAME"), "Two       ");
+    expectOwnAppendAfterTheirs(second, dir.file("b.dbf"), "One", "Two");
 }
 
 TEST_F(Cached, ACommitKeepsWhatAnotherWriterChangedMeanwhile)
