@@ -19,7 +19,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -94,8 +96,17 @@ private slots:
         QVERIFY(!form.menuItem("N56")->isEnabled());
         QCOMPARE(form.menuItem("basic")->statusTip(), u("모든 작업전에 해야할 기초작업을 합니다"));
         QCOMPARE(form.menuItem("etc1")->statusTip(), u("암호바꾸기, 시스템설명 등..."));
-        emit form.menuItem("pwdchg")->hovered();
+        // A hint goes to panel 1; the date and user panels stay.
+        form.show();
+        form.setStatusPanel(0, "date");
+        form.setStatusPanel(2, "user");
+        form.menuItem("pwdchg")->showStatusText(form.menuBar());
         QCOMPARE(form.statusPanel(1), form.menuItem("pwdchg")->statusTip());
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        for (const char* panel : {"StatusPanel0", "StatusPanel1", "StatusPanel2"})
+            QVERIFY2(form.statusBar()->findChild<QLabel*>(panel)->isVisible(), panel);
+        QCOMPARE(form.statusPanel(0), QString("date"));
+        QCOMPARE(form.statusPanel(2), QString("user"));
 
         const char* buttons[] = {"AdvToolButton1", "AdvToolButton7", "AdvToolButton6", "AdvToolButton5",
                                  "AdvToolButton2", "AdvToolButton3", "AdvToolButton4"};

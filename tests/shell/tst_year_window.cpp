@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("stored 2015") << 2015 << 2023 << u("2015년도");
         QTest::newRow("none stored") << 0 << 2023 << u("2023년도");
         QTest::newRow("stored 2007") << 2007 << 2012 << u("2012년도");
-        QTest::newRow("neither listed") << 2007 << 2030 << u("2024년도");
+        QTest::newRow("neither listed") << 2007 << 2030 << u("2009년도");
     }
     void listRunsToTheCurrentYearAndStartsOnTheStoredYear()
     {
@@ -125,7 +125,8 @@ private slots:
         Frame f;
         const std::string folder = f.prog + "2020data/";
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(iniDir + "school.dbf", folder + "school.dbf");
+        for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
+            std::filesystem::copy_file(iniDir + table, folder + table);
         QWidget* w = f.open();
         auto* list = part<QComboBox>(w, "ComboBox1");
         list->setCurrentIndex(list->findText(u("2020년도")));
@@ -134,6 +135,29 @@ private slots:
         QVERIFY(std::filesystem::exists(folder + "jugan.dbf"));
         QVERIFY(!std::filesystem::exists(folder + "student.dbf"));
         QCOMPARE(dataDir, folder);
+        QVERIFY(f.sys.boxes.empty());
+    }
+
+    void yearFolderWithoutThePartTableEndsTheProgramAsAStartWould()
+    {
+        Frame f;
+        const std::string folder = f.prog + "2020data/";
+        std::filesystem::create_directories(folder);
+        for (const char* table : {"school.dbf", "subname.dbf"}) std::filesystem::copy_file(iniDir + table, folder + table);
+        QWidget* w = f.open();
+        auto* list = part<QComboBox>(w, "ComboBox1");
+        list->setCurrentIndex(list->findText(u("2020년도")));
+        bool exited = false;
+        try {
+            static_cast<TyearsetForm1*>(w)->BitBtn1Click();
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(f.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sys.boxes[0].text, fromUtf8("먼저 계열명을 입력하세요!!"));
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK);
     }
 };
 
