@@ -180,6 +180,72 @@ private slots:
         QCOMPARE(p.sys.boxes[0].flags, 0);
     }
 
+    void startupEndsWithoutTheSchoolRecord()
+    {
+        Program p;
+        p.prepareYear();
+        std::filesystem::remove(dataDir + "school.dbf");
+        std::filesystem::remove(iniDir + "school.dbf");   // the fallback copy has nothing to bring
+        clickLoginWhenShown();
+        bool exited = false;
+        try {
+            TMainForm form;
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(p.sys.boxes[0].text, fromUtf8("먼저 학교 기본자료를 입력하세요!!"));
+        QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(p.sys.boxes[0].flags, 0);
+        QCOMPARE(maxPartCount, 0);   // nothing further of the start-up ran
+    }
+
+    void damagedSchoolTableIsShownAndTheWindowGoesOn()
+    {
+        Program p;
+        p.prepareYear();
+        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
+        testsupport::writeBytes(dataDir + "school.dbf", std::string(40, '\x7f'));
+        testsupport::writeBytes(appDir + "_old.DBF", "x");
+        clickLoginWhenShown();
+        TMainForm form;
+        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(p.sys.boxes[0].caption, os::applicationTitle());
+        QCOMPARE(p.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        QVERIFY(!p.sys.boxes[0].text.empty());
+        // The steps after the school record did not run.
+        QCOMPARE(partNames[1], std::string());
+        QVERIFY(!form.windowTitle().startsWith(u("razoravu")));
+        QVERIFY(std::filesystem::exists(appDir + "_old.DBF"));
+        QCOMPARE(MainForm, &form);
+    }
+
+    void yearItemSetsTheCaptionAgainWhenItCreatesTheWindow()
+    {
+        Program p;
+        p.prepareYear();
+        {
+            dbf::Table school;
+            school.open(dataDir, "school.dbf");
+            school.first();
+            school.edit();
+            school.setString("SNAME", fromUtf8("한빛고"));
+            school.post();
+        }
+        TMainForm form(TMainForm::Startup::Skip);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.setCaption("other");
+        form.menuItem("N77")->trigger();
+        QCOMPARE(form.windowTitle(), u("razoravu-한빛고-2026년도"));
+        // The window that is open and active again: no new caption.
+        form.setCaption("other");
+        form.menuItem("N77")->trigger();
+        QCOMPARE(form.windowTitle(), QString("other"));
+        QVERIFY(p.sys.boxes.empty());
+    }
+
     void showOrCreateReusesTheOpenWindowAndMenusFollowChildren()
     {
         Program p;
@@ -200,6 +266,26 @@ private slots:
         QTRY_COMPARE(form.mdiArea->subWindowList().size(), 0);
         QTRY_VERIFY(form.menuItem("basic")->isEnabled());
         QVERIFY(form.Webpanel->isVisible());
+        QVERIFY(p.sys.boxes.empty());
+    }
+
+    void deletingTheMainWindowWithTaskWindowsOpen()
+    {
+        // The task windows go with the MDI area after the main window's own
+        // parts are gone; no activation may reach it then (the sanitizer
+        // build reports any member use).
+        Program p;
+        p.prepareYear();
+        auto* form = new TMainForm(TMainForm::Startup::Skip);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->menuItem("pwdchg")->trigger();
+        form->menuItem("N77")->trigger();
+        QCOMPARE(form->mdiArea->subWindowList().size(), 2);
+        QCOMPARE(MainForm, form);
+        delete form;
+        QCOMPARE(MainForm, nullptr);
+        QCOMPARE(frame::mdiArea(), nullptr);
         QVERIFY(p.sys.boxes.empty());
     }
 

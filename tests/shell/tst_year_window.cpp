@@ -3,6 +3,8 @@
 // all name the chosen year.
 #include "shell/year_window.h"
 
+#include "shell/main_window.h"
+
 #include "common/dbf/table.h"
 #include "common/frame.h"
 #include "common/globals.h"
@@ -136,6 +138,38 @@ private slots:
         QVERIFY(!std::filesystem::exists(folder + "student.dbf"));
         QCOMPARE(dataDir, folder);
         QVERIFY(f.sys.boxes.empty());
+    }
+
+    void mainWindowFollowsTheNewYearsSchool()
+    {
+        testsupport::LoggedInFolder f(2023);
+        ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
+        const std::string folder = f.prog + "2020data/";
+        std::filesystem::create_directories(folder);
+        for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
+            std::filesystem::copy_file(iniDir + table, folder + table);
+        {
+            dbf::Table t;
+            t.open(folder, "school.dbf");
+            t.first();
+            t.edit();
+            t.setString("SNAME", fromUtf8("가온고등학교"));
+            t.post();
+        }
+        TMainForm main(TMainForm::Startup::Skip);
+        main.show();
+        main.applyMenuVisibility();
+        QVERIFY(!main.menuItem("N87")->isVisible());
+
+        main.menuItem("N77")->trigger();
+        auto* w = qobject_cast<TyearsetForm1*>(frame::findChild("TyearsetForm1"));
+        QVERIFY(w);
+        w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(u("2020년도")));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QVERIFY(f.sys.boxes.empty());
+        QCOMPARE(schoolName, fromUtf8("가온고등학교"));
+        QVERIFY(main.menuItem("N87")->isVisible());
+        QCOMPARE(main.windowTitle(), u("razoravu-가온고등학교-2020년도"));
     }
 
     void yearFolderWithoutThePartTableEndsTheProgramAsAStartWould()
