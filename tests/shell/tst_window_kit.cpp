@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -242,7 +243,7 @@ private slots:
         QFETCH(int, flags);
         QFETCH(int, answer);
         QFETCH(int, expected);
-        testsupport::ProgramFolder f;
+        testsupport::ProgramFolder f(testsupport::ProgramFiles::EmptyIni);
         f.sys.pushAnswer(answer);
         QCOMPARE(int(frame::askSaveChanges(flags)), expected);
         QCOMPARE(f.sys.boxes.size(), 1u);
@@ -267,6 +268,42 @@ private slots:
         g->clearCells();
         QCOMPARE(g->cells(2, 1), std::string());
         QCOMPARE(g->cellText(1, 0), u("성명"));   // titles stay
+    }
+
+    void singleTitleRowAndColumnStayInViewAsHeaders()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setRowCount(60);
+        g->setTitles({"번호", "성명", "담임", "비고"});
+        g->setColumnTitles({"", "01", "02", "03"});
+        g->setColWidth(0, 40);
+        QCOMPARE(g->cellText(1, 0), u("성명"));   // still read as cells
+        QVERIFY(g->cellShown(1, 0));
+        QCOMPARE(g->shownText(1, 0), u("성명"));
+        QCOMPARE(g->shownText(0, 2), u("02"));
+        QCOMPARE(g->colWidth(0), 40);
+        g->setCellText(2, 0, u("부담임"));   // a changed title shows at once
+        QCOMPARE(g->shownText(2, 0), u("부담임"));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->scrollToBottom();
+        QVERIFY(g->horizontalHeader()->isVisible());
+        QVERIFY(g->horizontalHeader()->geometry().top() < g->viewport()->geometry().top());
+
+        // Two fixed rows are cells of the grid (no header).
+        g->setFixedRows(2);
+        QVERIFY(g->horizontalHeader()->isHidden());
+        QVERIFY(!g->isRowHidden(0));
+        QCOMPARE(g->shownText(1, 0), u("성명"));
+        if (const QByteArray shot = qgetenv("KV_GRID_SHOT"); !shot.isEmpty()) {
+            g->setFixedRows(1);
+            g->setColoured(true);
+            g->setNavyCurrentCell(true);
+            g->setCellText(1, 2, u("홍길동"));
+            g->scrollToTop();
+            g->selectCell(2, 2);
+            g->grab().save(QString::fromLocal8Bit(shot));
+        }
     }
 
     void vclMasksBecomeQtMasks_data()
