@@ -212,7 +212,7 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress && !grid_->forwardingKey_) {
             bool taken = false;
             os::guarded([&] { taken = grid_->handleKey(static_cast<QKeyEvent*>(event), true); });
             if (taken) return true;
@@ -574,7 +574,11 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = false;
     os::guarded([&] { taken = handleKey(event, false); });
-    if (!taken) QTableWidget::keyPressEvent(event);
+    if (taken) return;
+    // A key that opens the editor reaches it from here: it was handled above.
+    forwardingKey_ = true;
+    QTableWidget::keyPressEvent(event);
+    forwardingKey_ = false;
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) { return QTableWidget::eventFilter(watched, event); }
@@ -643,16 +647,18 @@ void RowGrid::setColumns(std::vector<RowColumn> columns)
 void RowGrid::setRows(std::vector<dbf::Row> rows)
 {
     rows_ = std::move(rows);
-    const QSignalBlocker block(this);
-    clearContents();
-    setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-            auto* it = new QTableWidgetItem(col.text ? txt::toQString(col.text(rows_[static_cast<std::size_t>(r)])) : QString());
-            setItem(r, c, it);
-        }
-    if (!rows_.empty()) setCurrentCell(0, 0);
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+        setRowCount(static_cast<int>(rows_.size()));
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < columnCount(); ++c) {
+                const RowColumn& col = columns_[static_cast<std::size_t>(c)];
+                const dbf::Row& row = rows_[static_cast<std::size_t>(r)];
+                setItem(r, c, new QTableWidgetItem(col.text ? txt::toQString(col.text(row)) : QString()));
+            }
+        if (!rows_.empty()) setCurrentCell(0, 0);
+    }
     emit lineChanged(rows_.empty() ? -1 : 0);
 }
 

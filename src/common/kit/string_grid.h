@@ -180,6 +180,7 @@ private:
     bool changed_ = false;
     bool enterMovesNext_ = true;
     bool reverting_ = false;
+    bool forwardingKey_ = false;
     std::map<int, EditMask> masks_;
     std::map<int, bool> readOnly_;
     std::map<int, int> maxBytes_;
