@@ -11,6 +11,7 @@
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
 #include "setup/templates.h"
+#include "tools/table_edit.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
