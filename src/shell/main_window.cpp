@@ -99,8 +99,8 @@ TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
     Timer3->start();
 
     registerWindows();
-    activeFormHook_ = connect(mdiArea, &QMdiArea::subWindowActivated, this,
-                              os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
+            os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
 
     if (startup == Startup::Run) os::guarded([this] { FormCreate(); });
 }
@@ -110,7 +110,7 @@ TMainForm::~TMainForm()
     // Unhooked first: the task windows still open are destroyed with the
     // MDI area below, which reports activations while this window is half
     // gone.
-    disconnect(activeFormHook_);
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
     startupDone_ = false;
     if (MainForm == this) MainForm = nullptr;
     frame::setWebPanel(nullptr);
