@@ -553,6 +553,10 @@ private slots:
         QCOMPARE(kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OKCANCEL), os::IDCANCEL);
         QCOMPARE(f.sys.boxes.at(0).text, fromUtf8("저장이 완료되었습니다"));
         QCOMPARE(f.sys.boxes.at(0).caption, fromUtf8("사용자확인"));
+        // A text made at run time keeps its bytes; the caption literal is converted.
+        kit::message(fromUtf8("홍길동") + fromUtf8(" 저장"), "사용자확인", os::MB_OK);
+        QCOMPARE(f.sys.boxes.at(1).text, fromUtf8("홍길동 저장"));
+        QCOMPARE(f.sys.boxes.at(1).caption, fromUtf8("사용자확인"));
     }
 
     // ---- Seams ----
