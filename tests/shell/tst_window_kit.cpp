@@ -433,6 +433,10 @@ private slots:
         QTest::keyClick(editor, Qt::Key_B);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(seen, (QStringList{"a", "z", "b", "\r"}));
+        int released = 0;
+        g->onKeyUp = [&](QKeyEvent*) { ++released; };
+        QTest::keyClick(g.get(), Qt::Key_Down);
+        QCOMPARE(released, 1);
         QCOMPARE(g->cellText(1, 1), QString("ab"));
     }
 

@@ -217,6 +217,8 @@ public:
             os::guarded([&] { taken = grid_->handleKey(static_cast<QKeyEvent*>(event), true); });
             if (taken) return true;
         }
+        if (event->type() == QEvent::KeyRelease && grid_->onKeyUp)
+            os::guarded([&] { grid_->onKeyUp(static_cast<QKeyEvent*>(event)); });
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -579,6 +581,12 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     forwardingKey_ = true;
     QTableWidget::keyPressEvent(event);
     forwardingKey_ = false;
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    if (onKeyUp) os::guarded([&] { onKeyUp(event); });
+    QTableWidget::keyReleaseEvent(event);
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) { return QTableWidget::eventFilter(watched, event); }

@@ -126,6 +126,8 @@ public:
     // A key pressed in the grid or its editor, before the grid handles it;
     // true when the hook took it.
     std::function<bool(QKeyEvent* event)> onKeyDown;
+    // A key released in the grid or its editor.
+    std::function<void(QKeyEvent* event)> onKeyUp;
 
     // ---- Looks ----
     // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
@@ -158,6 +160,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
