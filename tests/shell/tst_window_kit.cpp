@@ -273,18 +273,22 @@ private slots:
         QCOMPARE(g->cellText(1, 0), u("성명"));   // titles stay
     }
 
-    void singleTitleRowAndColumnStayInViewAsHeaders()
+    void singleTitleRowStaysInViewAsTheHeader()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());
         g->setRowCount(60);
         g->setTitles({"번호", "성명", "담임", "비고"});
         g->setColumnTitles({"", "01", "02", "03"});
         g->setColWidth(0, 40);
+        g->setDefaultRowHeight(20);
         QCOMPARE(g->cellText(1, 0), u("성명"));   // still read as cells
         QVERIFY(g->cellShown(1, 0));
         QCOMPARE(g->shownText(1, 0), u("성명"));
-        QCOMPARE(g->shownText(0, 2), u("02"));
-        QCOMPARE(g->colWidth(0), 40);
+        QCOMPARE(g->shownText(0, 2), u("02"));   // the fixed column is a column
+        QVERIFY(g->cellShown(0, 2));
+        QCOMPARE(g->columnWidth(0), 40);
+        QCOMPARE(g->rowHeightOf(0), 20);
+        QCOMPARE(g->rowHeightOf(1), 20);
         g->setCellText(2, 0, u("부담임"));   // a changed title shows at once
         QCOMPARE(g->shownText(2, 0), u("부담임"));
         g->show();

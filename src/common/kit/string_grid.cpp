@@ -246,7 +246,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
         h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if ((fixedRows_ == 1 && it->row() == 0) || (fixedCols_ == 1 && it->column() == 0)) syncHeaders();
+        if (fixedRows_ == 1 && it->row() == 0) syncHeaders();
     });
 }
 
@@ -254,25 +254,17 @@ StringGrid::~StringGrid() = default;
 
 void StringGrid::syncHeaders()
 {
-    // One fixed row or column stays in view while the cells scroll: it is
-    // shown as the grid's header, its cells are kept (hidden) in row 0 or
-    // column 0 so they read and write like any cell.
+    // A single fixed row stays in view while the cells scroll: it is shown
+    // as the grid's header, its cells are kept (hidden) in row 0 so they read
+    // and write like any cell. Fixed columns are columns of the grid.
     const bool titleRow = fixedRows_ == 1;
-    const bool titleCol = fixedCols_ == 1;
     horizontalHeader()->setVisible(titleRow);
-    verticalHeader()->setVisible(titleCol);
     if (rowCount() > 0) setRowHidden(0, titleRow);
-    if (columnCount() > 0) setColumnHidden(0, titleCol);
     if (titleRow) {
         QStringList labels;
         for (int c = 0; c < columnCount(); ++c) labels << cellText(c, 0);
         setHorizontalHeaderLabels(labels);
-    }
-    if (titleCol) {
-        QStringList labels;
-        for (int r = 0; r < rowCount(); ++r) labels << cellText(0, r);
-        setVerticalHeaderLabels(labels);
-        verticalHeader()->setFixedWidth(fixedColWidth_);
+        horizontalHeader()->setFixedHeight(verticalHeader()->defaultSectionSize());
     }
 }
 
@@ -300,39 +292,30 @@ void StringGrid::setFixedRows(int n)
 
 void StringGrid::setFixedCols(int n)
 {
-    if (fixedCols_ == 1 && columnCount() > 0) setColumnHidden(0, false);
     fixedCols_ = std::max(0, n);
-    syncHeaders();
     viewport()->update();
 }
 
-void StringGrid::setColWidth(int col, int px)
-{
-    if (col == 0) {
-        fixedColWidth_ = px;
-        if (fixedCols_ == 1) verticalHeader()->setFixedWidth(px);
-    }
-    setColumnWidth(col, px);
-}
+void StringGrid::setColWidth(int col, int px) { setColumnWidth(col, px); }
 
-int StringGrid::colWidth(int col) const { return col == 0 && fixedCols_ == 1 ? fixedColWidth_ : columnWidth(col); }
+int StringGrid::colWidth(int col) const { return columnWidth(col); }
+
+int StringGrid::rowHeightOf(int row) const
+{
+    return row == 0 && fixedRows_ == 1 ? horizontalHeader()->height() : rowHeight(row);
+}
 
 bool StringGrid::cellShown(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return false;
     if (row == 0 && fixedRows_ == 1) return !horizontalHeader()->isHidden();
-    if (col == 0 && fixedCols_ == 1) return !verticalHeader()->isHidden();
     return !isRowHidden(row) && !isColumnHidden(col);
 }
 
 QString StringGrid::shownText(int col, int row) const
 {
-    if (row == 0 && fixedRows_ == 1 && col > 0) {
+    if (row == 0 && fixedRows_ == 1) {
         const QTableWidgetItem* h = horizontalHeaderItem(col);
-        return h ? h->text() : QString();
-    }
-    if (col == 0 && fixedCols_ == 1 && row > 0) {
-        const QTableWidgetItem* h = verticalHeaderItem(row);
         return h ? h->text() : QString();
     }
     return cellText(col, row);
@@ -406,6 +389,7 @@ void StringGrid::setDefaultRowHeight(int px)
 {
     verticalHeader()->setDefaultSectionSize(px);
     for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
+    syncHeaders();
 }
 
 void StringGrid::setEditable(bool on)

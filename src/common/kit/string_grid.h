@@ -83,8 +83,9 @@ public:
     void setCellText(int col, int row, const QString& text);
     // The texts of one row / one column.
     std::vector<std::string> rowCells(int row) const;
-    // What the user sees in a cell: a single fixed row or column is shown as
-    // the grid's header (it stays in view while the cells scroll).
+    // What the user sees in a cell: a single fixed row is shown as the
+    // grid's header (it stays in view while the cells scroll; row 0 itself
+    // is hidden, so rowHeight(0) is 0: use rowHeightOf).
     bool cellShown(int col, int row) const;
     QString shownText(int col, int row) const;
     // Empties every non-fixed cell (titles stay).
@@ -96,6 +97,8 @@ public:
     // ---- Geometry ----
     void setColWidth(int col, int px);
     int colWidth(int col) const;
+    // The height a row is shown with (the title row: the header's).
+    int rowHeightOf(int row) const;
     void setColWidths(std::initializer_list<int> px);
     void setDefaultRowHeight(int px);
 
@@ -176,7 +179,6 @@ private:
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
-    int fixedColWidth_ = 64;
     bool editable_ = true;
     bool coloured_ = false;
     bool navy_ = false;
