@@ -21,11 +21,6 @@ void setDataDirFromYear();
 // raises dbf::Error.
 bool loadSchoolGlobals();
 
-// The part globals from partname.dbf: rows whose part number lies in
-// 1..maxPartCount fill partClassRanges, partNames and partCodes; other rows
-// are skipped. Returns false when the file is not there.
-bool loadPartGlobals();
-
 // Re-reads only the school name (every change of the active window).
 // Returns false when school.dbf of the processing year is not there.
 bool reloadSchoolName();
