@@ -8,7 +8,6 @@
 #include "common/system/clock_format.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
-#include "setup/part_globals.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
@@ -230,7 +229,7 @@ void changeProcessYear(int year)
     if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
     loadSchoolGlobals();
     clearPartGlobals();
-    setup::loadPartGlobals();
+    loadPartGlobals();
 }
 
 }  // namespace shell

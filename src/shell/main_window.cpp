@@ -16,7 +16,6 @@
 #include "shell/shell_windows.h"
 #include "shell/site_settings.h"
 #include "shell/start_page.h"
-#include "setup/part_globals.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
@@ -285,7 +284,7 @@ void TMainForm::FormCreate()
         sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
         sys.exitProcess(0);
     }
-    if (!setup::loadPartGlobals()) {
+    if (!shell::loadPartGlobals()) {
         sys.messageBox(cp("먼저 계열명을 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
         sys.exitProcess(0);
     }

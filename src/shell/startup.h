@@ -3,6 +3,8 @@
 // the visibility of the menu items that depend on the installation.
 #pragma once
 
+#include "setup/part_globals.h"
+
 #include <string>
 
 namespace shell {
@@ -20,6 +22,10 @@ void setDataDirFromYear();
 // schoolAddress. Returns false when the file is not there; a damaged table
 // raises dbf::Error.
 bool loadSchoolGlobals();
+
+// The part globals from partname.dbf at start-up (kept with the parts
+// window's refresh and save in the setup subsystem).
+using setup::loadPartGlobals;
 
 // Re-reads only the school name (every change of the active window).
 // Returns false when school.dbf of the processing year is not there.

@@ -8,7 +8,6 @@
 #include "common/text/cp949.h"
 #include "setup/table_layouts.h"
 #include "setup/templates.h"
-#include "setup/part_globals.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 #include "tools/dbfcheck.h"
@@ -210,7 +209,7 @@ TEST_F(StartupSettings, MissingTablesAreReported)
     std::filesystem::remove(dataDir + "school.dbf");
     std::filesystem::remove(dataDir + "partname.dbf");
     EXPECT_FALSE(shell::loadSchoolGlobals());
-    EXPECT_FALSE(setup::loadPartGlobals());
+    EXPECT_FALSE(shell::loadPartGlobals());
     EXPECT_FALSE(shell::reloadSchoolName());
 }
 
@@ -242,7 +241,7 @@ TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
     parts.close();
     partNames[4] = "kept";
 
-    ASSERT_TRUE(setup::loadPartGlobals());
+    ASSERT_TRUE(shell::loadPartGlobals());
     EXPECT_EQ(partNames[1], k("계열1"));
     EXPECT_EQ(partNames[3], k("계열3"));
     EXPECT_EQ(partCodes[2], "102");
