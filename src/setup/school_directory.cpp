@@ -20,15 +20,22 @@ void SchoolDirectory::open(const std::string& folder)
 
 bool SchoolDirectory::isOpen() const { return d->table.isOpen(); }
 
+std::vector<dbf::Row> SchoolDirectory::searchRows(std::string_view text) const
+{
+    if (!d->table.isOpen()) return {};
+    return dbf::select(d->table, {{"SCHNAME", dbf::Op::Contains, dbf::Value(text)}});
+}
+
 std::vector<DirectorySchool> SchoolDirectory::search(std::string_view text) const
 {
     std::vector<DirectorySchool> found;
-    if (!d->table.isOpen()) return found;
-    const auto rows = dbf::select(d->table, {{"SCHNAME", dbf::Op::Contains, dbf::Value(text)}});
-    found.reserve(rows.size());
-    for (const dbf::Row& r : rows)
-        found.push_back({r.text("AREANAME"), r.text("SCHNAME"), r.text("ZIPCODE"), r.text("ADDRESS"), r.text("TEL")});
+    for (const dbf::Row& r : searchRows(text)) found.push_back(directorySchoolOf(r));
     return found;
+}
+
+DirectorySchool directorySchoolOf(const dbf::Row& r)
+{
+    return {r.text("AREANAME"), r.text("SCHNAME"), r.text("ZIPCODE"), r.text("ADDRESS"), r.text("TEL")};
 }
 
 int regionOfAreaName(std::string_view areaName)
