@@ -8,12 +8,14 @@
 #include "setup/part_globals.h"
 #include "setup/part_search_window.h"
 #include "setup/school_record.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -42,7 +44,6 @@ void TpartForm1::buildForm()
 {
     setObjectName(QStringLiteral("partForm1"));
     setWindowTitle(u("계열명 입력 작업"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     resize(1000, 600);
 
     kit::label(this, "Label1", "7차일반학과가 있을경우 반드시 1번계열로 설정하세요.", {10, 8, 600, 20});
@@ -83,7 +84,6 @@ void TpartForm1::FormCreate()
     }
     ComboBox_Part_Count->setCurrentIndex(stored >= 1 && stored <= kMaxParts ? stored - 1 : kMaxParts - 1);
     setup::refreshPartGlobalsOnOpen();
-    if (QMdiArea* area = frame::mdiArea()) resize(area->width(), area->height() * 9 / 10);
     fillGrid(false);
     StringGrid1->setEditable(true);
 }
@@ -110,7 +110,16 @@ void TpartForm1::fillGrid(bool afterCountChange)
             StringGrid1->setCells(kFirstClassCol + 2 * g + 1, r.part, std::to_string(r.grades[g].last));
         }
     }
+    // A grid always has a current cell; it starts on the first part row.
+    if (maxPartCount >= 1 && (StringGrid1->row() < 1 || StringGrid1->row() > maxPartCount))
+        StringGrid1->selectCell(kFirstClassCol, 1);
     StringGrid1->viewport()->update();
+}
+
+void TpartForm1::resizeEvent(QResizeEvent* event)
+{
+    frame::MdiChild::resizeEvent(event);
+    StringGrid1->setGeometry(10, 100, std::max(200, width() - 20), std::max(100, height() - 110));
 }
 
 void TpartForm1::ComboBox_Part_CountChange()
@@ -165,4 +174,13 @@ void TpartForm1::SpeedButton3Click()
 {
     auto dialog = std::make_unique<TpartForm2>(StringGrid1);
     dialog->exec();
+}
+
+void TpartForm1::FormActivate()
+{
+    if (!shaped_) {
+        shaped_ = true;
+        setup::shapeWithoutSystemButtons(this, false);
+        setup::placeInArea(this, 50, 900);
+    }
 }

@@ -37,11 +37,16 @@ public:
     // The grid's part rows 1..maxPartCount as rows of partname.dbf.
     std::vector<setup::PartRow> gridRows() const;
 
+    QSize sizeHint() const override { return {1000, 600}; }
+
 protected:
     void FormCreate() override;
+    void FormActivate() override;
     void FormCloseQuery(bool& canClose) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool shaped_ = false;
     void buildForm();
     void fillGrid(bool afterCountChange);
 };

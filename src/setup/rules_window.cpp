@@ -6,6 +6,7 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "setup/school_lists.h"
+#include "setup/window_shape.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +65,6 @@ void Tchuriruleform::buildForm()
 {
     setObjectName(QStringLiteral("churiruleform"));
     setWindowTitle(u("처리기준 및 고사명칭 설정작업"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     resize(1000, 640);
 
     auto* rules = kit::groupBox(this, "GroupBox1", "특기생처리 및 결시처리기준", {10, 10, 760, 370});
@@ -212,4 +212,12 @@ void Tchuriruleform::FormCloseQuery(bool& canClose)
     // 닫기 and the end of the program both store what the window holds.
     saveAsClose();
     canClose = true;
+}
+
+void Tchuriruleform::FormActivate()
+{
+    if (!shaped_) {
+        shaped_ = true;
+        setup::shapeWithoutSystemButtons(this, true);
+    }
 }

@@ -49,11 +49,15 @@ public:
 
     const setup::School& record() const { return record_.values; }
 
+    QSize sizeHint() const override { return {1000, 640}; }
+
 protected:
     void FormCreate() override;
+    void FormActivate() override;
     void FormCloseQuery(bool& canClose) override;
 
 private:
+    bool shaped_ = false;
     void buildForm();
     void saveAsClose();
 

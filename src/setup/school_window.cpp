@@ -10,6 +10,7 @@
 #include "setup/card_preview_window.h"
 #include "setup/card_previews.h"
 #include "setup/school_lists.h"
+#include "setup/window_shape.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -75,7 +76,6 @@ void TschoolForm1::buildForm()
 {
     setObjectName(QStringLiteral("schoolForm1"));
     setWindowTitle(u("학교자료입력"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     resize(1000, 640);
 
     auto* basic = kit::groupBox(this, "GroupBox1", "학교 기본자료", {10, 10, 470, 360});
@@ -112,9 +112,9 @@ void TschoolForm1::buildForm()
 
     auto* reader = kit::groupBox(this, "GroupBox2", "카드 및 카드리더기 설정", {490, 10, 500, 360});
     kit::label(reader, "Label12", "사용카드종류", {10, 28, 90, 22});
-    ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 270, 24});
+    ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 250, 24});
     fill(ComboBox1, setup::cardTypeItems());
-    kit::label(reader, "Label13", "(사용자정의는 61번)", {380, 28, 115, 22});
+    kit::label(reader, "Label13", "(사용자정의는 61번)", {360, 28, 138, 22});
     Label21 = kit::label(reader, "Label21", "카드종류수", {10, 58, 90, 22});
     ComboBox12 = kit::combo(reader, "ComboBox12", {105, 56, 60, 24});
     fillNumbers(ComboBox12, 1, 5);
@@ -437,4 +437,12 @@ bool TschoolForm1::eventFilter(QObject* watched, QEvent* event)
         showGrid(true);   // DBEdit1Click
     }
     return taken || frame::MdiChild::eventFilter(watched, event);
+}
+
+void TschoolForm1::FormActivate()
+{
+    if (!shaped_) {
+        shaped_ = true;
+        setup::shapeWithoutSystemButtons(this, true);
+    }
 }

@@ -82,12 +82,16 @@ public:
     // The record as the window holds it (tests).
     const setup::School& record() const { return record_.values; }
 
+    QSize sizeHint() const override { return {1000, 640}; }
+
 protected:
     void FormCreate() override;
+    void FormActivate() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool shaped_ = false;
     void buildForm();
     bool keyDown(QObject* watched, QKeyEvent* event);
     void showGrid(bool grid);
