@@ -147,14 +147,14 @@ private slots:
     {
         SetupFrame f;
         const std::string before = f.bytes("school.dbf");
-        const std::string readerBefore = testsupport::readBytes(iniDir + "ReaderSet.ini");
+        QVERIFY(!testsupport::exists(iniDir + "ReaderSet.ini"));
         auto* w = f.open<TschoolForm1>();
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.sys.boxes.size(), std::size_t(1));
         QVERIFY(f.sys.boxes[0].plain);
         QCOMPARE(f.sys.boxes[0].text, k("지역을 선택해주세요"));
         QCOMPARE(f.bytes("school.dbf"), before);
-        QCOMPARE(testsupport::readBytes(iniDir + "ReaderSet.ini"), readerBefore);
+        QVERIFY(!testsupport::exists(iniDir + "ReaderSet.ini"));
 
         typeInto(w->DBEdit1, u("새학교"));
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
