@@ -44,9 +44,9 @@ void drawBubbleColumn(QPainter& p, double x, double y, double w, double h, int r
     p.drawRect(QRectF(x, y, w, h));
 }
 
-QImage drawCard(const setup::PictureSpec& spec)
+QImage drawCard(const setup::PictureDef& pic)
 {
-    const int w = spec.width, h = spec.height;
+    const int w = pic.width, h = pic.height;
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(kPaper);
     QPainter p(&img);
@@ -63,7 +63,7 @@ QImage drawCard(const setup::PictureSpec& spec)
     f.setBold(true);
     p.setFont(f);
     p.drawText(QRectF(unit, unit * 0.7, w - 2 * unit, unit * 2), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("OMR CARD  TYPE %1  (SAMPLE)").arg(spec.cardType));
+               QStringLiteral("OMR CARD  TYPE %1  (SAMPLE)").arg(pic.cardType));
     const double top = unit * 3;
     const double bottom = h - unit * 2.5;
     const double endBand = unit * 3;
@@ -73,11 +73,11 @@ QImage drawCard(const setup::PictureSpec& spec)
     drawBubbleColumn(p, unit, top, idW, bottom - top, 10, 5, 0);
 
     // Answer blocks: their count follows the card type, so each card differs.
-    const int blocks = 3 + spec.cardType % 4;
-    const int choices = 4 + spec.cardType % 2;
+    const int blocks = 3 + pic.cardType % 4;
+    const int choices = 4 + pic.cardType % 2;
     const double ax = unit * 2 + idW;
     const double aw = (w - ax - endBand - unit * 2) / blocks;
-    const int rows = 5 + (spec.cardType % 3) * 5;
+    const int rows = 5 + (pic.cardType % 3) * 5;
     for (int b = 0; b < blocks; ++b)
         drawBubbleColumn(p, ax + b * aw + unit * 0.2, top, aw - unit * 0.4, bottom - top, rows, choices, 1 + b * rows);
 
@@ -92,9 +92,9 @@ QImage drawCard(const setup::PictureSpec& spec)
     return img;
 }
 
-QImage drawDipSwitch(const setup::PictureSpec& spec)
+QImage drawDipSwitch(const setup::PictureDef& pic)
 {
-    const int w = spec.width, h = spec.height;
+    const int w = pic.width, h = pic.height;
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(0xF4, 0xF4, 0xF4));
     QPainter p(&img);
@@ -144,13 +144,13 @@ int main(int argc, char** argv)
     out += "#include \"setup/card_pictures.h\"\n\nnamespace setup {\nnamespace {\n";
     QByteArray lookup;
     int index = 0;
-    for (const setup::PictureSpec& spec : setup::kPictures) {
-        const QImage img = spec.kind == setup::PictureKind::Card ? drawCard(spec) : drawDipSwitch(spec);
+    for (const setup::PictureDef& pic : setup::kPictures) {
+        const QImage img = pic.kind == setup::PictureKind::Card ? drawCard(pic) : drawDipSwitch(pic);
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         if (!img.save(&buffer, "JPEG", 70)) {
-            std::fprintf(stderr, "mkcards: cannot encode %s\n", spec.name);
+            std::fprintf(stderr, "mkcards: cannot encode %s\n", pic.name);
             return 1;
         }
         out += "const char kPicture" + QByteArray::number(index) + "[] =\n";
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
             out += "\"\n";
         }
         out += "    ;\n";
-        lookup += "    if (name == \"" + QByteArray(spec.name) + "\") return {kPicture" + QByteArray::number(index) +
+        lookup += "    if (name == \"" + QByteArray(pic.name) + "\") return {kPicture" + QByteArray::number(index) +
                   ", sizeof kPicture" + QByteArray::number(index) + " - 1};\n";
         ++index;
     }

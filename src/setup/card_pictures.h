@@ -10,14 +10,14 @@ namespace setup {
 
 enum class PictureKind { Card, DipSwitch };
 
-struct PictureSpec {
+struct PictureDef {
     const char* name;   // resource name, also the file name without ".jpg"
     PictureKind kind;
     int cardType;       // the type printed on a card picture
     int width, height;  // pixels
 };
 
-inline constexpr PictureSpec kPictures[] = {
+inline constexpr PictureDef kPictures[] = {
     {"card2", PictureKind::Card, 2, 536, 233},
     {"card3", PictureKind::Card, 3, 536, 233},
     {"card6", PictureKind::Card, 6, 575, 233},

@@ -1,7 +1,8 @@
-// Tchuriruleform: the rules for absent and special-talent students, the
-// bases and thresholds of four awards and the printed names of nine exams,
-// kept in school.dbf (the record stays in edit state while the window is
-// open) and, for the special-talent rules D and E, in KvWin.ini.
+// Tchuriruleform: the rules for absent students and for students admitted
+// for a talent (특기생), the bases and thresholds of four awards and the
+// printed names of nine exams, kept in school.dbf (the record stays in edit
+// state while the window is open) and, for the talent rules D and E, in
+// KvWin.ini.
 #pragma once
 
 #include "common/frame.h"

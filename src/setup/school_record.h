@@ -31,7 +31,7 @@ struct School {
     int bg = 0;                  // BG: 1 on, 0 off
     int sm = 0;                  // SM: 1 on, 0 off
     int kong = 0, ill = 0, sago = 0, sanggo = 0, mudan = 0, etc = 0;   // absence rules, list A
-    int spc = 0;                 // special-talent A, list C
+    int spc = 0;                 // talent rule A (특기생A), list C
     int allKong = 0, allIll = 0, allEtc = 0;   // absent from all exams, list B
     int cardType = 0;            // CTYPE 1..66
     int readerType = 0;          // RTYPE 1..9
@@ -94,8 +94,8 @@ std::size_t updateSchoolPartCount(const std::string& folder, int count);
 // value = 10000 x F + 100 x B + C, stored as plain decimal text.
 struct Bigo {
     bool academic = false;   // F: 인문계고
-    int ruleB = 0;           // special-talent student B, list C index
-    int ruleC = 0;           // special-talent student C, list C index
+    int ruleB = 0;           // talent rule B (특기생B), list C index
+    int ruleC = 0;           // talent rule C (특기생C), list C index
 };
 Bigo unpackBigo(std::string_view text);   // leading-digit reading; a negative value reads as 0
 std::string packBigo(const Bigo& bigo);

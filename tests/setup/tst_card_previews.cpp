@@ -14,7 +14,7 @@
 
 namespace {
 
-QSize specSize(const char* picture)
+QSize drawnSize(const char* picture)
 {
     for (const auto& s : setup::kPictures)
         if (std::string_view(s.name) == picture) return {s.width, s.height};
@@ -42,7 +42,7 @@ void TestCardPreviews::everyMemberShowsItsPictures()
         QCOMPARE(w->size(), QSize(p.width - setup::kFrameWidth, p.height - setup::kFrameHeight));
         QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!w->Image1->decoded());   // decoded when shown, not before
-        QCOMPARE(w->Image1->pictureSize(), specSize(p.areas[0].picture));
+        QCOMPARE(w->Image1->pictureSize(), drawnSize(p.areas[0].picture));
         QCOMPARE(w->Image1->stretched(), p.areas[0].fit == setup::Fit::Stretched);
         QCOMPARE(w->Image2 != nullptr, p.cardType == 1);
     }
