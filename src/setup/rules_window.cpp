@@ -5,6 +5,7 @@
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/list_boxes.h"
 #include "setup/school_lists.h"
 #include "setup/window_shape.h"
 
@@ -24,12 +25,7 @@ int gRuleE = 0;
 
 using kit::u;
 
-void fill(QComboBox* box, const std::vector<std::string>& items)
-{
-    for (const std::string& item : items) kit::addItem(box, item);
-}
 
-void select(QComboBox* box, int item) { box->setCurrentIndex(item >= 0 && item < box->count() ? item : -1); }
 
 struct Place {
     const char* component;
@@ -76,7 +72,7 @@ void Tchuriruleform::buildForm()
         QWidget* group = r.award >= 0 ? awards : rules;
         kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label);
         QComboBox* box = kit::combo(group, r.component, p.box);
-        fill(box, setup::ruleListItems(r.list));
+        setup::fillList(box, setup::ruleListItems(r.list));
         ruleBoxes.push_back(box);
         connect(box, &QComboBox::activated, this, os::guard([this, i](int) { ruleBoxChange(i); }));
     }
@@ -88,7 +84,7 @@ void Tchuriruleform::buildForm()
     ComboBox17 = kit::combo(rules, "ComboBox17", {420, 116, 330, 24});
     kit::label(rules, "Label10", "특기생E", {345, 148, 70, 22});
     ComboBox18 = kit::combo(rules, "ComboBox18", {420, 146, 330, 24});
-    for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) fill(box, setup::talentRuleItems());
+    for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) setup::fillList(box, setup::talentRuleItems());
     connect(ComboBox7, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox16, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox17, &QComboBox::activated, this, os::guard([this](int) { ComboBox17Change(); }));
@@ -133,11 +129,11 @@ void Tchuriruleform::FormCreate()
     const auto& table = setup::ruleBoxes();
     for (std::size_t i = 0; i < table.size(); ++i) {
         setup::School copy = s;
-        select(ruleBoxes[i], setup::ruleValue(copy, table[i]));
+        setup::selectItem(ruleBoxes[i], setup::ruleValue(copy, table[i]));
     }
     const setup::Bigo bigo = setup::unpackBigo(s.bigo);
-    select(ComboBox7, bigo.ruleB);
-    select(ComboBox16, bigo.ruleC);
+    setup::selectItem(ComboBox7, bigo.ruleB);
+    setup::selectItem(ComboBox16, bigo.ruleC);
     CheckBox1->setChecked(s.bg != 0);
     CheckBox2->setChecked(s.sm != 0);
     for (int a = 0; a < setup::kAwardCount; ++a) {
@@ -150,8 +146,8 @@ void Tchuriruleform::FormCreate()
     const ini::KvWin kv = ini::KvWin::inFolder(iniDir);
     if (auto d = kv.spcdType()) gRuleD = *d;
     if (auto e = kv.spceType()) gRuleE = *e;
-    select(ComboBox17, gRuleD);
-    select(ComboBox18, gRuleE);
+    setup::selectItem(ComboBox17, gRuleD);
+    setup::selectItem(ComboBox18, gRuleE);
 }
 
 void Tchuriruleform::ruleBoxChange(std::size_t box)

@@ -9,6 +9,7 @@
 #include "common/text/cp949.h"
 #include "setup/card_preview_window.h"
 #include "setup/card_previews.h"
+#include "setup/list_boxes.h"
 #include "setup/school_lists.h"
 #include "setup/window_shape.h"
 
@@ -33,21 +34,12 @@ using kit::u;
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-void fill(QComboBox* box, const std::vector<std::string>& items)
-{
-    for (const std::string& item : items) kit::addItem(box, item);
-}
 
 void fillNumbers(QComboBox* box, int from, int to)
 {
     for (int n = from; n <= to; ++n) box->addItem(QString::number(n));
 }
 
-// A list index from the record or the settings: out of the list gives no choice.
-void select(QComboBox* box, int item)
-{
-    box->setCurrentIndex(item >= 0 && item < box->count() ? item : -1);
-}
 
 // A user's choice in a list runs its handler (a choice made by code does not).
 template <class F>
@@ -85,7 +77,7 @@ void TschoolForm1::buildForm()
     kit::label(basic, "Label16", "(입력은 학교명 더블클릭)", {95, 52, 300, 18});
     kit::label(basic, "Label2", "지역", {10, 78, 80, 22});
     ComboBox13 = kit::combo(basic, "ComboBox13", {95, 76, 150, 24});
-    fill(ComboBox13, setup::regionItems());
+    setup::fillList(ComboBox13, setup::regionItems());
     kit::label(basic, "Label3", "우편번호", {10, 110, 80, 22});
     DBEdit2 = kit::edit(basic, "DBEdit2", {95, 108, 150, 24});
     kit::label(basic, "Label5", "주소", {10, 142, 80, 22});
@@ -101,44 +93,44 @@ void TschoolForm1::buildForm()
     fillNumbers(ComboBox3, 1, 19);
     kit::label(basic, "Label10", "총점계산방식", {10, 302, 85, 22});
     ComboBox2 = kit::combo(basic, "ComboBox2", {95, 300, 250, 24});
-    fill(ComboBox2, setup::totalMethodItems());
+    setup::fillList(ComboBox2, setup::totalMethodItems());
     CheckBox1 = kit::checkBox(basic, "CheckBox1", "인문계고", {200, 268, 90, 24});
     kit::label(basic, "Label11", "(인문계고만 반드시 체크)", {290, 270, 175, 22});
     Label4 = kit::label(basic, "Label4", "기말환산소수점처리방식", {10, 332, 150, 22});
     ComboBox4 = kit::combo(basic, "ComboBox4", {160, 330, 250, 24});
-    fill(ComboBox4, setup::roundingItems());
+    setup::fillList(ComboBox4, setup::roundingItems());
     Label4->hide();
     ComboBox4->hide();
 
     auto* reader = kit::groupBox(this, "GroupBox2", "카드 및 카드리더기 설정", {490, 10, 500, 360});
     kit::label(reader, "Label12", "사용카드종류", {10, 28, 90, 22});
     ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 250, 24});
-    fill(ComboBox1, setup::cardTypeItems());
+    setup::fillList(ComboBox1, setup::cardTypeItems());
     kit::label(reader, "Label13", "(사용자정의는 61번)", {360, 28, 138, 22});
     Label21 = kit::label(reader, "Label21", "카드종류수", {10, 58, 90, 22});
     ComboBox12 = kit::combo(reader, "ComboBox12", {105, 56, 60, 24});
     fillNumbers(ComboBox12, 1, 5);
     kit::label(reader, "Label14", "카드리더기", {10, 90, 90, 22});
     ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 270, 24});
-    fill(ComboBox6, setup::readerModelItems());
+    setup::fillList(ComboBox6, setup::readerModelItems());
     kit::label(reader, "Label15", "통신포트", {10, 122, 90, 22});
     ComboBox7 = kit::combo(reader, "ComboBox7", {105, 120, 100, 24});
-    fill(ComboBox7, setup::portItems());
+    setup::fillList(ComboBox7, setup::portItems());
     kit::label(reader, "Label17", "통신속도", {10, 154, 90, 22});
     ComboBox5 = kit::combo(reader, "ComboBox5", {105, 152, 100, 24});
-    fill(ComboBox5, setup::speedItems());
+    setup::fillList(ComboBox5, setup::speedItems());
     kit::label(reader, "Label18", "패 리 티", {10, 186, 90, 22});
     ComboBox9 = kit::combo(reader, "ComboBox9", {105, 184, 100, 24});
-    fill(ComboBox9, setup::parityItems());
+    setup::fillList(ComboBox9, setup::parityItems());
     kit::label(reader, "Label19", "데이터비트", {10, 218, 90, 22});
     ComboBox10 = kit::combo(reader, "ComboBox10", {105, 216, 100, 24});
-    fill(ComboBox10, setup::dataBitItems());
+    setup::fillList(ComboBox10, setup::dataBitItems());
     kit::label(reader, "Label20", "스톱비트", {10, 250, 90, 22});
     ComboBox11 = kit::combo(reader, "ComboBox11", {105, 248, 100, 24});
-    fill(ComboBox11, setup::stopBitItems());
+    setup::fillList(ComboBox11, setup::stopBitItems());
     kit::label(reader, "Label22", "카드리딩시 화면크기", {10, 282, 130, 22});
     ComboBox8 = kit::combo(reader, "ComboBox8", {140, 280, 350, 24});
-    fill(ComboBox8, setup::screenItems());
+    setup::fillList(ComboBox8, setup::screenItems());
     BitBtn1 = kit::button(reader, "BitBtn1", "통신속도(19200)에 따른 딥스위치조정", {220, 150, 270, 28});
     BitBtn4 = kit::button(reader, "BitBtn4", "카드종류별 카드이미지보기", {220, 312, 270, 32});
 
@@ -197,7 +189,7 @@ void TschoolForm1::FormCreate()
 
     const ini::KvWin kv = ini::KvWin::inFolder(iniDir);
     if (auto kind = kv.screenKind()) gScreenChoice = *kind;
-    select(ComboBox8, gScreenChoice);
+    setup::selectItem(ComboBox8, gScreenChoice);
     kit::setText(DBEdit2, kv.zipCode());
 
     record_.open(dataDir);
@@ -211,7 +203,7 @@ void TschoolForm1::FormCreate()
         ini::KvWin::inFolder(iniDir).setZipCode(zip);
         kit::setText(DBEdit2, zip);
     }
-    select(ComboBox13, region);
+    setup::selectItem(ComboBox13, region);
 
     // The bound fields show the record (the name's change lists the directory).
     setName(s.name);
@@ -220,25 +212,25 @@ void TschoolForm1::FormCreate()
     kit::setText(DBEdit5, s.principal);
     kit::setText(DBEdit6, s.vicePrincipal);
 
-    select(ComboBox3, setup::itemOfCode(s.partCount));
-    select(ComboBox2, setup::itemOfCode(s.totalMethod));
-    select(ComboBox1, setup::itemOfCodeZeroAsOne(s.cardType));
+    setup::selectItem(ComboBox3, setup::itemOfCode(s.partCount));
+    setup::selectItem(ComboBox2, setup::itemOfCode(s.totalMethod));
+    setup::selectItem(ComboBox1, setup::itemOfCodeZeroAsOne(s.cardType));
 
     const ini::ReaderSettings rs = ini::ReaderSet::inFolder(iniDir).read();
-    select(ComboBox6, rs.reader);
-    select(ComboBox7, rs.port);
-    select(ComboBox5, rs.baud);
-    select(ComboBox9, rs.parity);
-    select(ComboBox10, rs.databit);
-    select(ComboBox11, rs.stopbit);
-    select(ComboBox12, rs.omrCount - 1);
-    if (ComboBox6->currentIndex() < 0) select(ComboBox6, setup::itemOfCodeZeroAsOne(s.readerType));
-    if (ComboBox7->currentIndex() < 0) select(ComboBox7, setup::itemOfCodeZeroAsOne(s.port));
-    if (ComboBox5->currentIndex() < 0) select(ComboBox5, setup::itemOfSpeedCode(s.speedCode));
+    setup::selectItem(ComboBox6, rs.reader);
+    setup::selectItem(ComboBox7, rs.port);
+    setup::selectItem(ComboBox5, rs.baud);
+    setup::selectItem(ComboBox9, rs.parity);
+    setup::selectItem(ComboBox10, rs.databit);
+    setup::selectItem(ComboBox11, rs.stopbit);
+    setup::selectItem(ComboBox12, rs.omrCount - 1);
+    if (ComboBox6->currentIndex() < 0) setup::selectItem(ComboBox6, setup::itemOfCodeZeroAsOne(s.readerType));
+    if (ComboBox7->currentIndex() < 0) setup::selectItem(ComboBox7, setup::itemOfCodeZeroAsOne(s.port));
+    if (ComboBox5->currentIndex() < 0) setup::selectItem(ComboBox5, setup::itemOfSpeedCode(s.speedCode));
 
     CheckBox1->setChecked(setup::unpackBigo(s.bigo).academic);
     CheckBox1Click();
-    select(ComboBox4, setup::itemOfRoundingCode(s.gita));
+    setup::selectItem(ComboBox4, setup::itemOfRoundingCode(s.gita));
     ComboBox1Change();
 }
 
@@ -289,7 +281,7 @@ void TschoolForm1::DBGrid1DblClick()
     s.tel = picked.tel;
     kit::setText(DBEdit3, s.address);
     kit::setText(DBEdit4, s.tel);
-    if (const int region = setup::regionOfAreaName(picked.area)) select(ComboBox13, region);
+    if (const int region = setup::regionOfAreaName(picked.area)) setup::selectItem(ComboBox13, region);
     s.zip = std::to_string(std::max(0, ComboBox13->currentIndex()));
     setName(s.name);   // lists the schools whose names contain the new name
 }
