@@ -97,6 +97,14 @@ std::optional<std::string> readSchoolName(const std::string& folder)
     return txt::trim(t.asString("SNAME"));
 }
 
+int readNamedSchoolCardType(const std::string& folder)
+{
+    dbf::Table t;
+    t.open(folder, kTable, dbf::Table::Mode::ReadOnly);
+    const std::vector<dbf::Row> rows = dbf::select(t, {{"SNAME", dbf::Op::NotEqual, dbf::Value("")}});
+    return rows.empty() ? 0 : rows.front().integer("CTYPE");
+}
+
 struct SchoolRecord::Impl {
     dbf::Table table;
     School stored;

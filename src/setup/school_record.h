@@ -54,6 +54,10 @@ std::optional<School> readSchool(const std::string& folder);
 // file throws dbf::Error.
 std::optional<std::string> readSchoolName(const std::string& folder);
 
+// CTYPE of the first record whose SNAME is not empty (the card-reader
+// choosers), 0 when there is none. A missing file throws dbf::Error.
+int readNamedSchoolCardType(const std::string& folder);
+
 // The record of school.dbf open for editing while a window shows it: the
 // window changes `values`, post() writes what differs from the stored record
 // (only those fields, so bytes nobody changed stay as they were). A table
