@@ -5,6 +5,7 @@
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/close_question.h"
 #include "setup/part_globals.h"
 #include "setup/part_search_window.h"
 #include "setup/school_record.h"
@@ -162,12 +163,10 @@ void TpartForm1::BitBtn1Click() { close(); }
 void TpartForm1::FormCloseQuery(bool& canClose)
 {
     // 닫기 and the end of the program both store the grid without asking;
-    // a grid that cannot be stored is not dropped unasked.
-    const setup::PartCheck check = setup::savePartTable(gridRows());
-    if (check.ok()) return;
-    const std::string question =
-        setup::partCheckMessage(check) + "\n" + kit::cp("저장하지 않고 닫으시겠습니까?");
-    canClose = kit::message(question, kit::cp("사용자 확인"), os::MB_YESNO | os::MB_ICONQUESTION) == os::IDYES;
+    // a grid (or a file) that cannot be stored is not dropped unasked.
+    setup::PartCheck check;
+    canClose = setup::storeOrAskToClose([&] { check = setup::savePartTable(gridRows()); });
+    if (canClose && !check.ok()) canClose = setup::askCloseWithoutSaving(setup::partCheckMessage(check), os::MB_ICONQUESTION);
 }
 
 void TpartForm1::SpeedButton3Click()

@@ -5,6 +5,7 @@
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/close_question.h"
 #include "setup/list_boxes.h"
 #include "setup/school_lists.h"
 #include "setup/window_shape.h"
@@ -206,8 +207,7 @@ void Tchuriruleform::SpeedButton1Click() { close(); }
 void Tchuriruleform::FormCloseQuery(bool& canClose)
 {
     // 닫기 and the end of the program both store what the window holds.
-    saveAsClose();
-    canClose = true;
+    canClose = setup::storeOrAskToClose([this] { saveAsClose(); });
 }
 
 void Tchuriruleform::FormActivate()

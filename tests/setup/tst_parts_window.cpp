@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <memory>
 
 using namespace setuptest;
@@ -179,6 +180,27 @@ private slots:
         settle();
         QCOMPARE(f.stored("partname.dbf", "ONEEND", 0), std::string("2"));
         QCOMPARE(partClassRanges[1][1][1], 2);
+    }
+
+    void aTableThatCannotBeWrittenAsksBeforeClosing()
+    {
+        SetupFrame f;
+        threeParts(f);
+        auto* w = f.open<TpartForm1>();
+        std::filesystem::remove(dataDir + "partname.dbf");
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 1);
+        QCOMPARE(f.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_YESNO | os::MB_ICONSTOP);
+        QVERIFY(txt::toQString(f.sys.boxes[0].text).endsWith(u("저장하지 않고 닫으시겠습니까?")));
+        QCOMPARE(partNames[1], k("보통과"));   // the globals did not move either
+        // The program can still end: Yes closes without saving.
+        f.sys.pushAnswer(os::IDYES);
+        QVERIFY(frame::closeAllForExit([] { return true; }));
+        settle();
+        QCOMPARE(frame::childCount(), 0);
     }
 
     void threePartsNamedByTheSearch()
