@@ -44,9 +44,9 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+using kit::cp;
+using kit::u;
 QString u(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
 
 const shell::MenuRow* findRow(const std::string& name)
 {
@@ -99,8 +99,8 @@ TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
     Timer3->start();
 
     registerWindows();
-    activeFormHook_ = connect(mdiArea, &QMdiArea::subWindowActivated, this,
-                              os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
+            os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
 
     if (startup == Startup::Run) os::guarded([this] { FormCreate(); });
 }
@@ -110,7 +110,7 @@ TMainForm::~TMainForm()
     // Unhooked first: the task windows still open are destroyed with the
     // MDI area below, which reports activations while this window is half
     // gone.
-    disconnect(activeFormHook_);
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
     startupDone_ = false;
     if (MainForm == this) MainForm = nullptr;
     frame::setWebPanel(nullptr);
@@ -306,9 +306,8 @@ void TMainForm::ActiveFormChange(bool fromScreen)
             if (QAction* a = menuItem(name)) a->setEnabled(noChild);
     }
     if (!shell::reloadSchoolName()) {
-        auto& sys = os::platform();
-        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
+        kit::message("먼저 학교 기본자료를 입력하세요!!", "사용자 확인", os::MB_OK);
+        os::platform().exitProcess(0);
     }
     setCaption(shell::mainCaption());
 }

@@ -107,8 +107,7 @@ private:
     bool firstShown_ = false;
     // Set by 업데이트다시하기: the program ends without the exit question.
     bool closeWithoutQuestion_ = false;
-    bool startupDone_ = false;
-    QMetaObject::Connection activeFormHook_;   // activations re-read the school record once the start-up has run
+    bool startupDone_ = false;   // activations re-read the school record once the start-up has run
 };
 
 // The main window while it exists (set at the start of its construction).

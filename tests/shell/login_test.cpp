@@ -11,6 +11,7 @@
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
 #include "setup/templates.h"
+#include "tools/table_edit.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,10 @@ protected:
         std::filesystem::create_directories(prog + "BDE");
         testsupport::writeBytes(prog + "BDE/BDE.exe", "installer");
     }
-    // Sets text fields of the first record of a table.
     static void editFirst(const std::string& folder, const std::string& file,
                           const std::vector<std::pair<std::string, std::string>>& values)
     {
-        dbf::Table t;
-        t.open(folder, file);
-        t.first();
-        t.edit();
-        for (const auto& [field, value] : values) t.setString(field, value);
-        t.post();
+        testsupport::editFirstRecord(folder, file, values);
     }
 
     TempDir dir;
