@@ -33,7 +33,8 @@ void drawBubbleColumn(QPainter& p, double x, double y, double w, double h, int r
     const double labelW = w * 0.22;
     const double bubbleW = (w - labelW) / choices;
     QFont f = p.font();
-    f.setPixelSize(std::max(6, static_cast<int>(rowH * 0.6)));
+    // Numbers up to two digits fit their label.
+    f.setPixelSize(std::max(6, static_cast<int>(std::min(rowH * 0.6, labelW * 0.45))));
     p.setFont(f);
     for (int r = 0; r < rows; ++r) {
         const double ry = y + r * rowH;
