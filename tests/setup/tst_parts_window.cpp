@@ -68,6 +68,23 @@ private slots:
         QCOMPARE(partNames[3], k("전자과"));
     }
 
+    void enterMovesRightThenToTheNextPartButNotPastTheLast()
+    {
+        SetupFrame f;
+        threeParts(f);
+        auto* g = f.open<TpartForm1>()->StringGrid1;
+        g->setFocus();
+        struct Case {
+            int col, row, toCol, toRow;
+        } cases[] = {{4, 1, 5, 1}, {8, 1, 3, 2}, {8, 3, 8, 3}};
+        for (const Case& c : cases) {
+            g->selectCell(c.col, c.row);
+            QTest::keyClick(g, Qt::Key_Return);
+            QCOMPARE(g->col(), c.toCol);
+            QCOMPARE(g->row(), c.toRow);
+        }
+    }
+
     void anEmptyCountShowsTwentyAndNoRows()
     {
         SetupFrame f;
