@@ -128,10 +128,7 @@ void Tchuriruleform::FormCreate()
     record_.open(dataDir);
     const setup::School s = record_.values;
     const auto& table = setup::ruleBoxes();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        setup::School copy = s;
-        setup::selectItem(ruleBoxes[i], setup::ruleValue(copy, table[i]));
-    }
+    for (std::size_t i = 0; i < table.size(); ++i) setup::selectItem(ruleBoxes[i], setup::ruleValue(s, table[i]));
     const setup::Bigo bigo = setup::unpackBigo(s.bigo);
     setup::selectItem(ComboBox7, bigo.ruleB);
     setup::selectItem(ComboBox16, bigo.ruleC);

@@ -220,7 +220,11 @@ int& ruleValue(School& school, const RuleBox& box)
     return box.value ? school.*box.value : school.awardBasis[box.award];
 }
 
-int awardThresholdMaximum(int award) { return award == 0 || award == 3 ? 100 : 99; }
+int ruleValue(const School& school, const RuleBox& box)
+{
+    return box.value ? school.*box.value : school.awardBasis[box.award];
+}
+
 
 int awardThresholdFromText(int award, std::string_view text)
 {

@@ -42,13 +42,13 @@ struct RuleBox {
     int award = -1;       // 0..3: SANG1..SANG4 (awardBasis)
 };
 int& ruleValue(School& school, const RuleBox& box);
+int ruleValue(const School& school, const RuleBox& box);
 const std::vector<RuleBox>& ruleBoxes();   // the 14 boxes
 const std::vector<std::string>& ruleListItems(RuleList list);
 
 // Award thresholds: the rules window's threshold entry keeps the first three
 // characters of the typed text for awards 1 and 4 and the first two for
 // awards 2 and 3, reads them by their leading digits and caps at 100.
-int awardThresholdMaximum(int award);   // award 0..3: 100, 99, 99, 100
 int awardThresholdFromText(int award, std::string_view text);
 
 }  // namespace setup
