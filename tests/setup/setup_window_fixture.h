@@ -8,9 +8,6 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
-#include "setup/part_search_window.h"
-#include "setup/rules_window.h"
-#include "setup/school_window.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
 
@@ -27,16 +24,9 @@ using testsupport::u;
 
 inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
-inline void resetSetupValues()
-{
-    setup::resetSchoolWindowValues();
-    setup::resetRulesWindowValues();
-    setup::resetPartSearchValues();
-}
-
+// The run state (the set-up windows' run values included) is reset by the
+// program-folder fixture on the way in and out.
 struct SetupFrame : testsupport::LoggedInFrame {
-    SetupFrame() { resetSetupValues(); }
-    ~SetupFrame() { resetSetupValues(); }
 
     // A field of a year-folder table as stored, trimmed of blanks.
     std::string stored(const char* table, const char* field, unsigned long record = 0) const

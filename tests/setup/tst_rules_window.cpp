@@ -150,6 +150,7 @@ private slots:
     void theProgramsEndStoresAsClose()
     {
         SetupFrame f;
+        QCOMPARE(setup::talentRuleD(), 0);   // a new run starts from item 0 (the test before chose 5)
         auto* w = f.open<Tchuriruleform>();
         choose(box(w, "ComboBox2"), 7);
         choose(w->ComboBox18, 3);
