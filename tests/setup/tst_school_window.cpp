@@ -214,6 +214,25 @@ private slots:
         QCOMPARE(f.stored("school.dbf", "CTYPE"), std::string("41"));
     }
 
+    void theDipSwitchPictureAndTheListTakeTurns()
+    {
+        SetupFrame f;
+        auto* w = f.open<TschoolForm1>();
+        QCOMPARE(w->Image1->geometry(), w->DBGrid1->geometry());
+        QVERIFY(w->DBGrid1->isVisibleTo(w));
+        QVERIFY(!w->Image1->isVisibleTo(w));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QVERIFY(w->Image1->isVisibleTo(w));
+        QVERIFY(!w->DBGrid1->isVisibleTo(w));
+        QTest::mouseClick(w->Image1, Qt::LeftButton, {}, w->Image1->rect().center());
+        QVERIFY(w->DBGrid1->isVisibleTo(w));
+        QVERIFY(!w->Image1->isVisibleTo(w));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w->DBEdit1, Qt::LeftButton);   // a click on the name brings the list back
+        QVERIFY(w->DBGrid1->isVisibleTo(w));
+        QCOMPARE(w->Image1->pictureSize(), QSize(360, 240));
+    }
+
     void storedPartCountOfTwentyShowsNoChoice()
     {
         SetupFrame f;
