@@ -8,6 +8,7 @@
 #include "common/text/cp949.h"
 #include "setup/table_layouts.h"
 #include "tools/dbfcheck.h"
+#include "tools/table_edit.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,7 @@ protected:
     }
     void setFirst(const std::string& table, const std::string& field, const std::string& value)
     {
-        dbf::Table t;
-        t.open(dataDir, table);
-        t.first();
-        t.edit();
-        t.setString(field, value);
-        t.post();
+        testsupport::editFirstRecord(dataDir, table, {{field, value}});
     }
 
     testsupport::TempDir dir;
