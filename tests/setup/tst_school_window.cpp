@@ -125,6 +125,8 @@ private slots:
         QCOMPARE(readerKey("OmrCount"), std::string("3"));
         QCOMPARE(kvKey("screen", "screenkind"), std::string("0"));
         QCOMPARE(schoolName, k("가온여자고등학교"));
+        QCOMPARE(setup::schoolChosenCardType(), 62);   // kept for the run
+        QCOMPARE(setup::schoolScreenChoice(), 0);
 
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settle();
