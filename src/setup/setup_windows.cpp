@@ -1,11 +1,17 @@
 #include "setup/setup_windows.h"
 
 #include "common/frame.h"
+#include "setup/parts_window.h"
+#include "setup/rules_window.h"
+#include "setup/school_window.h"
 
 namespace setup {
 
 void registerSetupWindows()
 {
+    frame::registerWindow<TschoolForm1>();
+    frame::registerWindow<Tchuriruleform>();
+    frame::registerWindow<TpartForm1>();
 }
 
 }  // namespace setup

@@ -1,11 +1,10 @@
 #include "shell/card_reader.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/globals.h"
 #include "common/settings/readerset.h"
 #include "common/system/platform.h"
+#include "setup/school_record.h"
 #include "common/text/cp949.h"
 #include "shell/programs.h"
 #include "shell/site_settings.h"
@@ -238,10 +237,7 @@ std::string formatReaderRule(const ReaderRule& rule)
 int queryCardType()
 {
     if (!fileops::existsCaseInsensitive(yearFolderPath(processYear), "school.dbf")) return 0;
-    dbf::Table school;
-    school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
-    const std::vector<dbf::Row> rows = dbf::select(school, {{"SNAME", dbf::Op::NotEqual, dbf::Value("")}});
-    return rows.empty() ? 0 : rows.front().integer("CTYPE");
+    return setup::readNamedSchoolCardType(dataDir);
 }
 
 std::vector<std::string> readNewReaderList()

@@ -4,6 +4,7 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "setup/card_preview_window.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 
@@ -56,6 +57,7 @@ int runProgram(const std::string& folder)
     if (!MainForm) return 0;
     os::guarded([] {
         databaseconectform = new Tdatabaseconectform(nullptr);   // created again, never shown
+        setup::createHiddenCardPreviews();                       // seventeen previews, never shown
         MainForm->showMaximized();
         QApplication::exec();
         delete MainForm;   // its destruction restarts the launcher after an update

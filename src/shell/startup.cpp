@@ -1,11 +1,11 @@
 #include "shell/startup.h"
 
-#include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/globals.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/readerset.h"
 #include "common/text/cp949.h"
+#include "setup/school_record.h"
 #include "shell/year_folder.h"
 
 #include <algorithm>
@@ -31,36 +31,13 @@ void setDataDirFromYear()
 bool loadSchoolGlobals()
 {
     if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) return false;
-    dbf::Table school;
-    school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
-    school.first();
-    if (school.eof()) return true;   // an empty table leaves the globals as they are
-    maxPartCount = std::clamp(school.asInteger("choidae"), 0, kMaxParts);
-    schoolName = school.asTrimmed("sname");
-    readerType = school.asInteger("rtype");
-    cardType = school.asInteger("ctype");
-    (void)school.asString("zip");   // read as the suite always did; not used
-    schoolAddress = school.raw("JUSO");
-    return true;
-}
-
-bool loadPartGlobals()
-{
-    if (!fileops::existsCaseInsensitive(dataDir, "partname.dbf")) return false;
-    dbf::Table parts;
-    parts.open(dataDir, "partname.dbf", dbf::Table::Mode::ReadOnly);
-    for (parts.first(); !parts.eof(); parts.next()) {
-        const int part = parts.asInteger("scode");
-        if (part < 1 || part > kMaxParts || part > maxPartCount) continue;
-        partClassRanges[part][1][0] = parts.asInteger("onestd");
-        partClassRanges[part][1][1] = parts.asInteger("oneend");
-        partClassRanges[part][2][0] = parts.asInteger("twostd");
-        partClassRanges[part][2][1] = parts.asInteger("twoend");
-        partClassRanges[part][3][0] = parts.asInteger("threestd");
-        partClassRanges[part][3][1] = parts.asInteger("threeend");
-        partNames[part] = txt::cutBytes(parts.asTrimmed("partname"), 30);
-        partCodes[part] = txt::cutBytes(parts.asTrimmed("kcode"), 10);
-    }
+    const auto school = setup::readSchool(dataDir);
+    if (!school) return true;   // an empty table leaves the globals as they are
+    maxPartCount = std::clamp(school->partCount, 0, kMaxParts);
+    schoolName = txt::trim(school->name);
+    readerType = school->readerType;
+    cardType = school->cardType;
+    schoolAddress = school->address;
     return true;
 }
 
@@ -68,10 +45,7 @@ bool reloadSchoolName()
 {
     const std::string folder = yearFolderPath(processYear);
     if (!fileops::existsCaseInsensitive(folder, "school.dbf")) return false;
-    dbf::Table school;
-    school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
-    school.first();
-    if (!school.eof()) schoolName = school.asTrimmed("sname");
+    if (auto name = setup::readSchoolName(dataDir)) schoolName = *name;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // the visibility of the menu items that depend on the installation.
 #pragma once
 
+#include "setup/part_globals.h"
+
 #include <string>
 
 namespace shell {
@@ -21,10 +23,9 @@ void setDataDirFromYear();
 // raises dbf::Error.
 bool loadSchoolGlobals();
 
-// The part globals from partname.dbf: rows whose part number lies in
-// 1..maxPartCount fill partClassRanges, partNames and partCodes; other rows
-// are skipped. Returns false when the file is not there.
-bool loadPartGlobals();
+// The part globals from partname.dbf at start-up (kept with the parts
+// window's refresh and save in the setup subsystem).
+using setup::loadPartGlobals;
 
 // Re-reads only the school name (every change of the active window).
 // Returns false when school.dbf of the processing year is not there.

@@ -117,7 +117,7 @@ std::vector<ExpectedFile> expectedFiles()
         {"ini/spctype.dbf", "CODE N4,NAME C10", 5},
         {"ini/dab.dbf", dabLayout(), 0},
         {"ini/PARTCODE.DBF", "학과명 C29,학과코드 C11", 14},
-        {"ini/SCHDIR.DBF", "AREANAME C9,SCHNAME C37,ZIPCODE C8,ADDRESS C50,TEL C14", 12},
+        {"ini/SCHDIR.DBF", "AREANAME C9,SCHNAME C37,ZIPCODE C8,ADDRESS C50,TEL C14", 14},
         {"ini/bancode.dbf", "NAME C10", 0},
         {"ini/cardconfig.dbf", "NAME C10", 0},
         {"ini/oricardconfig.dbf", "NAME C10", 0},

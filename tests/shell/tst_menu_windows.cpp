@@ -23,11 +23,8 @@ namespace {
 // Windows whose menu rows exist but which are not built yet. Remove a class
 // from here in the change that registers it.
 const std::set<std::string> kNotBuiltYet = {
-    "TschoolForm1",
-    "TpartForm1",
     "TstdForm1",
     "Tsubnameform",
-    "Tchuriruleform",
     "TdanimForm1",
     "TdongjumForm",
     "Tsebuform",

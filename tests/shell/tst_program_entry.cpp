@@ -7,6 +7,8 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "shell/login_dialog.h"
+#include "setup/card_preview_window.h"
+#include "setup/card_previews.h"
 #include "shell/main_window.h"
 #include "tools/program_fixture.h"
 
@@ -74,11 +76,14 @@ private slots:
         bool secondDialogHidden = false;
         bool secondDialogCreated = false;
         bool mainShown = false;
+        int hiddenPreviews = 0;
         whenReady([&] { return MainForm && MainForm->isVisible() && databaseconectform && databaseconectform != first; },
                   [&] {
                       secondDialogHidden = !databaseconectform->isVisible();
                       secondDialogCreated = databaseconectform->AdvComboBox1->count() > 0;
                       mainShown = MainForm->isVisible();
+                      for (const setup::CardPreview& p : setup::cardPreviews())
+                          if (auto* w = setup::hiddenCardPreview(p.className); w && !w->isVisible()) ++hiddenPreviews;
                       f.sys.pushAnswer(os::IDYES);
                       MainForm->close();
                   });
@@ -87,6 +92,8 @@ private slots:
         QVERIFY(mainShown);
         QVERIFY(secondDialogHidden);
         QVERIFY(secondDialogCreated);   // its creation steps ran again
+        QCOMPARE(hiddenPreviews, 17);    // every card preview but Tcardform5, hidden
+        QVERIFY(!setup::hiddenCardPreview("Tcardform"));   // gone with the loop
         QVERIFY(first);                 // the first dialog stays, hidden
         QVERIFY(!first->isVisible());
         QCOMPARE(f.sys.texts(), std::vector<std::string>{fromUtf8("모든작업을 종료하시겠습니까?")});

@@ -1,0 +1,91 @@
+// The school window's directory search over a school directory of 12,000
+// schools (SCHDIR.DBF with the shipped layout): each keystroke in 학교명
+// runs one search on the open directory. The figure to watch is
+// ms_per_keystroke (at most 20); ScanDirectory, reading every name of the
+// same table by the cursor, is the bare operation beside it.
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "setup/school_directory.h"
+#include "setup/school_lists.h"
+#include "setup/table_layouts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSchools = 12000;
+
+// A folder holding a generated directory; names are built from syllables so
+// that typed fragments match a few dozen schools, as real names do.
+const std::string& directoryFolder()
+{
+    static const std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-schdir-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        const char* syllables[] = {"가", "온", "누", "리", "다", "솜", "라", "마", "루", "바",
+                                   "름", "새", "봄", "아", "자", "람", "찬", "솔", "하", "늬"};
+        const char* kinds[] = {"고등학교", "여자고등학교", "공업고등학교", "상업고등학교"};
+        const auto& regions = setup::regionItems();
+        std::vector<std::vector<std::string>> rows;
+        rows.reserve(kSchools);
+        for (int i = 0; i < kSchools; ++i) {
+            std::string name = std::string(syllables[i % 20]) + syllables[(i / 20) % 20] + syllables[(i / 400) % 20] +
+                               kinds[i % 4];
+            rows.push_back({regions[1 + i % 18], txt::fromUtf8(name), std::to_string(10000 + i),
+                            txt::fromUtf8("어느시 어느구 학교로 " + std::to_string(i)), "02-700-" + std::to_string(i)});
+        }
+        dbf::createTable(tmpl + "/SCHDIR.DBF", setup::schdirFields(), rows);
+        return tmpl + "/";
+    }();
+    return folder;
+}
+
+void DirectorySearchPerKeystroke(benchmark::State& state)
+{
+    setup::SchoolDirectory dir;
+    dir.open(directoryFolder());
+    // What a user types, one keystroke after the other.
+    const std::vector<std::string> typed = {txt::fromUtf8("가"), txt::fromUtf8("가온"), txt::fromUtf8("가온고")};
+    std::size_t found = 0;
+    double slowest = 0;
+    double total = 0;
+    for (auto _ : state) {
+        for (const std::string& t : typed) {
+            const auto start = std::chrono::steady_clock::now();
+            found += dir.search(t).size();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+            total += took.count();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    // Milliseconds per keystroke, on average and the slowest of the run (on
+    // a busy machine the slowest shows the load more than the search).
+    state.counters["ms_per_keystroke"] = total / static_cast<double>(state.iterations() * typed.size());
+    state.counters["max_ms_per_keystroke"] = slowest;
+    state.counters["rows"] = kSchools;
+}
+
+void ScanDirectory(benchmark::State& state)
+{
+    dbf::Table t;
+    t.open(directoryFolder(), "SCHDIR.DBF", dbf::Table::Mode::ReadOnly);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (t.first(); !t.eof(); t.next()) bytes += t.asTrimmed("SCHNAME").size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(DirectorySearchPerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanDirectory)->Unit(benchmark::kMillisecond);

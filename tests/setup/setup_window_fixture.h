@@ -1,0 +1,65 @@
+// The frame the set-up window tests run in: a program folder logged into
+// 2024 inside an MDI frame, the set-up windows' run values as at program
+// start, and small helpers to choose from a list as a user does and to read
+// and set fields of the year folder's tables.
+#pragma once
+
+#include "common/dbf/table.h"
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/text/cp949.h"
+#include "tools/dbfcheck.h"
+#include "tools/program_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <string>
+
+namespace setuptest {
+
+using testsupport::part;
+using testsupport::u;
+
+inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+// The run state (the set-up windows' run values included) is reset by the
+// program-folder fixture on the way in and out.
+struct SetupFrame : testsupport::LoggedInFrame {
+
+    // A field of a year-folder table as stored, trimmed of blanks.
+    std::string stored(const char* table, const char* field, unsigned long record = 0) const
+    {
+        return txt::trim(dbfcheck::File(dataDir + table).field(record, k(field)));
+    }
+    std::string bytes(const char* table) const { return testsupport::readBytes(dataDir + table); }
+    // Sets a field of the first record (or of the record at index).
+    void setField(const char* table, const char* field, const std::string& value, unsigned long record = 0)
+    {
+        dbf::Table t;
+        t.open(dataDir, table);
+        t.go(static_cast<std::uint32_t>(record));
+        t.edit();
+        t.setString(k(field), value);
+        t.post();
+    }
+};
+
+// A user's choice in a list (the handler runs, as for a click in the list).
+inline void choose(QComboBox* box, int item)
+{
+    box->setCurrentIndex(item);
+    emit box->activated(item);
+}
+
+// Lets closed windows go.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace setuptest
