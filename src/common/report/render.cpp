@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -49,13 +50,16 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
         const QRectF r = rectOf(c.left, c.top, c.width, c.height);
         if (c.shaded) p.fillRect(r, toColor(c.fillColor()));
         if (!c.text.empty()) {
-            // The text is cut to its cell (less the inner margins).
+            // A text wider than its cell (less the inner margins) is cut at
+            // the cell's right edge: its start stays readable.
             const QRectF inner = r.adjusted(c.margin * dpiX, 0, -c.margin * dpiX, 0);
+            const QString text = txt::toQString(c.text);
             p.save();
             p.setClipRect(inner);
             p.setFont(toFont(c.font));
             p.setPen(Qt::black);
-            p.drawText(inner, alignment(c.justify), txt::toQString(c.text));
+            const bool fits = QFontMetricsF(p.font(), p.device()).horizontalAdvance(text) <= inner.width();
+            p.drawText(inner, fits ? alignment(c.justify) : alignment(Justify::Left), text);
             p.restore();
         }
         auto line = [&](const Line& l, QPointF a, QPointF b) {
