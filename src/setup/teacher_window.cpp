@@ -90,7 +90,8 @@ void TdanimForm1::loading()
         Animate1->hide();
         kit::message("계열명 입력작업이 안되어 있는 상태입니다.\r\n먼저 계열명 입력작업을 하십시요.\r\n이 작업은 종료됩니다!",
                      "에러", os::MB_OK | os::MB_ICONSTOP);
-        close();
+        // Closed once the opening that activated the window is over.
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
     }
     {

@@ -21,6 +21,29 @@ struct PartSpec {
     int ranges[3][2];   // grades 1..3: first, last
 };
 
+// partname.dbf of the year folder with rows 1..20 (the given parts filled
+// in, the others without name or classes) and the part globals as start-up
+// loads them (maxPartCount = the highest part given).
+inline void writeParts(const std::vector<PartSpec>& parts)
+{
+    setup::Rows rows;
+    for (int p = 1; p <= 20; ++p) rows.push_back({"", std::to_string(p), "", "0", "0", "0", "0", "0", "0"});
+    maxPartCount = 0;
+    for (const PartSpec& s : parts) {
+        auto& r = rows[s.part - 1];
+        r[0] = txt::fromUtf8(s.name);
+        for (int g = 0; g < 3; ++g) {
+            r[3 + 2 * g] = std::to_string(s.ranges[g][0]);
+            r[4 + 2 * g] = std::to_string(s.ranges[g][1]);
+            partClassRanges[s.part][g + 1][0] = s.ranges[g][0];
+            partClassRanges[s.part][g + 1][1] = s.ranges[g][1];
+        }
+        partNames[s.part] = txt::fromUtf8(s.name);
+        if (s.part > maxPartCount) maxPartCount = s.part;
+    }
+    dbf::createTable(dataDir + "partname.dbf", setup::partnameFields(), rows);
+}
+
 struct TeacherYear {
     explicit TeacherYear(const std::vector<PartSpec>& parts = {})
     {
@@ -36,27 +59,7 @@ struct TeacherYear {
     TeacherYear(const TeacherYear&) = delete;
     TeacherYear& operator=(const TeacherYear&) = delete;
 
-    // partname.dbf with rows 1..20 (the given parts filled in) and the part
-    // globals as start-up loads them (maxPartCount = the highest part given).
-    void setParts(const std::vector<PartSpec>& parts)
-    {
-        setup::Rows rows;
-        for (int p = 1; p <= 20; ++p) rows.push_back({"", std::to_string(p), "", "0", "0", "0", "0", "0", "0"});
-        maxPartCount = 0;
-        for (const PartSpec& s : parts) {
-            auto& r = rows[s.part - 1];
-            r[0] = txt::fromUtf8(s.name);
-            for (int g = 0; g < 3; ++g) {
-                r[3 + 2 * g] = std::to_string(s.ranges[g][0]);
-                r[4 + 2 * g] = std::to_string(s.ranges[g][1]);
-                partClassRanges[s.part][g + 1][0] = s.ranges[g][0];
-                partClassRanges[s.part][g + 1][1] = s.ranges[g][1];
-            }
-            partNames[s.part] = txt::fromUtf8(s.name);
-            if (s.part > maxPartCount) maxPartCount = s.part;
-        }
-        dbf::createTable(dataDir + "partname.dbf", setup::partnameFields(), rows);
-    }
+    void setParts(const std::vector<PartSpec>& parts) { writeParts(parts); }
 
     std::string file(const std::string& name) const { return dir.file(name); }
 
