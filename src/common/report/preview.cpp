@@ -8,6 +8,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 
 namespace report {
@@ -37,6 +38,9 @@ void DialogPreview::show(const Document& doc)
 
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(QString::fromUtf8("미리보기 화면"));
+    // Maximised; the screen's whole working area also where no window
+    // manager carries out the maximised state.
+    if (QScreen* screen = dialog.screen()) dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&doc](QPrinter* p) { paintDocument(doc, *p); });
