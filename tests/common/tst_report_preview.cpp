@@ -5,6 +5,7 @@
 #include "common/text/cp949.h"
 #include "tools/test_support.h"
 
+#include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
@@ -96,6 +97,7 @@ private slots:
         bool modal = false, maximised = false;
         double zoom = 0;
         int pages = 0;
+        QString zoomText;
         QTimer::singleShot(300, [&] {
             auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
             if (!dlg) return;
@@ -106,6 +108,7 @@ private slots:
                 zoom = w->zoomFactor();
                 pages = w->pageCount();
             }
+            if (auto* box = dlg->findChild<QComboBox*>()) zoomText = box->currentText();
             dlg->reject();
         });
         report::DialogPreview().show(twoPages());
@@ -113,6 +116,7 @@ private slots:
         QVERIFY(modal);
         QVERIFY(maximised);
         QCOMPARE(zoom, 1.0);
+        QCOMPARE(zoomText, QStringLiteral("100%"));
         QCOMPARE(pages, 2);
     }
 };

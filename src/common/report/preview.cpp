@@ -4,6 +4,8 @@
 #include "common/text/cp949.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -44,12 +46,17 @@ void DialogPreview::show(const Document& doc)
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&doc](QPrinter* p) { paintDocument(doc, *p); });
-    // The dialog fits the page to its width when it opens; 100 % is set
-    // once it shows.
+    // The dialog fits the page into its window when it opens; 100 % is
+    // chosen once it shows, through its own zoom box (so the box and the fit
+    // buttons say so too).
     QPointer<QPrintPreviewDialog> guard(&dialog);
     QTimer::singleShot(0, &dialog, [guard] {
         if (!guard) return;
-        if (auto* w = guard->findChild<QPrintPreviewWidget*>()) {
+        auto* zoom = guard->findChild<QComboBox*>();
+        if (zoom && zoom->lineEdit()) {
+            zoom->lineEdit()->setText(QStringLiteral("100%"));
+            emit zoom->lineEdit()->editingFinished();
+        } else if (auto* w = guard->findChild<QPrintPreviewWidget*>()) {
             w->setZoomMode(QPrintPreviewWidget::CustomZoom);
             w->setZoomFactor(1.0);
         }
