@@ -17,7 +17,7 @@ namespace {
 
 int num(const dbfcheck::File& f, unsigned long r, const char* field) { return txt::leadingInt(f.field(r, field)); }
 
-const std::vector<testsupport::PartSpec> kThreeParts = {
+const std::vector<testsupport::PartSetup> kThreeParts = {
     {1, "인문과정", {{1, 5}, {1, 5}, {1, 4}}},
     {2, "자연과정", {{1, 5}, {1, 5}, {1, 4}}},
     {3, "예체능과정", {{1, 5}, {1, 5}, {1, 4}}},

@@ -15,7 +15,7 @@
 
 namespace testsupport {
 
-struct PartSpec {
+struct PartSetup {
     int part;
     const char* name;   // UTF-8
     int ranges[3][2];   // grades 1..3: first, last
@@ -24,12 +24,12 @@ struct PartSpec {
 // partname.dbf of the year folder with rows 1..20 (the given parts filled
 // in, the others without name or classes) and the part globals as start-up
 // loads them (maxPartCount = the highest part given).
-inline void writeParts(const std::vector<PartSpec>& parts)
+inline void writeParts(const std::vector<PartSetup>& parts)
 {
     setup::Rows rows;
     for (int p = 1; p <= 20; ++p) rows.push_back({"", std::to_string(p), "", "0", "0", "0", "0", "0", "0"});
     maxPartCount = 0;
-    for (const PartSpec& s : parts) {
+    for (const PartSetup& s : parts) {
         auto& r = rows[s.part - 1];
         r[0] = txt::fromUtf8(s.name);
         for (int g = 0; g < 3; ++g) {
@@ -45,7 +45,7 @@ inline void writeParts(const std::vector<PartSpec>& parts)
 }
 
 struct TeacherYear {
-    explicit TeacherYear(const std::vector<PartSpec>& parts = {})
+    explicit TeacherYear(const std::vector<PartSetup>& parts = {})
     {
         globals::resetToProgramLoad();
         processYear = 2024;
@@ -59,7 +59,7 @@ struct TeacherYear {
     TeacherYear(const TeacherYear&) = delete;
     TeacherYear& operator=(const TeacherYear&) = delete;
 
-    void setParts(const std::vector<PartSpec>& parts) { writeParts(parts); }
+    void setParts(const std::vector<PartSetup>& parts) { writeParts(parts); }
 
     std::string file(const std::string& name) const { return dir.file(name); }
 

@@ -7,6 +7,7 @@
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "setup/teacher_tables.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -17,18 +18,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+using testsupport::choose;
+using testsupport::settle;
+using testsupport::typeInto;
+using testsupport::typeKeys;
 using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 struct Frame : testsupport::LoggedInFrame {
     Frame()
@@ -53,29 +50,6 @@ struct Frame : testsupport::LoggedInFrame {
     report::ScriptedPreview previews;
     report::ScopedPreview usePreviews{previews};
 };
-
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// Types a name into row `row` and ends it with Enter.
-void typeName(kit::StringGrid* g, int row, const QString& text)
-{
-    g->setFocus();
-    g->selectCell(2, row);
-    typeKeys(g, text.left(1));
-    QWidget* editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != g);
-    typeKeys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
-void choosePart(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
 
 }  // namespace
 
@@ -109,9 +83,9 @@ private slots:
     {
         Frame f;
         auto* w = f.open();
-        typeName(w->StringGrid1, 1, u("기계설계"));
-        typeName(w->StringGrid1, 2, u("전"));   // 2 bytes: saved, not printed
-        choosePart(w->ComboBox1, 1);
+        typeInto(w->StringGrid1, 2, 1, u("기계설계"));
+        typeInto(w->StringGrid1, 2, 2, u("전"));   // 2 bytes: saved, not printed
+        choose(w->ComboBox1, 1);
         QCOMPARE(f.stored(1, 1), fromUtf8("기계설계"));
         QCOMPARE(f.stored(1, 2), fromUtf8("전"));
         QVERIFY(f.sys.boxes.empty());
@@ -120,7 +94,7 @@ private slots:
         QCOMPARE(w->StringGrid1->cells(2, 2), std::string());
 
         QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);   // part 2: nothing to list
-        choosePart(w->ComboBox1, 0);
+        choose(w->ComboBox1, 0);
         QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
         QCOMPARE(f.previews.shown.size(), 2u);
         QCOMPARE(f.previews.shown[0].rows(0).size(), 1u);   // the heading row only
@@ -135,10 +109,10 @@ private slots:
     {
         Frame f;
         auto* w = f.open();
-        typeName(w->StringGrid1, 3, u("가나다라마바사아자차"));   // 20 bytes: fits
+        typeInto(w->StringGrid1, 2, 3, u("가나다라마바사아자차"));   // 20 bytes: fits
         QVERIFY(f.sys.boxes.empty());
         QCOMPARE(w->StringGrid1->row(), 4);
-        typeName(w->StringGrid1, 4, u("가나다라마바사아자차a"));   // 21 bytes
+        typeInto(w->StringGrid1, 2, 4, u("가나다라마바사아자차a"));   // 21 bytes
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].text, fromUtf8("한글10자 이내 입력 바랍니다"));
         QCOMPARE(f.sys.boxes[0].caption, fromUtf8("경고"));
@@ -183,7 +157,7 @@ private slots:
     {
         Frame f;
         auto* w = f.open();
-        typeName(w->StringGrid1, 7, u(" 전기 "));
+        typeInto(w->StringGrid1, 2, 7, u(" 전기 "));
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].text, fromUtf8("저장이 완료되었습니다."));
@@ -192,7 +166,7 @@ private slots:
         QCOMPARE(f.stored(1, 7), fromUtf8("전기"));
 
         QPointer<QWidget> guard(w);
-        typeName(w->StringGrid1, 8, u("전자"));
+        typeInto(w->StringGrid1, 2, 8, u("전자"));
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settle();
         QVERIFY(!guard);
@@ -205,8 +179,8 @@ private slots:
     {
         Frame f;
         auto* w = f.open();
-        choosePart(w->ComboBox1, 2);
-        typeName(w->StringGrid1, 1, u("축산"));
+        choose(w->ComboBox1, 2);
+        typeInto(w->StringGrid1, 2, 1, u("축산"));
         QVERIFY(frame::closeAllForExit([] { return true; }));
         settle();
         QCOMPARE(frame::childCount(), 0);

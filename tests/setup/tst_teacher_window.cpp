@@ -9,6 +9,7 @@
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "setup/teacher_tables.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -19,22 +20,18 @@
 #include <QPushButton>
 #include <QtTest>
 
+using testsupport::choose;
+using testsupport::settle;
+using testsupport::typeInto;
+using testsupport::typeKeys;
 using testsupport::u;
 using txt::fromUtf8;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // Parts 1..3 with 5, 5 and 4 classes in grades 1, 2, 3; part 2's name may be
 // given (a name of 2 bytes or fewer keeps it off the list).
-std::vector<testsupport::PartSpec> threeParts(const char* part2 = "자연과정")
+std::vector<testsupport::PartSetup> threeParts(const char* part2 = "자연과정")
 {
     return {{1, "인문과정", {{1, 5}, {1, 5}, {1, 4}}},
             {2, part2, {{1, 5}, {1, 5}, {1, 4}}},
@@ -42,7 +39,7 @@ std::vector<testsupport::PartSpec> threeParts(const char* part2 = "자연과정"
 }
 
 struct Frame : testsupport::LoggedInFrame {
-    explicit Frame(const std::vector<testsupport::PartSpec>& parts = threeParts())
+    explicit Frame(const std::vector<testsupport::PartSetup>& parts = threeParts())
     {
         testsupport::writeParts(parts);
     }
@@ -66,29 +63,6 @@ struct Frame : testsupport::LoggedInFrame {
     report::ScriptedPreview previews;
     report::ScopedPreview usePreviews{previews};
 };
-
-// Types text into a cell as the user does: the first key opens the editor,
-// Enter ends it. (Hangul comes as key events carrying their text.)
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-void typeInto(kit::StringGrid* g, int col, int row, const QString& text)
-{
-    g->setFocus();
-    g->selectCell(col, row);
-    typeKeys(g, text.left(1));
-    QWidget* editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != g);
-    typeKeys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
-void choosePart(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
 
 const int kAskFlags = os::MB_OKCANCEL | os::MB_ICONQUESTION;
 const int kDoneFlags = os::MB_OK | os::MB_ICONEXCLAMATION;
@@ -140,7 +114,7 @@ private slots:
         Frame f(threeParts("AB"));   // part 2's name has 2 bytes: off the list
         auto* w = f.open();
         QCOMPARE(w->ComboBox1->count(), 2);
-        choosePart(w->ComboBox1, 1);
+        choose(w->ComboBox1, 1);
         QCOMPARE(w->currentPart(), 3);
         QCOMPARE(w->StringGrid1->cells(0, 1), fromUtf8("예체능과정"));
 
@@ -175,7 +149,7 @@ private slots:
         QVERIFY(w->changed());
 
         f.sys.pushAnswer(os::IDOK);
-        choosePart(w->ComboBox1, 1);
+        choose(w->ComboBox1, 1);
         QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8("바뀐내용을 저장하시겠습니까?"), fromUtf8("저장이 완료되었습니다")}));
         QCOMPARE(f.sys.boxes[0].caption, fromUtf8("저장"));
         QCOMPARE(f.sys.boxes[0].flags, kAskFlags);
@@ -191,11 +165,11 @@ private slots:
         const std::string before = testsupport::readBytes(f.dataFile("tcname.dbf"));
         typeInto(w->StringGrid1, 4, 3, u("최"));
         f.sys.pushAnswer(os::IDCANCEL);
-        choosePart(w->ComboBox1, 2);
+        choose(w->ComboBox1, 2);
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(testsupport::readBytes(f.dataFile("tcname.dbf")), before);
         QVERIFY(!w->changed());
-        choosePart(w->ComboBox1, 0);   // nothing to ask now
+        choose(w->ComboBox1, 0);   // nothing to ask now
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(w->StringGrid1->cells(4, 3), std::string());
     }
@@ -299,7 +273,7 @@ private slots:
 
     void withoutPartsTheWindowSaysSoAndCloses()
     {
-        Frame f(std::vector<testsupport::PartSpec>{});
+        Frame f(std::vector<testsupport::PartSetup>{});
         QPointer<QWidget> w = f.MdiFrame::open<TdanimForm1>();
         QVERIFY(w);
         settle();
