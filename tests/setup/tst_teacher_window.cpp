@@ -271,6 +271,23 @@ private slots:
         QCOMPARE(f.teachers().count(), 42ul);   // seeded once
     }
 
+    void comingBackWithUnsavedNamesAsksBeforeTheGridIsRebuilt()
+    {
+        Frame f;
+        auto* w = f.open();
+        typeInto(w->StringGrid1, 4, 2, u("오"));
+        f.MdiFrame::open<Tsebuform>();
+        settle();
+        QVERIFY(f.sys.boxes.empty());
+        f.sys.pushAnswer(os::IDOK);
+        f.area->setActiveSubWindow(w->subWindow());
+        settle();
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8("바뀐내용을 저장하시겠습니까?"), fromUtf8("저장이 완료되었습니다")}));
+        QCOMPARE(f.stored(1, 1, 2).second, fromUtf8("오"));
+        QCOMPARE(w->StringGrid1->cells(4, 2), fromUtf8("오"));
+        QVERIFY(!w->changed());
+    }
+
     void withoutPartsTheWindowSaysSoAndCloses()
     {
         Frame f(std::vector<testsupport::PartSetup>{});
