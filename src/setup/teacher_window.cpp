@@ -8,7 +8,6 @@
 #include "setup/grid_editing.h"
 #include "setup/teacher_report.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -160,8 +159,8 @@ void TdanimForm1::ComboBox1Change()
     showRowsOf(listed_[static_cast<std::size_t>(index)]);
     setup::LoadTeacherNames(rows_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        StringGrid1->setCells(3, static_cast<int>(i) + 1, rows_[i].name);
-        StringGrid1->setCells(4, static_cast<int>(i) + 1, rows_[i].name2);
+        StringGrid1->setCells(kNameCols[0], static_cast<int>(i) + 1, rows_[i].name);
+        StringGrid1->setCells(kNameCols[1], static_cast<int>(i) + 1, rows_[i].name2);
     }
     StringGrid1->clearChanged();
 }
