@@ -56,7 +56,7 @@ void Tsebuform::buildForm()
     // A name typed and left (click elsewhere, Tab) is checked as it lands in its cell.
     connect(StringGrid1, &kit::StringGrid::cellEdited, this, [this](int col, int row) {
         os::guarded([&] {
-            if (!inKey_ && col == kNameCol && row == StringGrid1->row()) check();
+            if (!inKey_ && col == kNameCol) check(row);
         });
     });
 
@@ -118,12 +118,12 @@ void Tsebuform::save()
     StringGrid1->clearChanged();
 }
 
-bool Tsebuform::check()
+bool Tsebuform::check() { return check(StringGrid1->row()); }
+
+bool Tsebuform::check(int row)
 {
-    const int row = StringGrid1->row();
-    const int col = StringGrid1->col();
-    if (row < 1 || col < 0) return true;
-    if (setup::MajorNameFits(StringGrid1->cells(col, row))) return true;
+    if (row < 1 || row > setup::kMajorRows) return true;
+    if (setup::MajorNameFits(StringGrid1->cells(kNameCol, row))) return true;
     StringGrid1->setCells(kNameCol, row, {});
     kit::message("한글10자 이내 입력 바랍니다", "경고", os::MB_OK | os::MB_ICONSTOP);
     return false;

@@ -47,9 +47,10 @@ private:
     void buildForm();
     void load();
     void save();
-    // Empties the current row's name when it does not fit, with a warning;
-    // true when it fits.
+    // Empties the name of the current row (or of `row`) when it does not
+    // fit, with a warning; true when it fits.
     bool check();
+    bool check(int row);
     setup::MajorNames namesFromGrid() const;
 
     int currentMajorPart_ = 1;
