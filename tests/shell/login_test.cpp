@@ -60,16 +60,10 @@ protected:
         std::filesystem::create_directories(prog + "BDE");
         testsupport::writeBytes(prog + "BDE/BDE.exe", "installer");
     }
-    // Sets text fields of the first record of a table.
     static void editFirst(const std::string& folder, const std::string& file,
                           const std::vector<std::pair<std::string, std::string>>& values)
     {
-        dbf::Table t;
-        t.open(folder, file);
-        t.first();
-        t.edit();
-        for (const auto& [field, value] : values) t.setString(field, value);
-        t.post();
+        testsupport::editFirstRecord(folder, file, values);
     }
 
     TempDir dir;

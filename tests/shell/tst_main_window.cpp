@@ -143,14 +143,7 @@ private slots:
     {
         Program p;
         p.prepareYear();
-        {
-            dbf::Table school;
-            school.open(dataDir, "school.dbf");
-            school.first();
-            school.edit();
-            school.setString("SNAME", fromUtf8("가온고등학교"));
-            school.post();
-        }
+        testsupport::editFirstRecord(dataDir, "school.dbf", {{"SNAME", fromUtf8("가온고등학교")}});
         ini::Profile(iniDir + "ReaderSet.ini").writeString("Set", "Reader", "9");
         ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
         ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
@@ -160,32 +153,23 @@ private slots:
         for (const char* name : {"N64", "OMR2", "Objection_Viewer", "N87"}) QVERIFY2(form.menuItem(name)->isVisible(), name);
     }
 
-    void startupEndsWithoutThePartTable()
+    void startupEndsWithoutASettingsTable_data()
     {
-        Program p;
-        p.prepareYear();
-        std::filesystem::remove(dataDir + "partname.dbf");
-        std::filesystem::remove(iniDir + "partname.dbf");   // the fallback copy has nothing to bring
-        clickLoginWhenShown();
-        bool exited = false;
-        try {
-            TMainForm form;
-        } catch (const os::ExitRequested& e) {
-            exited = e.code == 0;
-        }
-        QVERIFY(exited);
-        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
-        QCOMPARE(p.sys.boxes[0].text, fromUtf8("먼저 계열명을 입력하세요!!"));
-        QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
-        QCOMPARE(p.sys.boxes[0].flags, 0);
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("partsRead");
+        QTest::newRow("school") << "school.dbf" << u("먼저 학교 기본자료를 입력하세요!!") << 0;
+        QTest::newRow("parts") << "partname.dbf" << u("먼저 계열명을 입력하세요!!") << 1;
     }
-
-    void startupEndsWithoutTheSchoolRecord()
+    void startupEndsWithoutASettingsTable()
     {
+        QFETCH(QString, table);
+        QFETCH(QString, message);
+        QFETCH(int, partsRead);
         Program p;
         p.prepareYear();
-        std::filesystem::remove(dataDir + "school.dbf");
-        std::filesystem::remove(iniDir + "school.dbf");   // the fallback copy has nothing to bring
+        std::filesystem::remove(dataDir + table.toStdString());
+        std::filesystem::remove(iniDir + table.toStdString());   // the fallback copy has nothing to bring
         clickLoginWhenShown();
         bool exited = false;
         try {
@@ -195,10 +179,10 @@ private slots:
         }
         QVERIFY(exited);
         QCOMPARE(p.sys.boxes.size(), std::size_t(1));
-        QCOMPARE(p.sys.boxes[0].text, fromUtf8("먼저 학교 기본자료를 입력하세요!!"));
+        QCOMPARE(txt::toQString(p.sys.boxes[0].text), message);
         QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
         QCOMPARE(p.sys.boxes[0].flags, 0);
-        QCOMPARE(maxPartCount, 0);   // nothing further of the start-up ran
+        QCOMPARE(maxPartCount, partsRead);   // the school record is read before the parts are missed
     }
 
     void damagedSchoolTableIsShownAndTheWindowGoesOn()
@@ -225,14 +209,7 @@ private slots:
     {
         Program p;
         p.prepareYear();
-        {
-            dbf::Table school;
-            school.open(dataDir, "school.dbf");
-            school.first();
-            school.edit();
-            school.setString("SNAME", fromUtf8("한빛고"));
-            school.post();
-        }
+        testsupport::editFirstRecord(dataDir, "school.dbf", {{"SNAME", fromUtf8("한빛고")}});
         TMainForm form(TMainForm::Startup::Skip);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

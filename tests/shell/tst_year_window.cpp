@@ -88,13 +88,7 @@ private slots:
         // 2015's folder holds a school record that must not reach 2016.
         std::filesystem::create_directories(f.prog + "2015data");
         std::filesystem::copy_file(iniDir + "school.dbf", f.prog + "2015data/school.dbf");
-        {
-            dbf::Table t;
-            t.open(f.prog + "2015data/", "school.dbf");
-            t.edit();
-            t.setString("SNAME", fromUtf8("작년고등학교"));
-            t.post();
-        }
+        testsupport::editFirstRecord(f.prog + "2015data/", "school.dbf", {{"SNAME", fromUtf8("작년고등학교")}});
         schoolName = fromUtf8("작년고등학교");
         partNames[1] = fromUtf8("옛계열");
 
@@ -148,14 +142,7 @@ private slots:
         std::filesystem::create_directories(folder);
         for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
             std::filesystem::copy_file(iniDir + table, folder + table);
-        {
-            dbf::Table t;
-            t.open(folder, "school.dbf");
-            t.first();
-            t.edit();
-            t.setString("SNAME", fromUtf8("가온고등학교"));
-            t.post();
-        }
+        testsupport::editFirstRecord(folder, "school.dbf", {{"SNAME", fromUtf8("가온고등학교")}});
         TMainForm main(TMainForm::Startup::Skip);
         main.show();
         main.applyMenuVisibility();

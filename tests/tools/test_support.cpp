@@ -1,5 +1,7 @@
 #include "tools/test_support.h"
 
+#include "common/dbf/table.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,5 +44,16 @@ bool exists(const std::string& path)
 }
 
 std::string testsSourceDir() { return KV_TESTS_SOURCE_DIR; }
+
+void editFirstRecord(const std::string& folder, const std::string& file,
+                     const std::vector<std::pair<std::string, std::string>>& values)
+{
+    dbf::Table t;
+    t.open(folder, file);
+    t.first();
+    t.edit();
+    for (const auto& [field, value] : values) t.setString(field, value);
+    t.post();
+}
 
 }  // namespace testsupport

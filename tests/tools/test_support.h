@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -24,6 +26,10 @@ private:
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+
+// Sets text fields of the first record of a table (CP949 values).
+void editFirstRecord(const std::string& folder, const std::string& file,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
 // The source tree's tests folder (fixtures live beside the tests).
 std::string testsSourceDir();
