@@ -4,6 +4,8 @@
 #include "setup/parts_window.h"
 #include "setup/rules_window.h"
 #include "setup/school_window.h"
+#include "setup/major_window.h"
+#include "setup/teacher_window.h"
 
 namespace setup {
 
@@ -12,6 +14,8 @@ void registerSetupWindows()
     frame::registerWindow<TschoolForm1>();
     frame::registerWindow<Tchuriruleform>();
     frame::registerWindow<TpartForm1>();
+    frame::registerWindow<TdanimForm1>();
+    frame::registerWindow<Tsebuform>();
 }
 
 }  // namespace setup

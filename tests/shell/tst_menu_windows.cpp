@@ -25,9 +25,7 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "TstdForm1",
     "Tsubnameform",
-    "TdanimForm1",
     "TdongjumForm",
-    "Tsebuform",
     "Tneisallcopyform1",
     "Tshcopyform1",
     "Tjpcopyform1",

@@ -1,0 +1,134 @@
+#include "setup/teacher_names.h"
+
+#include "common/dbf/table.h"
+#include "common/globals.h"
+#include "common/text/cp949.h"
+
+#include <map>
+#include <tuple>
+
+namespace setup {
+
+namespace {
+
+const char* const kTeacherTable = "tcname.dbf";
+const char* const kPartTable = "partname.dbf";
+
+const char* const kFirstFields[4] = {"", "ONESTD", "TWOSTD", "THREESTD"};
+const char* const kLastFields[4] = {"", "ONEEND", "TWOEND", "THREEEND"};
+
+TeacherName readTeacher(const dbf::Table& t)
+{
+    return {t.asInteger("SCODE"), t.asInteger("HAK"), t.asInteger("BAN"), t.asString("DANIM"), t.asString("DANIM2")};
+}
+
+void writeTeacher(dbf::Table& t, const TeacherName& row)
+{
+    t.setInteger("SCODE", row.part);
+    t.setInteger("HAK", row.grade);
+    t.setInteger("BAN", row.cls);
+    t.setString("DANIM", row.name);
+    t.setString("DANIM2", row.name2);
+}
+
+}  // namespace
+
+std::vector<TeacherPart> LoadTeacherParts()
+{
+    dbf::Table parts;
+    parts.open(dataDir, kPartTable, dbf::Table::Mode::ReadOnly);
+    std::vector<TeacherPart> out;
+    for (parts.first(); !parts.eof(); parts.next()) {
+        TeacherPart p;
+        p.part = parts.asInteger("SCODE");
+        p.name = parts.asTrimmed("PARTNAME");
+        for (int g = 1; g <= 3; ++g) {
+            p.first[g] = parts.asInteger(kFirstFields[g]);
+            p.last[g] = parts.asInteger(kLastFields[g]);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<TeacherName> TeacherRowsOfPart(const TeacherPart& part)
+{
+    std::vector<TeacherName> rows;
+    for (int g = 1; g <= 3; ++g) {
+        if (part.last[g] == 0) continue;
+        for (int c = part.first[g]; c <= part.last[g]; ++c) rows.push_back({part.part, g, c, {}, {}});
+    }
+    return rows;
+}
+
+std::string TeacherGradeText(int grade) { return "   " + std::to_string(grade); }
+
+std::string TeacherClassText(int cls) { return (cls >= 0 && cls < 10 ? "   0" : "   ") + std::to_string(cls); }
+
+bool TeacherTableEmpty()
+{
+    dbf::Table t;
+    t.open(dataDir, kTeacherTable, dbf::Table::Mode::ReadOnly);
+    return t.recordCount() == 0;
+}
+
+void SeedTeacherTable()
+{
+    const std::vector<TeacherPart> parts = LoadTeacherParts();
+    dbf::Table t;
+    t.open(dataDir, kTeacherTable);
+    t.setCachedUpdates(true);
+    for (const TeacherPart& p : parts)
+        for (const TeacherName& row : TeacherRowsOfPart(p)) {
+            t.append();
+            writeTeacher(t, row);
+            t.post();
+        }
+    t.applyUpdates();
+    t.setCachedUpdates(false);
+}
+
+void LoadTeacherNames(std::vector<TeacherName>& rows)
+{
+    dbf::Table t;
+    t.open(dataDir, kTeacherTable, dbf::Table::Mode::ReadOnly);
+    std::map<std::tuple<int, int, int>, std::pair<std::string, std::string>> first;
+    for (t.first(); !t.eof(); t.next()) {
+        const TeacherName r = readTeacher(t);
+        first.try_emplace({r.part, r.grade, r.cls}, r.name, r.name2);
+    }
+    for (TeacherName& row : rows) {
+        const auto it = first.find({row.part, row.grade, row.cls});
+        row.name = it == first.end() ? std::string() : it->second.first;
+        row.name2 = it == first.end() ? std::string() : it->second.second;
+    }
+}
+
+std::vector<TeacherName> LoadAllTeacherNames()
+{
+    dbf::Table t;
+    t.open(dataDir, kTeacherTable, dbf::Table::Mode::ReadOnly);
+    std::vector<TeacherName> out;
+    out.reserve(t.recordCount());
+    for (t.first(); !t.eof(); t.next()) out.push_back(readTeacher(t));
+    return out;
+}
+
+void SaveTeacherNames(const std::vector<TeacherName>& rows)
+{
+    dbf::Table t;
+    t.open(dataDir, kTeacherTable);
+    t.setCachedUpdates(true);
+    for (const TeacherName& row : rows) {
+        if (t.locate("SCODE;HAK;BAN", {row.part, row.grade, row.cls}))
+            t.edit();
+        else
+            t.append();
+        writeTeacher(t, row);
+        t.post();
+    }
+    t.applyUpdates();
+    t.setCachedUpdates(false);
+}
+
+}  // namespace setup
