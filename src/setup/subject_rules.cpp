@@ -54,10 +54,11 @@ std::array<bool, 100> usedSubjectCodes(const std::vector<Subject>& rows)
 
 std::vector<std::string> printOrderItems(const std::vector<Subject>& rows)
 {
-    std::vector<std::string> items;
-    for (int n = 1; n <= 99; ++n) items.push_back(twoDigits(n));
+    std::array<bool, 100> used{};
     for (const Subject& s : rows)
-        if (s.order && *s.order >= 1 && *s.order <= 99) items[*s.order - 1] = kUsedOrderMark;
+        if (s.order && *s.order >= 1 && *s.order <= 99) used[*s.order] = true;
+    std::vector<std::string> items;
+    for (int n = 1; n <= 99; ++n) items.push_back(used[n] ? std::string(kUsedOrderMark) : twoDigits(n));
     return items;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -101,6 +102,17 @@ std::vector<std::uint32_t> recordsOf(const dbf::Table& t, const Subject& old)
     if (!old.code) return out;   // an empty code is no key: it matches nothing
     for (const dbf::Row& r : dbf::select(t, keyOf(old))) out.push_back(r.recordIndex());
     return out;
+}
+
+// "(units)", or "(units)[code]" when code is not -1.
+std::string suffix(int units, int code)
+{
+    char buf[32];
+    if (code < 0)
+        std::snprintf(buf, sizeof buf, "(%d)", units);
+    else
+        std::snprintf(buf, sizeof buf, "(%d)[%d]", units, code);
+    return buf;
 }
 
 std::string numberText(const std::optional<int>& v) { return v ? std::to_string(*v) : std::string(); }
@@ -320,14 +332,9 @@ std::map<int, std::string> DisambiguatedNames(std::vector<std::string> name, con
         if (name[i].size() < 2) continue;
         for (int j = 1; j <= 99; ++j) {
             if (j == i || name[j].size() < 2 || name[i] != name[j]) continue;
-            std::string si, sj;
-            if (unitsOf(i) != unitsOf(j)) {
-                si = "(" + std::to_string(unitsOf(i)) + ")";
-                sj = "(" + std::to_string(unitsOf(j)) + ")";
-            } else {
-                si = "(" + std::to_string(unitsOf(i)) + ")[" + std::to_string(i) + "]";
-                sj = "(" + std::to_string(unitsOf(j)) + ")[" + std::to_string(j) + "]";
-            }
+            const bool sameUnits = unitsOf(i) == unitsOf(j);
+            const std::string si = suffix(unitsOf(i), sameUnits ? i : -1);
+            const std::string sj = suffix(unitsOf(j), sameUnits ? j : -1);
             const std::string ni = suffixed(name[i], si);
             const std::string nj = suffixed(name[j], sj);
             name[i] = ni;
