@@ -1,0 +1,63 @@
+#include "common/report/preview.h"
+
+#include "common/report/render.h"
+#include "common/text/cp949.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+
+namespace report {
+
+namespace {
+DialogPreview& dialogPreview()
+{
+    static DialogPreview p;
+    return p;
+}
+Preview* current = nullptr;
+}  // namespace
+
+Preview& preview() { return current ? *current : dialogPreview(); }
+void setPreview(Preview* p) { current = p; }
+
+ScopedPreview::ScopedPreview(Preview& p) : previous_(current) { current = &p; }
+ScopedPreview::~ScopedPreview() { current = previous_; }
+
+void DialogPreview::show(const Document& doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(doc.pageWidth, doc.pageHeight), QPageSize::Inch));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(txt::toQString(doc.jobTitle));
+
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromUtf8("미리보기 화면"));
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&doc](QPrinter* p) { paintDocument(doc, *p); });
+    // The dialog fits the page to its width when it opens; 100 % is set
+    // once it shows.
+    QPointer<QPrintPreviewDialog> guard(&dialog);
+    QTimer::singleShot(0, &dialog, [guard] {
+        if (!guard) return;
+        if (auto* w = guard->findChild<QPrintPreviewWidget*>()) {
+            w->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            w->setZoomFactor(1.0);
+        }
+    });
+    dialog.exec();
+}
+
+void ScriptedPreview::show(const Document& doc)
+{
+    shown.push_back(doc);
+    if (!pdfPath.empty()) writePdf(doc, pdfPath);
+    if (onShow) onShow(doc);
+}
+
+}  // namespace report
