@@ -8,8 +8,6 @@
 namespace setup {
 namespace {
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-
 std::string twoDigits(int n)
 {
     char buf[8];
@@ -156,27 +154,6 @@ int CopySubjects(const std::string& folder, SubjectList& list, const std::vector
         throw;
     }
     return static_cast<int>(rows.size());
-}
-
-std::string subjectReportTitle(int year, std::string_view partText, std::string_view gradeText)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%4d", year);
-    return buf + cp("학년도 ") + std::string(partText) + " " + std::string(gradeText) + cp("학년 과목코드 및 과목명 목록");
-}
-
-std::array<std::string, 7> subjectReportHeadings()
-{
-    return {cp("과목명"), cp("학교과목코드"), cp("CS과목코드"), cp("단위수"), cp("출력순서"), cp("1학기이수여부"),
-            cp("2학기이수여부")};
-}
-
-std::array<std::string, 7> subjectReportCells(const Subject& s)
-{
-    auto number = [](const std::optional<int>& v) { return std::to_string(v.value_or(0)); };
-    auto taken = [](const std::optional<int>& v) { return v.value_or(0) != 0 ? cp("이수") : cp("미이수"); };
-    return {s.name, number(s.code), s.nationalCode, number(s.units), number(s.order), taken(s.semester1),
-            taken(s.semester2)};
 }
 
 }  // namespace setup

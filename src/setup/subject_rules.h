@@ -1,7 +1,7 @@
 // What the subject window and its entry and copy dialogs compute: the
 // codes and print orders a new subject may take, the row an entry writes,
-// the selections a modify starts from, the rows a copy adds, and the cells
-// of the printed list. Texts are CP949.
+// the selections a modify starts from and the rows a copy adds. Texts are
+// CP949.
 #pragma once
 
 #include "setup/subject_table.h"
@@ -88,14 +88,5 @@ std::vector<Subject> copiedSubjects(const std::vector<Subject>& source, int targ
 // rows are dropped again, nothing is written, and the error is passed on.
 // Returns the number of rows copied.
 int CopySubjects(const std::string& folder, SubjectList& list, const std::vector<Subject>& source);
-
-// ---- Printed list -------------------------------------------------------------------------
-
-// "%4d학년도 %s %s학년 과목코드 및 과목명 목록".
-std::string subjectReportTitle(int year, std::string_view partText, std::string_view gradeText);
-// The headings and the cells of one subject: 과목명, 학교과목코드,
-// CS과목코드, 단위수, 출력순서, 1학기이수여부, 2학기이수여부.
-std::array<std::string, 7> subjectReportHeadings();
-std::array<std::string, 7> subjectReportCells(const Subject& subject);
 
 }  // namespace setup

@@ -1,6 +1,6 @@
 // The rules of the subject window and its dialogs: what an entry writes,
 // which codes and orders are taken, what a modify starts from, what a copy
-// adds, and the cells of the printed list.
+// adds,.
 #include "setup/subject_rules.h"
 
 #include "common/text/cp949.h"
@@ -192,19 +192,6 @@ TEST(SubjectCopy, AFailedSaveDropsTheCopiedRowsAndWritesNothing)
     EXPECT_EQ(testsupport::readBytes(dir.file("subname.dbf")), before);
     EXPECT_TRUE(target.empty());
     EXPECT_FALSE(target.hasPendingChanges());
-}
-
-// ---- Printed list -------------------------------------------------------------------------
-
-TEST(SubjectReport, TitleAndCells)
-{
-    EXPECT_EQ(setup::subjectReportTitle(2024, k("인문계"), "1"), k("2024학년도 인문계 1학년 과목코드 및 과목명 목록"));
-    Subject s = subject(1, 1, "국어", 5, 4, 2);
-    s.nationalCode = "1001";
-    s.semester2 = 0;
-    const std::array<std::string, 7> expected = {k("국어"), "5", "1001", "4", "2", k("이수"), k("미이수")};
-    EXPECT_EQ(setup::subjectReportCells(s), expected);
-    EXPECT_EQ(setup::subjectReportHeadings()[1], k("학교과목코드"));
 }
 
 }  // namespace
