@@ -26,7 +26,6 @@ const std::set<std::string> kNotBuiltYet = {
     "TschoolForm1",
     "TpartForm1",
     "TstdForm1",
-    "Tsubnameform",
     "Tchuriruleform",
     "TdanimForm1",
     "TdongjumForm",
