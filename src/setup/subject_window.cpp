@@ -69,7 +69,7 @@ void Tsubnameform::buildForm()
 {
     setObjectName(QStringLiteral("subnameform"));
     setWindowTitle(QStringLiteral("-"));
-    resize(1000, 640);
+    resize(1060, 640);
 
     kit::label(this, "Label2", "계열명:", {12, 12, 56, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {70, 10, 200, 24});
@@ -86,13 +86,13 @@ void Tsubnameform::buildForm()
     Label5 = kit::label(this, "Label5",
                         "출력순서는 반드시 빈번호없이 연속적으로 부여하시고 검색에 없는과목은 과목명 검색에 "
                         "정확한 과목명 입력후 과목추가를 합니다.",
-                        {12, 68, 976, 22});
+                        {12, 68, 1036, 22});
     kit::setTextColour(Label5, Qt::red);
 
-    DBGrid2 = setup::listGrid(this, "DBGrid2", {12, 96, 640, 440},
+    DBGrid2 = setup::listGrid(this, "DBGrid2", {12, 96, 700, 440},
                               {{"코드", 44}, {"과목명", 170}, {"단위", 44}, {"SEMS코드", 70}, {"1학기이수", 64},
                                {"2학기이수", 64}, {"총점계산", 64}, {"출력순서", 60}, {"우수보통미흡", 84}});
-    DBGrid1 = setup::listGrid(this, "DBGrid1", {664, 96, 324, 440}, {{"과목명", 220}, {"코드", 80}});
+    DBGrid1 = setup::listGrid(this, "DBGrid1", {724, 96, 324, 440}, {{"과목명", 220}, {"코드", 80}});
     kit::setHint(DBGrid1, "교육부코드를 참고하여 정확한 과목을 설정");
 
     SpeedButton6 = kit::button(this, "SpeedButton6", "자료수정", {12, 548, 96, 36});
@@ -100,9 +100,9 @@ void Tsubnameform::buildForm()
     SpeedButton4 = kit::button(this, "SpeedButton4", "자료삭제", {212, 548, 96, 36});
     SpeedButton7 = kit::button(this, "SpeedButton7", "전체복사", {312, 548, 96, 36});
     SpeedButton5 = kit::button(this, "SpeedButton5", "전체삭제", {412, 548, 96, 36});
-    SeSkinButton1 = kit::button(this, "SeSkinButton1", " 인 쇄", {540, 548, 96, 36});
-    SeSkinButton2 = kit::button(this, "SeSkinButton2", " 교과목 정보 불러오기", {664, 548, 200, 36});
-    SeSkinButton3 = kit::button(this, "SeSkinButton3", " 닫 기", {872, 548, 116, 36});
+    SeSkinButton1 = kit::button(this, "SeSkinButton1", " 인 쇄", {600, 548, 96, 36});
+    SeSkinButton2 = kit::button(this, "SeSkinButton2", " 교과목 정보 불러오기", {724, 548, 200, 36});
+    SeSkinButton3 = kit::button(this, "SeSkinButton3", " 닫 기", {932, 548, 116, 36});
 
     Animate1 = animation(this, "Animate1", {250, 300, 300, 24});
     Animate2 = animation(this, "Animate2", {250, 300, 300, 24});
