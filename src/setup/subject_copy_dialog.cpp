@@ -18,7 +18,7 @@
 using kit::cp;
 using kit::u;
 
-Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : QDialog(owner), owner_(owner)
+Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : setup::ModalForm(owner), owner_(owner)
 {
     buildForm();
     FormCreate();
@@ -30,7 +30,6 @@ void Tcopysubnameform::buildForm()
 {
     setObjectName(QStringLiteral("copysubnameform"));
     setWindowTitle(u("과목명 자료 복사해 오기"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(520, 520);
 
     kit::label(this, "Label1", "계열명:", {12, 12, 56, 22});
@@ -49,12 +48,7 @@ void Tcopysubnameform::buildForm()
     for (QLabel* l : {lab_scode, lab_partname, lab_hak}) kit::setBold(l);
 
     DBGrid1 = setup::listGrid(this, "DBGrid1", {12, 98, 496, 360}, {{"학교과목코드", 100}, {"과목명", 250}, {"단위", 60}});
-    Animate1 = new QProgressBar(this);
-    Animate1->setObjectName(QStringLiteral("Animate1"));
-    Animate1->setGeometry(110, 260, 300, 24);
-    Animate1->setRange(0, 0);
-    Animate1->setTextVisible(false);
-    Animate1->hide();
+    Animate1 = setup::busyAnimation(this, "Animate1", {110, 260, 300, 24});
 
     SpeedButton2 = kit::button(this, "SpeedButton2", "적용", {300, 470, 100, 36});
     SpeedButton1 = kit::button(this, "SpeedButton1", "닫기", {408, 470, 100, 36});
@@ -74,14 +68,6 @@ void Tcopysubnameform::FormCreate()
 void Tcopysubnameform::FormDestroy() { disconnect(focusHook_); }
 
 void Tcopysubnameform::UpdateControls() { SpeedButton2->setEnabled(copyRowCount_ > 0); }
-
-void Tcopysubnameform::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    os::guarded([this] { FormActivate(); });
-}
 
 void Tcopysubnameform::FormActivate()
 {
@@ -140,15 +126,6 @@ void Tcopysubnameform::SpeedButton2Click()
     kit::message("복사완료!", "완료", os::MB_OK | os::MB_ICONINFORMATION);
     Animate1->hide();
     close();
-}
-
-void Tcopysubnameform::done(int result)
-{
-    if (!closed_) {
-        closed_ = true;
-        os::guarded([this] { FormClose(); });
-    }
-    QDialog::done(result);
 }
 
 void Tcopysubnameform::FormClose() { owner_->DBGrid1->setFocus(); }

@@ -6,7 +6,8 @@
 #include "setup/subject_parts.h"
 #include "setup/subject_table.h"
 
-#include <QDialog>
+#include "setup/modal_form.h"
+
 #include <QMetaObject>
 
 #include <vector>
@@ -18,7 +19,7 @@ class QPushButton;
 class QTableWidget;
 class Tsubnameform;
 
-class Tcopysubnameform : public QDialog {
+class Tcopysubnameform : public setup::ModalForm {
     Q_OBJECT
 public:
     explicit Tcopysubnameform(Tsubnameform* owner);
@@ -42,17 +43,12 @@ public:
 
     void FormCreate();
     void FormDestroy();
-    void FormActivate();
-    void FormClose();
+    void FormActivate() override;
+    void FormClose() override;
     void UpdateControls();
     void ComboBox1Change();
     void SpeedButton1Click();
     void SpeedButton2Click();
-
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
@@ -61,7 +57,5 @@ private:
     Tsubnameform* owner_;
     std::vector<setup::Subject> source_;
     int copyRowCount_ = 0;
-    bool activated_ = false;
-    bool closed_ = false;
     QMetaObject::Connection focusHook_;
 };

@@ -21,7 +21,7 @@ bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key()
 
 }  // namespace
 
-Tsgcodeform::Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode) : QDialog(owner), owner_(owner), mode_(mode)
+Tsgcodeform::Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode) : setup::ModalForm(owner), owner_(owner), mode_(mode)
 {
     buildForm();
     FormCreate();
@@ -33,7 +33,6 @@ void Tsgcodeform::buildForm()
 {
     setObjectName(QStringLiteral("sgcodeform"));
     setWindowTitle(u("학교코드"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(640, 560);
 
     kit::label(this, "Label1", "학교계열코드:", {12, 10, 96, 20});
@@ -125,14 +124,6 @@ void Tsgcodeform::setSelections(const setup::EntrySelections& s, int ownOrder)
     ComboBox6->setCurrentIndex(s.semester2);
 }
 
-void Tsgcodeform::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    os::guarded([this] { FormActivate(); });
-}
-
 void Tsgcodeform::FormActivate()
 {
     const std::string code = txt::trim(txt::fromQString(lab_sgcode->text()));
@@ -168,7 +159,7 @@ bool Tsgcodeform::eventFilter(QObject* watched, QEvent* event)
             os::guarded([&] { taken = ComboBoxKeyDown(box, static_cast<QKeyEvent*>(event)); });
             if (taken) return true;
         }
-    return QDialog::eventFilter(watched, event);
+    return setup::ModalForm::eventFilter(watched, event);
 }
 
 // ---- Apply and close ---------------------------------------------------------------------------
@@ -237,15 +228,6 @@ void Tsgcodeform::SpeedButton1Click()
 }
 
 void Tsgcodeform::SpeedButton2Click() { close(); }
-
-void Tsgcodeform::done(int result)
-{
-    if (!closed_) {
-        closed_ = true;
-        os::guarded([this] { FormClose(); });
-    }
-    QDialog::done(result);
-}
 
 void Tsgcodeform::FormClose()
 {

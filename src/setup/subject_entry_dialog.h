@@ -8,7 +8,7 @@
 
 #include "setup/subject_rules.h"
 
-#include <QDialog>
+#include "setup/modal_form.h"
 
 #include <array>
 
@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class Tsubnameform;
 
-class Tsgcodeform : public QDialog {
+class Tsgcodeform : public setup::ModalForm {
     Q_OBJECT
 public:
     Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode);
@@ -50,8 +50,8 @@ public:
     void setSelections(const setup::EntrySelections& selections, int ownOrder);
 
     void FormCreate();
-    void FormActivate();
-    void FormClose();
+    void FormActivate() override;
+    void FormClose() override;
     void bClick(int code);
     void DisableUsedCodeButton(int code);
     void MarkUsedOrderNumber(int index);
@@ -59,10 +59,7 @@ public:
     void SpeedButton2Click();   // 취소
     bool ComboBoxKeyDown(QComboBox* box, QKeyEvent* event);
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,6 +70,4 @@ private:
     setup::EntryMode mode_;
     int chosenCode_ = 0;
     int newRow_ = -1;   // the row a typed-name apply started, reused by a retry
-    bool activated_ = false;
-    bool closed_ = false;
 };

@@ -8,6 +8,7 @@
 #include "common/text/cp949.h"
 #include "setup/launch_hook.h"
 #include "setup/list_grid.h"
+#include "setup/modal_form.h"
 #include "setup/subject_copy_dialog.h"
 #include "setup/subject_entry_dialog.h"
 #include "setup/subject_report.h"
@@ -31,17 +32,6 @@ using kit::u;
 namespace {
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
-QProgressBar* animation(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* a = new QProgressBar(parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setGeometry(geometry);
-    a->setRange(0, 0);   // busy
-    a->setTextVisible(false);
-    a->hide();
-    return a;
-}
 
 // Shows an animation for the life of the guard.
 class Running {
@@ -104,8 +94,8 @@ void Tsubnameform::buildForm()
     SeSkinButton2 = kit::button(this, "SeSkinButton2", " 교과목 정보 불러오기", {724, 548, 200, 36});
     SeSkinButton3 = kit::button(this, "SeSkinButton3", " 닫 기", {932, 548, 116, 36});
 
-    Animate1 = animation(this, "Animate1", {250, 300, 300, 24});
-    Animate2 = animation(this, "Animate2", {250, 300, 300, 24});
+    Animate1 = setup::busyAnimation(this, "Animate1", {250, 300, 300, 24});
+    Animate2 = setup::busyAnimation(this, "Animate2", {250, 300, 300, 24});
 
     setEditingEnabled(false);
     DBGrid1->setEnabled(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/dbf/table.h"
+#include "common/dbf_test_helpers.h"
 #include "common/text/cp949.h"
 #include "setup/subject_table.h"
 #include "setup/table_layouts.h"
@@ -70,14 +71,7 @@ inline std::vector<FileRow> readSubjects(const std::string& folder)
     return out;
 }
 
-// Sets the table layer's fault hook for the life of the guard.
-class FaultHook {
-public:
-    explicit FaultHook(std::function<void(std::string_view)> h) { dbf::Table::setFaultHook(std::move(h)); }
-    ~FaultHook() { dbf::Table::setFaultHook({}); }
-    FaultHook(const FaultHook&) = delete;
-    FaultHook& operator=(const FaultHook&) = delete;
-};
+using dbftest::FaultHook;
 
 // A subject of the program's own (CP949 name from UTF-8).
 inline setup::Subject subject(int part, int grade, const char* name, int code, int units = 1, int order = 1)
