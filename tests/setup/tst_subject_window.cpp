@@ -5,11 +5,13 @@
 #include "common/report/preview.h"
 #include "setup/subject_copy_dialog.h"
 #include "setup/subject_entry_dialog.h"
+#include "shell/main_window.h"
 #include "subject_window_fixture.h"
 
 #include <QProgressBar>
 
 #include <filesystem>
+#include <memory>
 
 using namespace subjecttest;
 
@@ -341,6 +343,19 @@ private slots:
         QCOMPARE(txt::toUtf8(rows[1][6]), std::string("미이수"));
     }
 
+    void theMainWindowHandsInItsLauncher()
+    {
+        testsupport::LoggedInFolder f;
+        testsupport::writeBytes(f.prog + "kvsubinfo.exe", "#!/bin/sh\n");
+        setup::setLaunchItemStarter({});
+        QVERIFY(!setup::startLaunchItem("N118"));
+        auto main = std::make_unique<TMainForm>(TMainForm::Startup::Skip);
+        QVERIFY(setup::startLaunchItem("N118"));
+        QCOMPARE(f.sys.programs.size(), std::size_t(1));
+        main.reset();
+        setup::setLaunchItemStarter({});
+    }
+
     void theLoaderButtonStartsTheSubjectInformationProgram()
     {
         SubjectFrame f;
@@ -352,10 +367,43 @@ private slots:
         QVERIFY(f.sys.programs[0].args.empty());
     }
 
-    // A save that fails at any step of the table layer's write: the file
-    // stays as it was, the error is shown, the new row stays on screen and
-    // in the open dialog; cancelling drops it.
-    void aFailedSaveKeepsTheFileAndShowsThePendingRow()
+    // A save that fails at each step of the table layer's write in turn:
+    // the file stays as it was, the error is shown, the new row stays on
+    // screen and in the open dialog, and the next try goes one step further
+    // until the save goes through, with the row written once.
+    void aSaveFailingAtEachStepKeepsTheFileAndThePendingRow()
+    {
+        SubjectFrame f;
+        f.subjects({{"1", "1", "국어", "1", "1001", "4", "0", "1", "1", "1", "1"}});
+        Tsubnameform* w = f.openWindow();
+        const std::string before = f.fileBytes();
+        w->Edit1->setText(u("수학"));
+        int failures = 0;
+        auto seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) {
+            for (int step = 0; d->isVisible() && step < 50; ++step) {
+                int calls = 0;
+                FaultHook fail([&](std::string_view) {
+                    if (calls++ == step) throw dbf::Error("쓰기 실패");
+                });
+                f.sys.boxes.clear();
+                applyEntry(f, d, 2, 3, 1);
+                if (!d->isVisible()) break;
+                ++failures;
+                QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("쓰기 실패"));
+                QCOMPARE(f.fileBytes(), before);
+                QCOMPARE(w->DBGrid2->rowCount(), 2);
+                QCOMPARE(line(w->DBGrid2, 1)[1], u("수학"));
+            }
+        });
+        w->SpeedButton3->click();
+        QVERIFY(*seen);
+        QVERIFY(failures > 0);
+        const std::vector<FileRow> rows = f.fileRows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[1], (FileRow{"1", "1", "수학", "2", "2001", "3", "0", "1", "2", "1", "1"}));
+    }
+
+    void aCancelledEntryDropsItsRow()
     {
         SubjectFrame f;
         f.subjects({{"1", "1", "국어", "1", "1001", "4", "0", "1", "1", "1", "1"}});
@@ -363,21 +411,54 @@ private slots:
         const std::string before = f.fileBytes();
         w->Edit1->setText(u("수학"));
         auto seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) {
-            {
-                FaultHook fail([](std::string_view) { throw dbf::Error("쓰기 실패"); });
-                applyEntry(f, d, 2, 3, 1);
-            }
-            QVERIFY(d->isVisible());
-            QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("쓰기 실패"));
-            QCOMPARE(f.fileBytes(), before);
             QCOMPARE(w->DBGrid2->rowCount(), 2);
-            QCOMPARE(line(w->DBGrid2, 1)[1], u("수학"));
             d->SpeedButton2->click();
         });
         w->SpeedButton3->click();
         QVERIFY(*seen);
         QCOMPARE(w->DBGrid2->rowCount(), 1);
         QCOMPARE(f.fileBytes(), before);
+    }
+
+    void aShortSearchWithHitsAddsTheNationalRowAndModifyNeedsOne()
+    {
+        SubjectFrame f;
+        Tsubnameform* w = f.openWindow();
+        // One character with national hits: the national row, not the text.
+        w->Edit1->setText(u("국"));
+        auto seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) {
+            QCOMPARE(d->Edit_gamok->text(), u("국어"));
+            applyEntry(f, d, 4, 2);
+        });
+        w->SpeedButton3->click();
+        QVERIFY(*seen);
+        QCOMPARE(f.fileRows().size(), std::size_t(1));
+        QCOMPARE(f.fileRows()[0].name, std::string("국어"));
+
+        // Modify with an empty national search: nothing happens.
+        w->Edit1->setText(u("없는과목"));
+        f.sys.boxes.clear();
+        w->SpeedButton6->click();
+        QVERIFY(f.sys.boxes.empty());
+
+        // A typed add, then a modify of the selected subject: changed in place.
+        w->Edit1->setText(u("논술"));
+        seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) { applyEntry(f, d, 9, 2, 1); });
+        w->SpeedButton3->click();
+        QVERIFY(*seen);
+        w->Edit1->setText(u("국어"));
+        w->DBGrid2->setCurrentCell(1, 0);
+        f.sys.pushAnswer(os::IDOK);
+        seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) {
+            QCOMPARE(d->Edit_gamok->text(), u("논술"));
+            QCOMPARE(d->lab_kgcode->text(), u("0"));
+            applyEntry(f, d, 0, 5);
+        });
+        w->SpeedButton6->click();
+        QVERIFY(*seen);
+        const std::vector<FileRow> rows = f.fileRows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[1], (FileRow{"1", "1", "논술", "9", "0", "5", "0", "1", "2", "1", "1"}));
     }
 
     void aFailedDeleteKeepsTheFileAndTheRowOffScreen()
