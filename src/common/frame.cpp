@@ -118,9 +118,12 @@ bool closeAllForExit(const std::function<bool()>& confirm)
     for (const QPointer<MdiChild>& child : open)
         if (child && !child->askCloseQuery()) return false;
     if (confirm && !confirm()) return false;
+    // All are marked first: a window about to close is not activated when
+    // the one before it goes.
+    for (const QPointer<MdiChild>& child : open)
+        if (child) child->queryAgreed_ = true;
     for (const QPointer<MdiChild>& child : open) {
         if (!child) continue;
-        child->queryAgreed_ = true;
         if (QMdiSubWindow* sub = child->subWindow()) sub->close();
         else child->close();
     }

@@ -118,8 +118,9 @@ public:
     // Runs FormActivate (guarded). The frame calls it.
     void runFormActivate();
     bool formCreated() const { return created_; }
-    // True once the close has been agreed (FormClose has run or is running).
-    bool closing() const { return closing_; }
+    // True once the close has been agreed (FormClose has run or is running,
+    // or the program's close is closing it).
+    bool closing() const { return closing_ || queryAgreed_; }
 
     // Makes a window of type T and runs its FormCreate (tests, dialogs).
     template <class T, class... A>

@@ -1,6 +1,7 @@
 #include "shell/login_dialog.h"
 
 #include "common/globals.h"
+#include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
 #include "common/system/guard.h"
@@ -52,30 +53,8 @@ void setupPasswordEdit(QLineEdit* edit, int maxLength)
 
 }  // namespace shell
 
-namespace {
-
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
-{
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setGeometry(geometry);
-    return b;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
-{
-    auto* l = new QLabel(u(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    return l;
-}
-
-}  // namespace
+using kit::cp;
+using kit::u;
 
 Tdatabaseconectform::Tdatabaseconectform(QWidget* parent) : QDialog(parent)
 {
@@ -92,15 +71,10 @@ void Tdatabaseconectform::buildForm()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(360, 436);
 
-    auto* picture = new QLabel(u("riduvaz"), this);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setGeometry(0, 0, 360, 240);
+    QLabel* picture = kit::label(this, "Image1", "riduvaz", QRect(0, 0, 360, 240));
     picture->setAlignment(Qt::AlignCenter);
-    picture->setAutoFillBackground(true);
-    QPalette pal = picture->palette();
-    pal.setColor(QPalette::Window, QColor(0x1F, 0x3A, 0x6E));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    picture->setPalette(pal);
+    kit::setColour(picture, QColor(0x1F, 0x3A, 0x6E));
+    kit::setTextColour(picture, Qt::white);
     QFont big = picture->font();
     big.setPointSize(28);
     big.setBold(true);
@@ -110,25 +84,21 @@ void Tdatabaseconectform::buildForm()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(0, 240, 360, 36);
-    makeLabel(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22));
-    AdvComboBox1 = new QComboBox(panel);
-    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->setGeometry(136, 6, 150, 24);
+    kit::label(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22));
+    AdvComboBox1 = kit::combo(panel, "AdvComboBox1", QRect(136, 6, 150, 24));
 
-    Label1 = makeLabel(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(136, 282, 150, 24);
+    Label1 = kit::label(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22));
+    Edit1 = kit::edit(this, "Edit1", QRect(136, 282, 150, 24));
     shell::setupPasswordEdit(Edit1, 11);
 
-    makeLabel(this, "Label3", "초기 암호는 존재 하지 않습니다.", QRect(40, 312, 300, 16));
-    makeLabel(this, "Label4", "암호를 설정하시려면 기타->암호설정하기 에서", QRect(40, 328, 300, 16));
-    makeLabel(this, "Label5", "암호를 지정하시기 바랍니다.", QRect(40, 344, 300, 16));
+    kit::label(this, "Label3", "초기 암호는 존재 하지 않습니다.", QRect(40, 312, 300, 16));
+    kit::label(this, "Label4", "암호를 설정하시려면 기타->암호설정하기 에서", QRect(40, 328, 300, 16));
+    kit::label(this, "Label5", "암호를 지정하시기 바랍니다.", QRect(40, 344, 300, 16));
 
-    SpeedButton1 = makeButton(this, "SpeedButton1", "확인", QRect(96, 366, 80, 28));
-    SpeedButton2 = makeButton(this, "SpeedButton2", "종료", QRect(184, 366, 80, 28));
-    Button_Remote = makeButton(this, "Button_Remote", "원격 A/S 신청", QRect(20, 402, 156, 26));
-    Button_MRemote = makeButton(this, "Button_MRemote", "메신저 A/S 신청", QRect(184, 402, 156, 26));
+    SpeedButton1 = kit::button(this, "SpeedButton1", "확인", QRect(96, 366, 80, 28));
+    SpeedButton2 = kit::button(this, "SpeedButton2", "종료", QRect(184, 366, 80, 28));
+    Button_Remote = kit::button(this, "Button_Remote", "원격 A/S 신청", QRect(20, 402, 156, 26));
+    Button_MRemote = kit::button(this, "Button_MRemote", "메신저 A/S 신청", QRect(184, 402, 156, 26));
 
     setTabOrder(AdvComboBox1, Edit1);
     setTabOrder(Edit1, SpeedButton1);

@@ -3,6 +3,7 @@
 #include "common/fileops.h"
 #include "common/frame.h"
 #include "common/globals.h"
+#include "common/kit/form_kit.h"
 #include "common/settings/profile.h"
 #include "common/system/clock_format.h"
 #include "common/system/guard.h"
@@ -19,6 +20,7 @@
 #include "shell/start_page.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
+#include "shell/year_steps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -42,9 +45,9 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+using kit::cp;
+using kit::u;
 QString u(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
 
 const shell::MenuRow* findRow(const std::string& name)
 {
@@ -106,6 +109,11 @@ TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // Unhooked first: the task windows still open are destroyed with the
+    // MDI area below, which reports activations while this window is half
+    // gone.
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
+    startupDone_ = false;
     if (MainForm == this) MainForm = nullptr;
     frame::setWebPanel(nullptr);
     frame::setMdiArea(nullptr);
@@ -149,8 +157,7 @@ void TMainForm::buildMenus()
         }
         if (row.action != shell::MenuAction::Separator) {
             QString hint = row.hint.empty() ? u(row.caption).trimmed() + u(" 작업을 합니다.") : u(row.hint);
-            action->setStatusTip(hint);
-            connect(action, &QAction::hovered, this, [this, hint] { ShowHint(hint); });
+            action->setStatusTip(hint);   // shown in panel 1 by event()
         }
         if (row.hidden) action->setVisible(false);
         if (row.disabled) action->setEnabled(false);
@@ -279,23 +286,9 @@ void TMainForm::FormCreate()
     databaseconectform = login;
     login->exec();
 
-    shell::setDataDirFromYear();
-    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) shell::startupFallbackCopy();
-    auto& sys = os::platform();
-    if (!shell::loadSchoolGlobals()) {
-        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
-    }
-    if (!shell::loadPartGlobals()) {
-        sys.messageBox(cp("먼저 계열명을 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
-    }
-    shell::refreshCardConfiguration();
-    setCaption(shell::mainCaption());
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-    applyMenuVisibility();
+    shell::loadProcessingYear();
     startupDone_ = true;
-    shell::startupCleanups();
 }
 
 void TMainForm::applyMenuVisibility()
@@ -315,9 +308,8 @@ void TMainForm::ActiveFormChange(bool fromScreen)
             if (QAction* a = menuItem(name)) a->setEnabled(noChild);
     }
     if (!shell::reloadSchoolName()) {
-        auto& sys = os::platform();
-        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
+        kit::message("먼저 학교 기본자료를 입력하세요!!", "사용자 확인", os::MB_OK);
+        os::platform().exitProcess(0);
     }
     setCaption(shell::mainCaption());
 }
@@ -368,13 +360,20 @@ void TMainForm::runAction(shell::MenuAction action, const std::string& name, std
 
 bool TMainForm::FormCloseQuery()
 {
+    // The open task windows are asked first; the program's question comes
+    // only when all agree, and each closes through its own close after it.
+    return frame::closeAllForExit([this] { return confirmExit(); });
+}
+
+bool TMainForm::confirmExit()
+{
     if (closeWithoutQuestion_) return true;
     auto& sys = os::platform();
     if (restartLauncherOnExit) {
         sys.showMessage(cp("프로그램이 종료 후 자동 실행 됩니다.!"));
         return true;
     }
-    const int answer = sys.messageBox(cp("모든작업을 종료하시겠습니까?"), "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
+    const int answer = kit::message("모든작업을 종료하시겠습니까?", "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
     if (answer == os::IDYES) {
         const std::string title = cp("업데이트체크");
         if (sys.windowExists(title)) sys.postQuitToWindow(title);
@@ -399,6 +398,17 @@ void TMainForm::showEvent(QShowEvent* event)
         firstShown_ = true;
         Timer2->start();
     }
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // The application's hint goes to panel 1 alone; the status bar's own
+    // message would cover the date and the user panels.
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::changeEvent(QEvent* event)

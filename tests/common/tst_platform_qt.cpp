@@ -6,6 +6,7 @@
 #include "common/text/cp949.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,6 +120,60 @@ private slots:
         QCOMPARE(seen.text, QString::fromUtf8("이미 실행되어 있습니다."));
         QCOMPARE(int(seen.icon), int(QMessageBox::NoIcon));
         QCOMPARE(seen.buttons, QStringList{QString::fromUtf8("확인")});
+    }
+
+    void boxIsSizedToItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two lines") << QString::fromUtf8("프로그램이 종료 후 자동 실행 됩니다.!\n두번째 줄입니다 gjpqy");
+        QTest::newRow("long line") << QString::fromUtf8(
+            "새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오. 새 암호와 확인된 암호가 일치하지 "
+            "않습니다.암호를 다시 입력하십시오. 새 암호와 확인된 암호가 일치하지 않습니다.");
+        QTest::newRow("error with detail") << QString::fromUtf8(
+            "로미아 실행 필수 엔진(BDE)이 설치 되지 않아 자동 설치를 진행 합니다.\n오류내용:테이블 파일을 열 수 "
+            "없습니다: /tmp/x/school.dbf (No such file or directory)");
+    }
+    void boxIsSizedToItsText()
+    {
+        QFETCH(QString, text);
+        QFont font(QStringLiteral("NanumGothicCoding"));
+        font.setPointSize(10);
+        const QFont before = QApplication::font();
+        QApplication::setFont(font);
+        // Over a window with the main window's bold font, as the program shows them.
+        QWidget parent;
+        QFont bold = parent.font();
+        bold.setBold(true);
+        parent.setFont(bold);
+        parent.resize(800, 600);
+        parent.show();
+        parent.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&parent));
+        os::LinuxPlatform p;
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            // Every line, wrapped at the label's width, fits its height and
+            // the label lies inside the box.
+            const QFontMetrics fm(label->font());
+            int needed = 0;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                needed += fm.boundingRect(QRect(0, 0, label->contentsRect().width(), 1 << 20),
+                                          Qt::TextWordWrap | Qt::AlignLeft, line).height();
+            QVERIFY2(label->contentsRect().height() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(label->contentsRect().height()).arg(needed)));
+            QVERIFY(box->rect().contains(label->geometry()));
+            if (const QByteArray shot = qgetenv("KV_BOX_SHOT"); !shot.isEmpty())
+                box->grab().save(QString::fromLocal8Bit(shot) + QTest::currentDataTag() + ".png");
+            checked = true;
+            box->accept();
+        });
+        p.messageBox(txt::fromQString(text), fromUtf8("사용자 확인"), os::MB_OK | os::MB_ICONSTOP);
+        QApplication::setFont(before);
+        QVERIFY(checked);
     }
 
     void hangulInputModeSetsHints()

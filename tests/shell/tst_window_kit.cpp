@@ -2,6 +2,8 @@
 // activation, close query and close, the program's close over open windows,
 // the save question), the string grid, the form kit and the file-open and
 // input-box seams.
+#include "common/dbf/query.h"
+#include "common/dbf/table.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/form_kit.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -191,8 +194,9 @@ private slots:
     void closeAllAsksEveryQueryFirstThenConfirmsThenCloses()
     {
         Frame f;
-        f.open<TLifeForm>();
+        auto* first = f.open<TLifeForm>();
         f.open<TOtherForm>();
+        f.area->setActiveSubWindow(first->subWindow());   // its close would activate the other
         TLifeForm::calls.clear();
 
         // A refusal stops before the question.
@@ -242,7 +246,7 @@ private slots:
         QFETCH(int, flags);
         QFETCH(int, answer);
         QFETCH(int, expected);
-        testsupport::ProgramFolder f;
+        testsupport::ProgramFolder f(testsupport::ProgramFiles::EmptyIni);
         f.sys.pushAnswer(answer);
         QCOMPARE(int(frame::askSaveChanges(flags)), expected);
         QCOMPARE(f.sys.boxes.size(), 1u);
@@ -267,6 +271,42 @@ private slots:
         g->clearCells();
         QCOMPARE(g->cells(2, 1), std::string());
         QCOMPARE(g->cellText(1, 0), u("성명"));   // titles stay
+    }
+
+    void singleTitleRowAndColumnStayInViewAsHeaders()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setRowCount(60);
+        g->setTitles({"번호", "성명", "담임", "비고"});
+        g->setColumnTitles({"", "01", "02", "03"});
+        g->setColWidth(0, 40);
+        QCOMPARE(g->cellText(1, 0), u("성명"));   // still read as cells
+        QVERIFY(g->cellShown(1, 0));
+        QCOMPARE(g->shownText(1, 0), u("성명"));
+        QCOMPARE(g->shownText(0, 2), u("02"));
+        QCOMPARE(g->colWidth(0), 40);
+        g->setCellText(2, 0, u("부담임"));   // a changed title shows at once
+        QCOMPARE(g->shownText(2, 0), u("부담임"));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->scrollToBottom();
+        QVERIFY(g->horizontalHeader()->isVisible());
+        QVERIFY(g->horizontalHeader()->geometry().top() < g->viewport()->geometry().top());
+
+        // Two fixed rows are cells of the grid (no header).
+        g->setFixedRows(2);
+        QVERIFY(g->horizontalHeader()->isHidden());
+        QVERIFY(!g->isRowHidden(0));
+        QCOMPARE(g->shownText(1, 0), u("성명"));
+        if (const QByteArray shot = qgetenv("KV_GRID_SHOT"); !shot.isEmpty()) {
+            g->setFixedRows(1);
+            g->setColoured(true);
+            g->setNavyCurrentCell(true);
+            g->setCellText(1, 2, u("홍길동"));
+            g->scrollToTop();
+            g->selectCell(2, 2);
+            g->grab().save(QString::fromLocal8Bit(shot));
+        }
     }
 
     void vclMasksBecomeQtMasks_data()
@@ -374,6 +414,58 @@ private slots:
         QCOMPARE(edited.count(), 5);
     }
 
+    void keyHookSeesEveryKeyOnceAndCanTakeIt()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        QStringList seen;
+        g->onKeyDown = [&](QKeyEvent* e) {
+            seen << e->text();
+            return e->key() == Qt::Key_Z;   // taken: never reaches the cell
+        };
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(1, 1);
+        QTest::keyClick(g.get(), Qt::Key_A);   // opens the editor with "a"
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g.get());
+        QTest::keyClick(editor, Qt::Key_Z);
+        QTest::keyClick(editor, Qt::Key_B);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(seen, (QStringList{"a", "z", "b", "\r"}));
+        int released = 0;
+        g->onKeyUp = [&](QKeyEvent*) { ++released; };
+        QTest::keyClick(g.get(), Qt::Key_Down);
+        QCOMPARE(released, 1);
+        QCOMPARE(g->cellText(1, 1), QString("ab"));
+    }
+
+    void rowGridShowsTheSelectedRowsAndFollowsTheLine()
+    {
+        testsupport::LoggedInFolder f;
+        testsupport::editFirstRecord(dataDir, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"KCODE", "K1"}});
+        dbf::Table parts;
+        parts.open(dataDir, "partname.dbf", dbf::Table::Mode::ReadOnly);
+        std::vector<dbf::Row> rows = dbf::select(parts, {});
+        QVERIFY(!rows.empty());
+        kit::RowGrid grid;
+        grid.setColumns({kit::RowColumn::field("계열명", 120, "PARTNAME"),
+                         {"코드", 60, [](const dbf::Row& r) { return "[" + r.text("KCODE") + "]"; }}});
+        QSignalSpy lines(&grid, &kit::RowGrid::lineChanged);
+        grid.setRows(rows);
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(grid.horizontalHeaderItem(0)->text(), u("계열명"));
+        QCOMPARE(grid.columnWidth(0), 120);
+        QCOMPARE(grid.cells(0, 0), fromUtf8("인문"));
+        QCOMPARE(grid.cells(1, 0), std::string("[K1]"));
+        QVERIFY(grid.currentDataRow());
+        QCOMPARE(grid.currentDataRow()->recordIndex(), rows[0].recordIndex());
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        grid.setRows({});
+        QVERIFY(!grid.currentDataRow());
+        QCOMPARE(lines.last().at(0).toInt(), -1);
+    }
+
     void readOnlyColumnsAndFixedCellsTakeNoEdit()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());
@@ -465,6 +557,10 @@ private slots:
         QCOMPARE(kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OKCANCEL), os::IDCANCEL);
         QCOMPARE(f.sys.boxes.at(0).text, fromUtf8("저장이 완료되었습니다"));
         QCOMPARE(f.sys.boxes.at(0).caption, fromUtf8("사용자확인"));
+        // A text made at run time keeps its bytes; the caption literal is converted.
+        kit::message(fromUtf8("홍길동") + fromUtf8(" 저장"), "사용자확인", os::MB_OK);
+        QCOMPARE(f.sys.boxes.at(1).text, fromUtf8("홍길동 저장"));
+        QCOMPARE(f.sys.boxes.at(1).caption, fromUtf8("사용자확인"));
     }
 
     // ---- Seams ----

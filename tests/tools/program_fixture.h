@@ -19,6 +19,7 @@
 #include "shell/shell_windows.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
+#include "tools/table_edit.h"
 #include "tools/test_support.h"
 
 #include <QMainWindow>

@@ -238,6 +238,11 @@ int message(const std::string& textCp949, const std::string& captionCp949, int f
     return os::platform().messageBox(textCp949, captionCp949, flags);
 }
 
+int message(const std::string& textCp949, const char* captionUtf8, int flags)
+{
+    return os::platform().messageBox(textCp949, cp(captionUtf8), flags);
+}
+
 void beep() { os::platform().beep(); }
 
 }  // namespace kit

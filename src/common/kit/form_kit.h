@@ -92,6 +92,8 @@ void enterMovesToNextField(QWidget* form, std::initializer_list<QWidget*> fields
 // text, caption and flags). Returns the answer id (os::IDOK, os::IDYES...).
 int message(const char* textUtf8, const char* captionUtf8, int flags);
 int message(const std::string& textCp949, const std::string& captionCp949, int flags);
+// A text made at run time (CP949) under a caption literal (UTF-8).
+int message(const std::string& textCp949, const char* captionUtf8, int flags);
 // A beep.
 void beep();
 

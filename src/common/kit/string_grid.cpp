@@ -212,11 +212,13 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress && !grid_->forwardingKey_) {
             bool taken = false;
             os::guarded([&] { taken = grid_->handleKey(static_cast<QKeyEvent*>(event), true); });
             if (taken) return true;
         }
+        if (event->type() == QEvent::KeyRelease && grid_->onKeyUp)
+            os::guarded([&] { grid_->onKeyUp(static_cast<QKeyEvent*>(event)); });
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -238,32 +240,102 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
     setWordWrap(false);
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
+        h->setSectionsClickable(false);
+        h->setHighlightSections(false);
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if ((fixedRows_ == 1 && it->row() == 0) || (fixedCols_ == 1 && it->column() == 0)) syncHeaders();
+    });
 }
 
 StringGrid::~StringGrid() = default;
 
+void StringGrid::syncHeaders()
+{
+    // One fixed row or column stays in view while the cells scroll: it is
+    // shown as the grid's header, its cells are kept (hidden) in row 0 or
+    // column 0 so they read and write like any cell.
+    const bool titleRow = fixedRows_ == 1;
+    const bool titleCol = fixedCols_ == 1;
+    horizontalHeader()->setVisible(titleRow);
+    verticalHeader()->setVisible(titleCol);
+    if (rowCount() > 0) setRowHidden(0, titleRow);
+    if (columnCount() > 0) setColumnHidden(0, titleCol);
+    if (titleRow) {
+        QStringList labels;
+        for (int c = 0; c < columnCount(); ++c) labels << cellText(c, 0);
+        setHorizontalHeaderLabels(labels);
+    }
+    if (titleCol) {
+        QStringList labels;
+        for (int r = 0; r < rowCount(); ++r) labels << cellText(0, r);
+        setVerticalHeaderLabels(labels);
+        verticalHeader()->setFixedWidth(fixedColWidth_);
+    }
+}
+
 void StringGrid::setColCount(int n)
 {
     setColumnCount(std::max(0, n));
+    syncHeaders();
     viewport()->update();
 }
 
 void StringGrid::setRowCount(int n)
 {
     QTableWidget::setRowCount(std::max(0, n));
+    syncHeaders();
     viewport()->update();
 }
 
 void StringGrid::setFixedRows(int n)
 {
+    if (fixedRows_ == 1 && rowCount() > 0) setRowHidden(0, false);
     fixedRows_ = std::max(0, n);
+    syncHeaders();
     viewport()->update();
 }
 
 void StringGrid::setFixedCols(int n)
 {
+    if (fixedCols_ == 1 && columnCount() > 0) setColumnHidden(0, false);
     fixedCols_ = std::max(0, n);
+    syncHeaders();
     viewport()->update();
+}
+
+void StringGrid::setColWidth(int col, int px)
+{
+    if (col == 0) {
+        fixedColWidth_ = px;
+        if (fixedCols_ == 1) verticalHeader()->setFixedWidth(px);
+    }
+    setColumnWidth(col, px);
+}
+
+int StringGrid::colWidth(int col) const { return col == 0 && fixedCols_ == 1 ? fixedColWidth_ : columnWidth(col); }
+
+bool StringGrid::cellShown(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return false;
+    if (row == 0 && fixedRows_ == 1) return !horizontalHeader()->isHidden();
+    if (col == 0 && fixedCols_ == 1) return !verticalHeader()->isHidden();
+    return !isRowHidden(row) && !isColumnHidden(col);
+}
+
+QString StringGrid::shownText(int col, int row) const
+{
+    if (row == 0 && fixedRows_ == 1 && col > 0) {
+        const QTableWidgetItem* h = horizontalHeaderItem(col);
+        return h ? h->text() : QString();
+    }
+    if (col == 0 && fixedCols_ == 1 && row > 0) {
+        const QTableWidgetItem* h = verticalHeaderItem(row);
+        return h ? h->text() : QString();
+    }
+    return cellText(col, row);
 }
 
 QTableWidgetItem* StringGrid::itemAt(int col, int row) const
@@ -327,7 +399,7 @@ void StringGrid::setColumnTitles(std::initializer_list<const char*> utf8, int co
 void StringGrid::setColWidths(std::initializer_list<int> px)
 {
     int c = 0;
-    for (int w : px) setColumnWidth(c++, w);
+    for (int w : px) setColWidth(c++, w);
 }
 
 void StringGrid::setDefaultRowHeight(int px)
@@ -504,7 +576,17 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = false;
     os::guarded([&] { taken = handleKey(event, false); });
-    if (!taken) QTableWidget::keyPressEvent(event);
+    if (taken) return;
+    // A key that opens the editor reaches it from here: it was handled above.
+    forwardingKey_ = true;
+    QTableWidget::keyPressEvent(event);
+    forwardingKey_ = false;
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    if (onKeyUp) os::guarded([&] { onKeyUp(event); });
+    QTableWidget::keyReleaseEvent(event);
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) { return QTableWidget::eventFilter(watched, event); }
@@ -573,16 +655,18 @@ void RowGrid::setColumns(std::vector<RowColumn> columns)
 void RowGrid::setRows(std::vector<dbf::Row> rows)
 {
     rows_ = std::move(rows);
-    const QSignalBlocker block(this);
-    clearContents();
-    setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-            auto* it = new QTableWidgetItem(col.text ? txt::toQString(col.text(rows_[static_cast<std::size_t>(r)])) : QString());
-            setItem(r, c, it);
-        }
-    if (!rows_.empty()) setCurrentCell(0, 0);
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+        setRowCount(static_cast<int>(rows_.size()));
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < columnCount(); ++c) {
+                const RowColumn& col = columns_[static_cast<std::size_t>(c)];
+                const dbf::Row& row = rows_[static_cast<std::size_t>(r)];
+                setItem(r, c, new QTableWidgetItem(col.text ? txt::toQString(col.text(row)) : QString()));
+            }
+        if (!rows_.empty()) setCurrentCell(0, 0);
+    }
     emit lineChanged(rows_.empty() ? -1 : 0);
 }
 

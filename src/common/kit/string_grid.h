@@ -83,6 +83,10 @@ public:
     void setCellText(int col, int row, const QString& text);
     // The texts of one row / one column.
     std::vector<std::string> rowCells(int row) const;
+    // What the user sees in a cell: a single fixed row or column is shown as
+    // the grid's header (it stays in view while the cells scroll).
+    bool cellShown(int col, int row) const;
+    QString shownText(int col, int row) const;
     // Empties every non-fixed cell (titles stay).
     void clearCells();
     // Row 0 from column 0 (UTF-8 literals), or fixed column 0 from row 0.
@@ -90,7 +94,8 @@ public:
     void setColumnTitles(std::initializer_list<const char*> utf8, int col = 0);
 
     // ---- Geometry ----
-    void setColWidth(int col, int px) { setColumnWidth(col, px); }
+    void setColWidth(int col, int px);
+    int colWidth(int col) const;
     void setColWidths(std::initializer_list<int> px);
     void setDefaultRowHeight(int px);
 
@@ -121,6 +126,8 @@ public:
     // A key pressed in the grid or its editor, before the grid handles it;
     // true when the hook took it.
     std::function<bool(QKeyEvent* event)> onKeyDown;
+    // A key released in the grid or its editor.
+    std::function<void(QKeyEvent* event)> onKeyUp;
 
     // ---- Looks ----
     // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
@@ -153,6 +160,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -160,7 +168,7 @@ private:
     friend class GridDelegate;
     QTableWidgetItem* itemAt(int col, int row) const;
     QTableWidgetItem* ensureItem(int col, int row);
-    void refreshLooks();
+    void syncHeaders();
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     bool handleKey(QKeyEvent* event, bool fromEditor);
     void moveToNextCell();
@@ -168,12 +176,14 @@ private:
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
+    int fixedColWidth_ = 64;
     bool editable_ = true;
     bool coloured_ = false;
     bool navy_ = false;
     bool changed_ = false;
     bool enterMovesNext_ = true;
     bool reverting_ = false;
+    bool forwardingKey_ = false;
     std::map<int, EditMask> masks_;
     std::map<int, bool> readOnly_;
     std::map<int, int> maxBytes_;

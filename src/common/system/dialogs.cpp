@@ -43,6 +43,19 @@ public:
     }
 };
 
+// The next scripted answer; with none left, a cancel counted as unscripted.
+template <typename T>
+std::optional<T> nextAnswer(std::deque<std::optional<T>>& answers, int& unscripted)
+{
+    if (answers.empty()) {
+        ++unscripted;
+        return std::nullopt;
+    }
+    std::optional<T> a = std::move(answers.front());
+    answers.pop_front();
+    return a;
+}
+
 FileDialog* g_fileDialog = nullptr;
 InputBox* g_inputBox = nullptr;
 
@@ -61,13 +74,7 @@ ScopedFileDialog::~ScopedFileDialog() { g_fileDialog = previous_; }
 std::optional<std::string> ScriptedFileDialog::getOpenFileName(const OpenFileRequest& request)
 {
     requests.push_back(request);
-    if (answers.empty()) {
-        ++unscriptedAnswers;
-        return std::nullopt;
-    }
-    std::optional<std::string> a = std::move(answers.front());
-    answers.pop_front();
-    return a;
+    return nextAnswer(answers, unscriptedAnswers);
 }
 
 InputBox& inputBox()
@@ -89,13 +96,7 @@ std::optional<std::string> ScriptedInputBox::ask(const std::string& caption, con
                                                  const std::string& defaultText)
 {
     questions.push_back({caption, prompt, defaultText});
-    if (answers.empty()) {
-        ++unscriptedAnswers;
-        return std::nullopt;
-    }
-    std::optional<std::string> a = std::move(answers.front());
-    answers.pop_front();
-    return a;
+    return nextAnswer(answers, unscriptedAnswers);
 }
 
 }  // namespace os

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -74,6 +76,29 @@ std::string x11Display()
 
 }  // namespace
 
+void sizeMessageBoxToText(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    box.ensurePolished();
+    label->ensurePolished();
+    int maxWidth = 480;
+    if (const QScreen* screen = box.screen()) maxWidth = std::max(maxWidth, screen->availableGeometry().width() / 2);
+    const QFontMetrics fm(label->font());
+    // Measured line by line, with the font's full line height (ascent,
+    // descent and leading), so the last line keeps its descenders.
+    int width = 0;
+    int lines = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+        const QRect r = fm.boundingRect(QRect(0, 0, maxWidth, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
+                                        line.isEmpty() ? QStringLiteral(" ") : line);
+        width = std::max(width, r.width());
+        lines += std::max(1, (r.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+    }
+    label->setWordWrap(true);
+    label->setMinimumSize(width + 4, lines * fm.lineSpacing() + fm.descent() + 4);
+}
+
 LinuxPlatform::~LinuxPlatform()
 {
     for (int fd : lockFds_) ::close(fd);
@@ -90,6 +115,7 @@ int LinuxPlatform::messageBox(const std::string& text, const std::string& captio
                     QApplication::activeWindow());
     for (int id : ids) box.addButton(buttonText(id).button)->setText(QString::fromUtf8(buttonText(id).label));
     box.setDefaultButton(buttonText(ids.front()).button);
+    sizeMessageBoxToText(box);
     const bool hasCancel = std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end();
     if (hasCancel) box.setEscapeButton(QMessageBox::Cancel);
     else if (ids.size() == 1) box.setEscapeButton(QMessageBox::Ok);

@@ -17,7 +17,14 @@
 
 #include "common/system/platform.h"
 
+class QMessageBox;
+
 namespace os {
+
+// Sizes a message box's text area to its text: every line (the text's own
+// line breaks, and long lines wrapped at a width that suits the screen) is
+// shown whole in the box's font.
+void sizeMessageBoxToText(QMessageBox& box);
 
 class LinuxPlatform : public Platform {
 public:
