@@ -144,8 +144,10 @@ TEST_F(SubjectTable, ANationalNameLongerThanTheFieldIsCutOnACharacterBoundary)
 }
 
 // Every step the table layer reports while writing, each made to fail in
-// turn: the file stays byte for byte as it was and the changes stay pending,
-// so the same save goes through once the fault is gone.
+// turn. Before the save is committed a failure leaves the file byte for
+// byte as it was and the changes pending, so the same save goes through
+// once the fault is gone; a failure after the commit point leaves the save
+// done.
 TEST_F(SubjectTable, AFailedCommitAtAnyStepLeavesTheFileAndThePendingRows)
 {
     auto change = [](SubjectList& list) {
@@ -155,53 +157,67 @@ TEST_F(SubjectTable, AFailedCommitAtAnyStepLeavesTheFileAndThePendingRows)
         list.remove(0);
         list.append(subject(1, 1, "한국사", 12, 3, 4));
     };
-    // The steps of one successful save, on a copy.
+    // The steps and the result of one successful save, on a copy.
     std::vector<std::string> steps;
+    std::vector<FileRow> saved;
     {
         testsupport::TempDir other;
         std::filesystem::copy_file(folder + "subname.dbf", other.file("subname.dbf"));
         SubjectList list;
         list.load(other.path(), 1, 1);
         change(list);
-        FaultHook record([&](std::string_view step) { steps.emplace_back(step); });
-        ApplySubjectChanges(other.path(), list);
+        {
+            FaultHook record([&](std::string_view step) { steps.emplace_back(step); });
+            ApplySubjectChanges(other.path(), list);
+        }
+        saved = readSubjects(other.path());
     }
     ASSERT_FALSE(steps.empty());
 
     const std::string before = bytes();
+    int failedSaves = 0;
     for (std::size_t n = 0; n < steps.size(); ++n) {
         SCOPED_TRACE("failing at step " + std::to_string(n) + " " + steps[n]);
         SubjectList list;
         list.load(folder, 1, 1);
         change(list);
         const auto pending = list.rows();
+        bool failed = false;
         {
             std::size_t seen = 0;
             FaultHook fail([&](std::string_view) {
                 if (seen++ == n) throw dbf::Error("injected fault");
             });
-            EXPECT_THROW(ApplySubjectChanges(folder, list), dbf::Error);
+            try {
+                ApplySubjectChanges(folder, list);
+            } catch (const dbf::Error&) {
+                failed = true;
+            }
         }
-        EXPECT_EQ(bytes(), before);
-        EXPECT_TRUE(list.hasPendingChanges());
-        EXPECT_EQ(list.rows(), pending);
         const std::set<std::string> leftovers = [&] {
             std::set<std::string> names;
             for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
             return names;
         }();
         EXPECT_EQ(leftovers, (std::set<std::string>{"c_suntaek.dbf", "c_totb.dbf", "subname.dbf"}));
+        if (failed) {
+            ++failedSaves;
+            EXPECT_EQ(bytes(), before);
+            EXPECT_TRUE(list.hasPendingChanges());
+            EXPECT_EQ(list.rows(), pending);
+        } else {
+            EXPECT_EQ(rows(), saved);
+            EXPECT_FALSE(list.hasPendingChanges());
+            testsupport::writeBytes(folder + "subname.dbf", before);
+        }
     }
+    EXPECT_GT(failedSaves, 0);
 
     SubjectList list;
     list.load(folder, 1, 1);
     change(list);
     ApplySubjectChanges(folder, list);
-    SubjectList reread;
-    reread.load(folder, 1, 1);
-    ASSERT_EQ(reread.count(), 2);
-    EXPECT_EQ(reread.at(0).code, 7);
-    EXPECT_EQ(reread.at(1).name, k("한국사"));
+    EXPECT_EQ(rows(), saved);
 }
 
 TEST_F(SubjectTable, TheStartUpCleanUpDeletesTheNamelessRows)
