@@ -11,6 +11,7 @@
 #include "setup/modal_form.h"
 #include "setup/subject_copy_dialog.h"
 #include "setup/subject_entry_dialog.h"
+#include "setup/subject_parts.h"
 #include "setup/subject_report.h"
 
 #include <QComboBox>

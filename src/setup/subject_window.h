@@ -7,7 +7,6 @@
 #pragma once
 
 #include "common/frame.h"
-#include "setup/subject_parts.h"
 #include "setup/subject_rules.h"
 #include "setup/subject_table.h"
 
