@@ -6,6 +6,7 @@
 #include "setup/school_window.h"
 #include "setup/major_window.h"
 #include "setup/teacher_window.h"
+#include "setup/subject_window.h"
 
 namespace setup {
 
@@ -16,6 +17,7 @@ void registerSetupWindows()
     frame::registerWindow<TpartForm1>();
     frame::registerWindow<TdanimForm1>();
     frame::registerWindow<Tsebuform>();
+    frame::registerWindow<Tsubnameform>();
 }
 
 }  // namespace setup

@@ -9,6 +9,7 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "setup/launch_hook.h"
 #include "shell/card_reader.h"
 #include "shell/launcher_update.h"
 #include "shell/login_dialog.h"
@@ -99,6 +100,7 @@ TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
     Timer3->start();
 
     registerWindows();
+    setup::setLaunchItemStarter(&shell::startLaunchItem);
     connect(mdiArea, &QMdiArea::subWindowActivated, this,
             os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
 

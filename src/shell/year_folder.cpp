@@ -2,9 +2,8 @@
 
 #include "common/fileops.h"
 #include "common/globals.h"
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "setup/subject_table.h"
 
 #include <array>
 #include <cstdio>
@@ -110,11 +109,7 @@ void refreshCardConfiguration()
 
 void startupCleanups()
 {
-    {
-        dbf::Table subjects;
-        subjects.open(dataDir, "subname.dbf");
-        dbf::deleteWhere(subjects, {{"GAMOK", dbf::Op::Equal, dbf::Value("")}});
-    }
+    setup::DeleteNamelessSubjects(dataDir);
     std::string zip = fileops::findCaseInsensitive(dataDir, "addrzipcode.dbf");
     if (!zip.empty()) fileops::removeFile(zip);
     for (const std::string& name : fileops::listFiles(appDir)) {

@@ -24,7 +24,6 @@ namespace {
 // from here in the change that registers it.
 const std::set<std::string> kNotBuiltYet = {
     "TstdForm1",
-    "Tsubnameform",
     "TdongjumForm",
     "Tneisallcopyform1",
     "Tshcopyform1",
