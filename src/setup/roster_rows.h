@@ -82,7 +82,7 @@ Student studentFromRow(const RosterRow& row);
 // When one of them is not above 0 nothing is written and the result is
 // false. Otherwise rows are prepared for the save (prepareRowsForSave, in
 // place, so the grid can show what was stored) and the 70 places are written
-// all at once (SaveClassStudents). Throws dbf::Error with nothing written.
+// (SaveClassStudents). Throws dbf::Error.
 bool SaveClassRoster(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel,
                      RosterRows& rows);
 

@@ -1,5 +1,6 @@
 #include "setup/student_table.h"
 
+#include "common/dbf/field.h"
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/globals.h"
@@ -95,20 +96,25 @@ void setPlace(dbf::Table& t, const Student& s)
     t.setString(BOHOJA, s.bohoja);
 }
 
-// Opens the roster for one all-or-nothing change, runs change, and writes it.
-template <class F>
-auto changeRoster(F change)
+// Every number of every place is checked against its field before the first
+// record is written, so a value that does not fit stops the save with
+// nothing of the class written (texts are cut to their fields, never refused).
+void checkPlaces(const dbf::Table& t, const std::vector<Student>& places)
 {
-    dbf::Table t;
-    t.open(dataDir, kFile);
-    t.setCachedUpdates(true);
-    try {
-        auto result = change(t);
-        t.applyUpdates();
-        return result;
-    } catch (...) {
-        t.cancelUpdates();
-        throw;
+    const auto layout = t.layout();
+    const auto check = [&](const char* field, int value) {
+        dbf::encodeInteger(layout->fields[layout->require(field)], value);
+    };
+    for (const Student& s : places) {
+        check(SCODE, s.scode);
+        check(HAK, s.hak);
+        check(BAN, s.ban);
+        check(BUN, s.bun);
+        check(JAEHAK, s.jaehak);
+        check(SEX, s.sex);
+        check(SKILL, s.skill);
+        check(JOB, s.job);
+        check(SEBU, s.sebu);
     }
 }
 
@@ -185,46 +191,49 @@ std::vector<Student> LoadClassStudents(int part, int grade, int cls)
 
 void SaveClassStudents(int part, int grade, int cls, std::vector<Student> places)
 {
-    changeRoster([&](dbf::Table& t) {
-        // The first record of each number, as a locate by the four key fields finds it.
-        std::unordered_map<int, std::uint32_t> existing;
-        for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
-            if (r.isEmpty(BUN)) continue;
-            const double n = r.number(BUN);
-            if (n >= 1 && n <= static_cast<double>(places.size()) && n == static_cast<int>(n))
-                existing.emplace(static_cast<int>(n), r.recordIndex());
+    dbf::Table t;
+    t.open(dataDir, kFile);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Student& s = places[i];
+        s.scode = part;
+        s.hak = grade;
+        s.ban = cls;
+        s.bun = static_cast<int>(i) + 1;
+    }
+    checkPlaces(t, places);
+
+    // The first record of each number, as a locate by the four key fields finds it.
+    std::unordered_map<int, std::uint32_t> existing;
+    for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
+        if (r.isEmpty(BUN)) continue;
+        const double n = r.number(BUN);
+        if (n >= 1 && n <= static_cast<double>(places.size()) && n == static_cast<int>(n))
+            existing.emplace(static_cast<int>(n), r.recordIndex());
+    }
+    for (const Student& s : places) {
+        if (auto it = existing.find(s.bun); it != existing.end()) {
+            t.go(it->second);
+            t.edit();
+        } else {
+            t.append();
         }
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            Student& s = places[i];
-            s.scode = part;
-            s.hak = grade;
-            s.ban = cls;
-            s.bun = static_cast<int>(i) + 1;
-            if (auto it = existing.find(s.bun); it != existing.end()) {
-                t.go(it->second);
-                t.edit();
-            } else {
-                t.append();
-                t.clearField(BIGO);
-                t.clearField(GITA);
-            }
-            setPlace(t, s);
-            t.post();
-        }
-        return 0;
-    });
+        setPlace(t, s);
+        t.post();
+    }
 }
 
 std::size_t DeleteRosterRecords(int part, int grade)
 {
-    return changeRoster([&](dbf::Table& t) { return dbf::deleteWhere(t, partWhere(part, grade)); });
+    dbf::Table t;
+    t.open(dataDir, kFile);
+    return dbf::deleteWhere(t, partWhere(part, grade));
 }
 
 std::size_t ClearRosterAddresses(int part, int grade)
 {
-    return changeRoster([&](dbf::Table& t) {
-        return dbf::updateWhere(t, partWhere(part, grade), {{ZIP, dbf::Value("")}, {JUSO, dbf::Value("")}});
-    });
+    dbf::Table t;
+    t.open(dataDir, kFile);
+    return dbf::updateWhere(t, partWhere(part, grade), {{ZIP, dbf::Value("")}, {JUSO, dbf::Value("")}});
 }
 
 }  // namespace setup

@@ -59,15 +59,15 @@ std::vector<Student> LoadClassStudents(int part, int grade, int cls);
 // fields are taken from the arguments, not from the struct). A place found
 // by its key is edited (the first record with that key), else appended; BIGO
 // and GITA of an existing record are kept, a new record gets them empty.
-// Every value is checked against its field before anything is written, and
-// the class is written all at once: on an error (dbf::Error) the file is
-// unchanged. Records of other classes and numbers above 70 stay untouched.
+// Every value is checked against its field before the first record is
+// written (a value that does not fit throws dbf::Error with nothing written);
+// each place is then posted in turn. Records of other classes and numbers
+// above 70 stay untouched.
 void SaveClassStudents(int part, int grade, int cls, std::vector<Student> places);
 
 // The deletion panel: deletes the records of one part, of one grade (1..3)
 // or of every grade (grade 0); and empties ZIP and JUSO of those records,
-// keeping every other field. Each returns how many records it touched and
-// writes all or nothing.
+// keeping every other field. Each returns how many records it touched.
 std::size_t DeleteRosterRecords(int part, int grade);
 std::size_t ClearRosterAddresses(int part, int grade);
 
