@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 int processYear = 2008;
 std::string processYearText;
@@ -17,10 +18,19 @@ std::string schoolName;
 std::string schoolAddress;
 int readerType = 1;
 int cardType = 1;
-TMainForm* MainForm = nullptr;
-Tdatabaseconectform* databaseconectform = nullptr;
 
 namespace globals {
+namespace {
+
+std::vector<std::function<void()>>& resetHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void addResetHook(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
 
 void resetToProgramLoad()
 {
@@ -37,8 +47,7 @@ void resetToProgramLoad()
     schoolAddress.clear();
     readerType = 1;
     cardType = 1;
-    MainForm = nullptr;
-    databaseconectform = nullptr;
+    for (const auto& hook : resetHooks()) hook();
 }
 
 std::string executableFolder()

@@ -4,10 +4,8 @@
 // school and parts windows).
 #pragma once
 
+#include <functional>
 #include <string>
-
-class TMainForm;
-class Tdatabaseconectform;
 
 inline constexpr int kMaxPartRows = 31;   // part numbers 1..30 index the tables directly
 inline constexpr int kMaxParts = 20;      // parts in use are 1..maxPartCount, at most 20
@@ -25,13 +23,15 @@ extern std::string schoolName;           // trimmed SNAME, up to 40 bytes
 extern std::string schoolAddress;        // JUSO as stored
 extern int readerType;                   // RTYPE, 1 at program load
 extern int cardType;                     // CTYPE, 1 at program load
-extern TMainForm* MainForm;
-extern Tdatabaseconectform* databaseconectform;
 
 namespace globals {
 // Puts every global back to its value at program load (tests, and the
 // start of a run).
 void resetToProgramLoad();
+// Adds a function that puts a window's or a module's run-long state back
+// (selections kept for the whole run); resetToProgramLoad calls them all.
+// Register once (e.g. from a subsystem's registration function).
+void addResetHook(std::function<void()> hook);
 // The folder of the running executable, with trailing '/'.
 std::string executableFolder();
 // Sets appDir and iniDir from a program folder (a trailing '/' is added).

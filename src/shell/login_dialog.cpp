@@ -25,6 +25,8 @@
 
 #include <stdexcept>
 
+Tdatabaseconectform* databaseconectform = nullptr;
+
 namespace shell {
 namespace {
 

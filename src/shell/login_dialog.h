@@ -58,3 +58,7 @@ private:
 
     bool loggedIn_ = false;
 };
+
+// The login dialog of the start-up, and the second one the process entry
+// creates and never shows.
+extern Tdatabaseconectform* databaseconectform;

@@ -37,6 +37,8 @@
 
 #include <stdexcept>
 
+TMainForm* MainForm = nullptr;
+
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -237,7 +239,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::registerWindows() { shell::registerShellWindows(); }
+void TMainForm::registerWindows() { shell::registerAllWindows(); }
 
 QAction* TMainForm::menuItem(const std::string& name) const
 {

@@ -101,3 +101,6 @@ private:
     bool closeWithoutQuestion_ = false;
     bool startupDone_ = false;   // activations re-read the school record once the start-up has run
 };
+
+// The main window while it exists (set at the start of its construction).
+extern TMainForm* MainForm;

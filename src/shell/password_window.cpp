@@ -60,7 +60,6 @@ void setHint(QWidget* w, const char* hint)
 Tpwdchgform::Tpwdchgform(QWidget* parent) : frame::MdiChild(parent)
 {
     buildForm();
-    FormCreate();
 }
 
 Tpwdchgform::~Tpwdchgform() { FormDestroy(); }
@@ -121,16 +120,11 @@ void Tpwdchgform::FormCreate()
 {
     focusHook_ = connect(qApp, &QApplication::focusChanged, this,
                          os::guard([this](QWidget*, QWidget* now) { UpdateControlItems(now); }));
-    if (QMdiArea* area = frame::mdiArea())
-        activationHook_ = connect(area, &QMdiArea::subWindowActivated, this, os::guard([this](QMdiSubWindow* sub) {
-                                      if (sub && sub == subWindow()) FormActivate();
-                                  }));
 }
 
 void Tpwdchgform::FormDestroy()
 {
     disconnect(focusHook_);
-    disconnect(activationHook_);
 }
 
 void Tpwdchgform::setBoxEnabled(QLineEdit* box, bool enabled)
@@ -261,13 +255,6 @@ void Tpwdchgform::SeSkinButton1Click()
     settings.setUserExplain(explain);
     os::platform().messageBox(cp("암호 사용안함 확인 완료~!"), cp("저장"), os::MB_OK | os::MB_ICONEXCLAMATION);
     close();
-}
-
-bool Tpwdchgform::event(QEvent* event)
-{
-    // Outside an MDI area (no main window) the window's own activation counts.
-    if (event->type() == QEvent::WindowActivate && isWindow()) os::guarded([this] { FormActivate(); });
-    return frame::MdiChild::event(event);
 }
 
 bool Tpwdchgform::eventFilter(QObject* watched, QEvent* event)

@@ -25,8 +25,8 @@ public:
     QPushButton* SpeedButton2 = nullptr;    // 닫기
     QPushButton* SeSkinButton1 = nullptr;   // 암호 사용안함
 
-    void FormCreate();
-    void FormActivate();
+    void FormCreate() override;
+    void FormActivate() override;
     void FormDestroy();
     // Every change of the focused control of the application.
     void UpdateControlItems(QWidget* now);
@@ -40,7 +40,6 @@ public:
     void SeSkinButton1Click();
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,5 +48,4 @@ private:
     void moveToNextControl(QWidget* from);
 
     QMetaObject::Connection focusHook_;
-    QMetaObject::Connection activationHook_;
 };

@@ -19,7 +19,6 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 TyearsetForm1::TyearsetForm1(QWidget* parent) : frame::MdiChild(parent)
 {
     buildForm();
-    os::guarded([this] { FormCreate(); });
 }
 
 TyearsetForm1::~TyearsetForm1() = default;

@@ -19,7 +19,7 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QPushButton* BitBtn1 = nullptr;   // 설정
 
-    void FormCreate();
+    void FormCreate() override;
     void BitBtn1Click();
 
 private:

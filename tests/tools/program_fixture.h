@@ -13,7 +13,12 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "setup/templates.h"
+#include "common/system/file_dialog.h"
+#include "common/system/input_box.h"
+#include "shell/run_state.h"
 #include "shell/shell_windows.h"
+#include "shell/startup.h"
+#include "shell/year_folder.h"
 #include "tools/test_support.h"
 
 #include <QMainWindow>
@@ -46,14 +51,15 @@ enum class ProgramFiles {
     EmptyIni,    // an empty ini folder only
 };
 
-// A program folder of the test's own, the scripted platform in use (its
-// clock at 2024-03-15 09:30 unless the test sets it) and the globals as at
-// program load, pointed at the folder. On the way out the globals are reset
-// and the working folder, which a login or a year change moves, is restored.
+// A program folder of the test's own, the scripted platform, file dialog
+// and input box in use (the clock at 2024-03-15 09:30 unless the test sets
+// it) and the run state as at program load, pointed at the folder. On the
+// way out the run state is reset again and the working folder, which a
+// login or a year change moves, is restored.
 struct ProgramFolder {
     explicit ProgramFolder(ProgramFiles files = ProgramFiles::Templates)
     {
-        globals::resetToProgramLoad();
+        shell::resetRunState();
         if (files == ProgramFiles::Templates)
             setup::writeProgramFolderTemplates(prog);
         else
@@ -63,7 +69,7 @@ struct ProgramFolder {
     ~ProgramFolder()
     {
         std::filesystem::current_path(cwd);
-        globals::resetToProgramLoad();
+        shell::resetRunState();
     }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
@@ -73,16 +79,45 @@ struct ProgramFolder {
     // The stored processing year, empty when none is stored.
     std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
 
+    // What a login into `year` leaves: processYear and processYearText set,
+    // the year folder prepared from the templates (dataDir points at it), and
+    // the school and part globals read from it (the templates' tables are
+    // empty, so a test fills school.dbf and partname.dbf first and calls
+    // readSchoolAndParts() again).
+    void logIn(int year = 2024)
+    {
+        processYear = year;
+        shell::PrepareYearDataFolder(year, false);
+        shell::setDataDirFromYear();
+        readSchoolAndParts();
+    }
+    void readSchoolAndParts()
+    {
+        shell::loadSchoolGlobals();
+        shell::loadPartGlobals();
+    }
+    // A file of the year folder.
+    std::string dataFile(const std::string& name) const { return dataDir + name; }
+
     std::filesystem::path cwd = std::filesystem::current_path();
     TempDir dir;
     std::string prog = dir.path();   // with a trailing '/'
     os::ScriptedPlatform sys;
     os::ScopedPlatform use{sys};
+    os::ScriptedFileDialog files;
+    os::ScopedFileDialog useFiles{files};
+    os::ScriptedInputBox input;
+    os::ScopedInputBox useInput{input};
+};
+
+// A program folder logged into a year (2024 unless given).
+struct LoggedInFolder : ProgramFolder {
+    explicit LoggedInFolder(int year = 2024) { logIn(year); }
 };
 
 // A program folder and a main window with an MDI area and a start-page
-// widget, registered as the frame the shell windows open in, shown and
-// active.
+// widget, registered as the frame the task windows open in (every
+// subsystem's windows registered), shown and active.
 struct MdiFrame : ProgramFolder {
     explicit MdiFrame(ProgramFiles files = ProgramFiles::Templates) : ProgramFolder(files)
     {
@@ -91,7 +126,7 @@ struct MdiFrame : ProgramFolder {
         webPanel = new QWidget(&main);
         frame::setMdiArea(area);
         frame::setWebPanel(webPanel);
-        shell::registerShellWindows();
+        shell::registerAllWindows();
         main.resize(800, 600);
         main.show();
         main.activateWindow();
@@ -103,9 +138,21 @@ struct MdiFrame : ProgramFolder {
         frame::setWebPanel(nullptr);
     }
 
+    // Opens a registered window by type as its menu item does.
+    template <class T>
+    T* open()
+    {
+        return frame::showOrCreate<T>();
+    }
+
     QMainWindow main;
     QMdiArea* area = nullptr;
     QWidget* webPanel = nullptr;
+};
+
+// The MDI frame logged into a year (2024 unless given).
+struct LoggedInFrame : MdiFrame {
+    explicit LoggedInFrame(int year = 2024) { logIn(year); }
 };
 
 }  // namespace testsupport

@@ -1,0 +1,98 @@
+// The form kit: the widgets of a task window made by object name, caption
+// and geometry (pixels in the window), hints, the Enter-to-next-field
+// filter, colours given as 0xBBGGRR, and the message helper.
+//
+// Captions and texts given as const char* are UTF-8 literals (the Korean of
+// the source); texts given as std::string are CP949 bytes, as the program
+// holds them.
+//
+//   SpeedButton1 = kit::button(this, "SpeedButton1", "저장", {292, 150, 88, 40}, "저장하기|패스워드를 저장합니다");
+//   ed_name = kit::edit(this, "ed_name", {110, 170, 160, 24});
+//   kit::enterMovesToNextField(this, {ed_pwd2, ed_name});
+//   kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
+#pragma once
+
+#include "common/kit/string_grid.h"
+#include "common/system/platform.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <initializer_list>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace kit {
+
+// UTF-8 literal -> CP949 bytes / QString.
+std::string cp(const char* utf8);
+QString u(const char* utf8);
+
+// A colour given as 0xBBGGRR.
+QColor bgr(unsigned value);
+// Background (and optionally text) colour of a widget.
+void setColour(QWidget* w, QColor background);
+void setTextColour(QWidget* w, QColor text);
+void setBold(QWidget* w, bool bold = true);
+
+// A hint "short|long": the short part as tool tip, the long one as status
+// tip (a hint without '|' is both).
+void setHint(QWidget* w, const char* hintUtf8);
+
+QLabel* label(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+// A panel with a caption centred in it (children may be placed on it).
+QLabel* panel(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+// A push button that is never a default button (Enter does not press it).
+QPushButton* button(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry,
+                    const char* hintUtf8 = nullptr);
+QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry);
+// An edit with a mask in the old notation ("pattern;keep literals;blank").
+// Read its text with maskedText().
+QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask);
+// The text of a masked edit as the old mask gives it (literals kept or
+// dropped as the mask says, only literals read as empty), CP949.
+std::string maskedText(const QLineEdit* edit);
+// A drop-down list (not editable unless asked), items as UTF-8 literals.
+QComboBox* combo(QWidget* parent, const char* name, const QRect& geometry,
+                 std::initializer_list<const char*> itemsUtf8 = {}, bool editable = false);
+QSpinBox* spinEdit(QWidget* parent, const char* name, const QRect& geometry, int min, int max, int value);
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+QRadioButton* radioButton(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
+                       int fixedCols = 1, int fixedRows = 1);
+RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
+
+// CP949 text of a line edit / combo box (throws txt::EncodingError for a
+// character CP949 cannot hold), and the reverse.
+std::string text(const QLineEdit* edit);
+void setText(QLineEdit* edit, const std::string& cp949);
+std::string currentText(const QComboBox* combo);
+void addItem(QComboBox* combo, const std::string& cp949);
+
+// Moves the focus from `from` to the next enabled, visible control of the
+// form in tab order.
+void focusNextField(QWidget* form, QWidget* from);
+// Enter in one of these fields moves the focus to the next field in tab
+// order (as Tab would); the key is taken. An empty list: every line edit,
+// combo box and spin edit of the form.
+void enterMovesToNextField(QWidget* form, std::initializer_list<QWidget*> fields = {});
+
+// The message box of the program (through the platform seam, so tests see
+// text, caption and flags). Returns the answer id (os::IDOK, os::IDYES...).
+int message(const char* textUtf8, const char* captionUtf8, int flags);
+int message(const std::string& textCp949, const std::string& captionCp949, int flags);
+// A beep.
+void beep();
+
+}  // namespace kit

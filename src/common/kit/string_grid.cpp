@@ -1,0 +1,606 @@
+#include "common/kit/string_grid.h"
+
+#include "common/system/guard.h"
+#include "common/text/cp949.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
+const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
+const QColor kNavy(0x00, 0x00, 0x80);         // 0x800000
+
+// Which positions of a mask take input ('I') and which are literals ('L').
+QString maskLayout(const std::string& pattern)
+{
+    QString layout;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '!' || c == '>' || c == '<') continue;
+        if (c == '\\' && i + 1 < pattern.size()) {
+            ++i;
+            layout += QLatin1Char('L');
+            continue;
+        }
+        const bool input = std::string_view("0L9lAaCc#").find(c) != std::string_view::npos;
+        layout += QLatin1Char(input ? 'I' : 'L');
+    }
+    return layout;
+}
+
+}  // namespace
+
+QString qtInputMask(const std::string& pattern, QChar blank)
+{
+    QString out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        QChar q;
+        switch (c) {
+        case '0': q = QLatin1Char('9'); break;
+        case '9': q = QLatin1Char('0'); break;
+        case 'L': q = QLatin1Char('A'); break;
+        case 'l': q = QLatin1Char('a'); break;
+        case 'A': q = QLatin1Char('N'); break;
+        case 'a': q = QLatin1Char('n'); break;
+        case 'C': q = QLatin1Char('X'); break;
+        case 'c': q = QLatin1Char('x'); break;
+        case '#': q = QLatin1Char('#'); break;
+        case '!':
+        case '>':
+        case '<': q = QLatin1Char(c); break;
+        case '_':
+            out += QLatin1Char(' ');
+            continue;
+        case '\\':
+            if (i + 1 < pattern.size()) {
+                out += QLatin1Char('\\');
+                out += QLatin1Char(pattern[++i]);
+            }
+            continue;
+        default:
+            // A literal; Qt's own mask letters need escaping.
+            if (QStringLiteral("AaNnXx90DdHhBb#><![]{}\\").contains(QLatin1Char(c))) out += QLatin1Char('\\');
+            out += QChar::fromLatin1(c);
+            continue;
+        }
+        out += q;
+    }
+    return out + QLatin1Char(';') + blank;
+}
+
+EditMask EditMask::parse(const std::string& vcl)
+{
+    EditMask m;
+    m.vcl = vcl;
+    if (vcl.empty()) return m;
+    // pattern ; keep literals ; blank  (the blank may itself be ';')
+    std::string pattern = vcl;
+    std::string keep;
+    std::string blank;
+    const std::size_t first = vcl.find(';');
+    if (first != std::string::npos) {
+        pattern = vcl.substr(0, first);
+        const std::size_t second = vcl.find(';', first + 1);
+        if (second != std::string::npos) {
+            keep = vcl.substr(first + 1, second - first - 1);
+            blank = vcl.substr(second + 1);
+        } else {
+            keep = vcl.substr(first + 1);
+        }
+    }
+    m.keepLiterals = keep != "0";
+    m.blank = blank.empty() ? QLatin1Char(' ') : QChar::fromLatin1(blank[0]);
+    m.qtMask = qtInputMask(pattern, m.blank);
+    m.places = maskLayout(pattern);
+    return m;
+}
+
+QString EditMask::cellText(const QString& displayText) const
+{
+    if (empty()) return displayText;
+    QString out;
+    bool anyFilled = false;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QChar shown = i < displayText.size() ? displayText[i] : blank;
+        if (places[i] == QLatin1Char('L')) {
+            if (keepLiterals) out += shown;
+            continue;
+        }
+        if (shown != blank && shown != QLatin1Char(' ')) {
+            anyFilled = true;
+            out += shown;
+        } else {
+            out += QLatin1Char(' ');
+        }
+    }
+    return anyFilled ? out : QString();
+}
+
+QString EditMask::editorText(const QString& cell) const
+{
+    if (empty() || cell.isEmpty()) return cell;
+    // Lay the cell's characters on the input places (its literals, when it
+    // keeps them, stand on the literal places); unfilled places show blank.
+    QString shown;
+    qsizetype k = 0;
+    const bool withLiterals = keepLiterals && cell.size() == places.size();
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (places[i] == QLatin1Char('L')) {
+            if (withLiterals) ++k;
+            continue;
+        }
+        const QChar c = k < cell.size() ? cell[k] : QLatin1Char(' ');
+        ++k;
+        shown += c == QLatin1Char(' ') ? blank : c;
+    }
+    return shown;
+}
+
+// ---------------------------------------------------------------------------
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!grid_->cellEditable(index.column(), index.row())) return nullptr;
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        const EditMask mask = grid_->maskFor(index.column(), index.row());
+        if (!mask.empty()) e->setInputMask(mask.qtMask);
+        (void)option;
+        return e;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        const EditMask mask = grid_->maskFor(index.column(), index.row());
+        if (mask.empty()) {
+            e->setText(text);
+        } else {
+            e->setText(mask.editorText(text));
+            e->setCursorPosition(0);
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QLineEdit*>(editor);
+        const EditMask mask = grid_->maskFor(index.column(), index.row());
+        QString text = mask.empty() ? e->text() : mask.cellText(e->displayText());
+        if (auto it = grid_->maxBytes_.find(index.column()); it != grid_->maxBytes_.end() && it->second > 0) {
+            const std::string cut = txt::cutBytes(txt::fromQString(text), static_cast<std::size_t>(it->second));
+            text = txt::toQString(cut);
+        }
+        if (text == index.data(Qt::EditRole).toString()) return;
+        model->setData(index, text, Qt::EditRole);
+        grid_->changed_ = true;
+        emit grid_->cellEdited(index.column(), index.row());
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+        const int c = index.column();
+        const int r = index.row();
+        option->backgroundBrush = grid_->cellBackground(c, r);
+        const bool current = grid_->currentIndex() == index;
+        if (grid_->navy_ && current && !grid_->isFixed(c, r)) {
+            option->palette.setColor(QPalette::Text, Qt::white);
+            option->palette.setColor(QPalette::HighlightedText, Qt::white);
+            option->palette.setColor(QPalette::Highlight, kNavy);
+        } else if (grid_->coloured_ || grid_->isFixed(c, r)) {
+            option->state &= ~QStyle::State_Selected;
+        }
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            bool taken = false;
+            os::guarded([&] { taken = grid_->handleKey(static_cast<QKeyEvent*>(event), true); });
+            if (taken) return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    StringGrid* grid_;
+};
+
+// ---------------------------------------------------------------------------
+
+StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(8);
+    verticalHeader()->setDefaultSectionSize(24);
+    horizontalHeader()->setDefaultSectionSize(64);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+}
+
+StringGrid::~StringGrid() = default;
+
+void StringGrid::setColCount(int n)
+{
+    setColumnCount(std::max(0, n));
+    viewport()->update();
+}
+
+void StringGrid::setRowCount(int n)
+{
+    QTableWidget::setRowCount(std::max(0, n));
+    viewport()->update();
+}
+
+void StringGrid::setFixedRows(int n)
+{
+    fixedRows_ = std::max(0, n);
+    viewport()->update();
+}
+
+void StringGrid::setFixedCols(int n)
+{
+    fixedCols_ = std::max(0, n);
+    viewport()->update();
+}
+
+QTableWidgetItem* StringGrid::itemAt(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
+    return item(row, col);
+}
+
+QTableWidgetItem* StringGrid::ensureItem(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, col, it);
+    }
+    return it;
+}
+
+std::string StringGrid::cells(int col, int row) const { return txt::fromQString(cellText(col, row)); }
+
+void StringGrid::setCells(int col, int row, const std::string& cp949) { setCellText(col, row, txt::toQString(cp949)); }
+
+QString StringGrid::cellText(int col, int row) const
+{
+    const QTableWidgetItem* it = itemAt(col, row);
+    return it ? it->text() : QString();
+}
+
+void StringGrid::setCellText(int col, int row, const QString& text)
+{
+    if (QTableWidgetItem* it = ensureItem(col, row)) it->setText(text);
+}
+
+std::vector<std::string> StringGrid::rowCells(int row) const
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < columnCount(); ++c) out.push_back(cells(c, row));
+    return out;
+}
+
+void StringGrid::clearCells()
+{
+    for (int r = fixedRows_; r < rowCount(); ++r)
+        for (int c = fixedCols_; c < columnCount(); ++c)
+            if (QTableWidgetItem* it = item(r, c)) it->setText(QString());
+}
+
+void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)
+{
+    int c = 0;
+    for (const char* t : utf8) setCellText(c++, row, QString::fromUtf8(t));
+}
+
+void StringGrid::setColumnTitles(std::initializer_list<const char*> utf8, int col)
+{
+    int r = 0;
+    for (const char* t : utf8) setCellText(col, r++, QString::fromUtf8(t));
+}
+
+void StringGrid::setColWidths(std::initializer_list<int> px)
+{
+    int c = 0;
+    for (int w : px) setColumnWidth(c++, w);
+}
+
+void StringGrid::setDefaultRowHeight(int px)
+{
+    verticalHeader()->setDefaultSectionSize(px);
+    for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
+}
+
+void StringGrid::setEditable(bool on)
+{
+    editable_ = on;
+    setEditTriggers(on ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                             QAbstractItemView::EditKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void StringGrid::setEditMask(int col, const std::string& vclMask)
+{
+    if (vclMask.empty()) masks_.erase(col);
+    else masks_[col] = EditMask::parse(vclMask);
+}
+
+const EditMask& StringGrid::editMask(int col) const
+{
+    static const EditMask none;
+    auto it = masks_.find(col);
+    return it == masks_.end() ? none : it->second;
+}
+
+EditMask StringGrid::maskFor(int col, int row) const
+{
+    if (onGetEditMask) {
+        std::string m;
+        os::guarded([&] { m = onGetEditMask(col, row); });
+        if (!m.empty()) return EditMask::parse(m);
+    }
+    return editMask(col);
+}
+
+void StringGrid::setColReadOnly(int col, bool readOnly) { readOnly_[col] = readOnly; }
+
+bool StringGrid::colReadOnly(int col) const
+{
+    auto it = readOnly_.find(col);
+    return it != readOnly_.end() && it->second;
+}
+
+bool StringGrid::cellEditable(int col, int row) const
+{
+    return editable_ && !isFixed(col, row) && !colReadOnly(col) && col < columnCount() && row < rowCount();
+}
+
+void StringGrid::setColMaxBytes(int col, int bytes) { maxBytes_[col] = bytes; }
+
+int StringGrid::col() const { return currentColumn(); }
+int StringGrid::row() const { return currentRow(); }
+
+void StringGrid::selectCell(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    setCurrentCell(row, col);
+}
+
+void StringGrid::setColoured(bool on)
+{
+    coloured_ = on;
+    viewport()->update();
+}
+
+void StringGrid::setNavyCurrentCell(bool on)
+{
+    navy_ = on;
+    viewport()->update();
+}
+
+QColor StringGrid::cellBackground(int col, int row) const
+{
+    if (isFixed(col, row)) return palette().color(QPalette::Button);
+    if (navy_ && col == currentColumn() && row == currentRow()) return kNavy;
+    if (coloured_) return col % 2 == 1 ? kOddColumn : kEvenColumn;
+    return palette().color(QPalette::Base);
+}
+
+void StringGrid::copySelection() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    int top = row(), bottom = row(), left = col(), right = col();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow();
+        bottom = ranges.first().bottomRow();
+        left = ranges.first().leftColumn();
+        right = ranges.first().rightColumn();
+    }
+    if (top < 0 || left < 0) return;
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cellsOfRow;
+        for (int c = left; c <= right; ++c) cellsOfRow << cellText(c, r);
+        lines << cellsOfRow.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void StringGrid::pasteAtCurrentCell() { pasteText(QApplication::clipboard()->text()); }
+
+void StringGrid::pasteText(const QString& text)
+{
+    const int top = std::max(row(), fixedRows_);
+    const int left = std::max(col(), fixedCols_);
+    QString body = text;
+    body.remove(QLatin1Char('\r'));
+    if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
+    if (body.isEmpty()) return;
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = top + i;
+        if (r >= rowCount()) break;
+        const QStringList parts = lines[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < parts.size(); ++j) {
+            const int c = left + j;
+            if (c >= columnCount()) break;
+            if (!cellEditable(c, r)) continue;
+            if (cellText(c, r) == parts[j]) continue;
+            setCellText(c, r, parts[j]);
+            emit cellEdited(c, r);
+        }
+    }
+    changed_ = true;
+}
+
+void StringGrid::moveToNextCell()
+{
+    int c = col() + 1;
+    int r = row();
+    if (c >= columnCount()) {
+        c = fixedCols_;
+        ++r;
+    }
+    if (r >= rowCount()) return;
+    selectCell(c, r);
+}
+
+bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
+{
+    if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt ||
+        event->key() == Qt::Key_Meta)
+        return false;
+    changed_ = true;
+    if (onKeyDown && onKeyDown(event)) return true;
+    if (isEnter(event) && enterMovesNext_) {
+        if (fromEditor) {
+            QWidget* editor = indexWidget(currentIndex());
+            if (!editor) editor = qobject_cast<QWidget*>(focusWidget());
+            if (editor && editor != this) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+        }
+        moveToNextCell();
+        return true;
+    }
+    if (!fromEditor && event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    if (!fromEditor && event->matches(QKeySequence::Paste)) {
+        pasteAtCurrentCell();
+        return true;
+    }
+    return false;
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event)
+{
+    bool taken = false;
+    os::guarded([&] { taken = handleKey(event, false); });
+    if (!taken) QTableWidget::keyPressEvent(event);
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event) { return QTableWidget::eventFilter(watched, event); }
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (reverting_ || !current.isValid()) {
+        QTableWidget::currentChanged(current, previous);
+        viewport()->update();
+        return;
+    }
+    // Fixed cells are never current: go to the nearest cell that is not.
+    const int c = std::max(current.column(), fixedCols_);
+    const int r = std::max(current.row(), fixedRows_);
+    bool allowed = true;
+    if ((c != current.column() || r != current.row()) && c < columnCount() && r < rowCount()) {
+        QTableWidget::currentChanged(current, previous);
+        setCurrentCell(r, c);
+        return;
+    }
+    if (onSelectCell) os::guarded([&] { allowed = onSelectCell(c, r); });
+    if (!allowed && previous.isValid()) {
+        reverting_ = true;
+        QTableWidget::currentChanged(current, previous);
+        setCurrentIndex(previous);
+        reverting_ = false;
+        return;
+    }
+    QTableWidget::currentChanged(current, previous);
+    viewport()->update();
+    emit cellSelected(c, r);
+}
+
+// ---------------------------------------------------------------------------
+
+RowColumn RowColumn::field(std::string titleUtf8, int width, std::string fieldName)
+{
+    return RowColumn{std::move(titleUtf8), width, [f = std::move(fieldName)](const dbf::Row& row) { return row.text(f); }};
+}
+
+RowGrid::RowGrid(QWidget* parent) : QTableWidget(parent)
+{
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(21);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    connect(this, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) {
+                if (row != previousRow) emit lineChanged(row);
+            });
+}
+
+void RowGrid::setColumns(std::vector<RowColumn> columns)
+{
+    columns_ = std::move(columns);
+    setColumnCount(static_cast<int>(columns_.size()));
+    for (int c = 0; c < columnCount(); ++c) {
+        const RowColumn& col = columns_[static_cast<std::size_t>(c)];
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(col.titleUtf8.c_str())));
+        setColumnWidth(c, col.width);
+    }
+}
+
+void RowGrid::setRows(std::vector<dbf::Row> rows)
+{
+    rows_ = std::move(rows);
+    const QSignalBlocker block(this);
+    clearContents();
+    setRowCount(static_cast<int>(rows_.size()));
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            const RowColumn& col = columns_[static_cast<std::size_t>(c)];
+            auto* it = new QTableWidgetItem(col.text ? txt::toQString(col.text(rows_[static_cast<std::size_t>(r)])) : QString());
+            setItem(r, c, it);
+        }
+    if (!rows_.empty()) setCurrentCell(0, 0);
+    emit lineChanged(rows_.empty() ? -1 : 0);
+}
+
+const dbf::Row* RowGrid::currentDataRow() const
+{
+    const int r = currentRow();
+    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(r)] : nullptr;
+}
+
+void RowGrid::setCurrentLine(int line)
+{
+    if (line >= 0 && line < rowCount()) setCurrentCell(line, std::max(0, currentColumn()));
+}
+
+std::string RowGrid::cells(int col, int line) const
+{
+    const QTableWidgetItem* it = item(line, col);
+    return it ? txt::fromQString(it->text()) : std::string();
+}
+
+}  // namespace kit

@@ -1,0 +1,217 @@
+// The string grid of the task windows, and the read-only grid over selected
+// table rows.
+//
+// StringGrid keeps the old grid's habits: cells addressed (column, row) with
+// the fixed rows and columns counted in (row 0 is the title row when there is
+// one fixed row), texts in and out as CP949 bytes, an edit mask per column in
+// the old three-part notation ("pattern;keep literals;blank"), read-only
+// columns, Enter moving to the next cell, and a changed mark that any key,
+// edit or paste sets.
+//
+//   auto* g = kit::makeStringGrid(this, "StringGrid1", {8, 40, 600, 400});
+//   g->setColCount(4); g->setRowCount(31);
+//   g->setFixedRows(1); g->setFixedCols(1);
+//   g->setTitles({"반", "담임명", "부담임명"});      // row 0 from column 0, UTF-8 literals
+//   g->setColWidth(1, 120);
+//   g->setEditMask(3, " 000.00;1;_");
+//   g->setColoured(true); g->setNavyCurrentCell(true);
+//   g->setCells(1, 2, nameCp949);
+//   std::string s = g->cells(1, 2);
+#pragma once
+
+#include "common/dbf/query.h"
+
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+
+namespace kit {
+
+// An edit mask of the old notation "pattern;keep literals;blank" as the
+// widgets need it.
+struct EditMask {
+    std::string vcl;        // as given
+    QString qtMask;         // QLineEdit input mask ("pattern;blank" in Qt's letters)
+    bool keepLiterals = true;
+    QChar blank = QLatin1Char('_');
+    bool empty() const { return vcl.empty(); }
+
+    static EditMask parse(const std::string& vcl);
+    // The cell text for what an editor with this mask shows (its
+    // displayText): literals kept or dropped as the mask says, unfilled
+    // places as blanks; a text with no place filled is empty.
+    QString cellText(const QString& displayText) const;
+    // The editor text for a cell text (the inverse of cellText).
+    QString editorText(const QString& cell) const;
+    // One letter per place of the pattern: 'I' input, 'L' literal.
+    QString places;
+};
+
+// Qt's input mask for an old-notation mask: '0' required digit -> '9',
+// '9' optional digit -> '0', 'L'/'l' letters -> 'A'/'a', 'A'/'a'
+// letters or digits -> 'N'/'n', 'C'/'c' any character -> 'X'/'x'; '_' and
+// other characters are literals ('\' escapes as in both notations).
+QString qtInputMask(const std::string& vclPattern, QChar blank);
+
+class StringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
+
+    // ---- Size; the counts include the fixed rows and columns ----
+    int colCount() const { return columnCount(); }
+    void setColCount(int n);
+    void setRowCount(int n);   // hides QTableWidget's: new cells get the grid's looks
+    int fixedRows() const { return fixedRows_; }
+    int fixedCols() const { return fixedCols_; }
+    void setFixedRows(int n);
+    void setFixedCols(int n);
+
+    // ---- Cells (column, row), CP949 ----
+    std::string cells(int col, int row) const;
+    void setCells(int col, int row, const std::string& cp949);
+    // The same at the widget edge (display and tests).
+    QString cellText(int col, int row) const;
+    void setCellText(int col, int row, const QString& text);
+    // The texts of one row / one column.
+    std::vector<std::string> rowCells(int row) const;
+    // Empties every non-fixed cell (titles stay).
+    void clearCells();
+    // Row 0 from column 0 (UTF-8 literals), or fixed column 0 from row 0.
+    void setTitles(std::initializer_list<const char*> utf8, int row = 0);
+    void setColumnTitles(std::initializer_list<const char*> utf8, int col = 0);
+
+    // ---- Geometry ----
+    void setColWidth(int col, int px) { setColumnWidth(col, px); }
+    void setColWidths(std::initializer_list<int> px);
+    void setDefaultRowHeight(int px);
+
+    // ---- Editing ----
+    void setEditable(bool on);   // off: nothing can be edited
+    bool editable() const { return editable_; }
+    // Old-notation mask for a column ("" removes it).
+    void setEditMask(int col, const std::string& vclMask);
+    const EditMask& editMask(int col) const;
+    // An optional per-cell mask hook, asked before the column's mask
+    // (returns the old-notation mask; "" for the column's own).
+    std::function<std::string(int col, int row)> onGetEditMask;
+    void setColReadOnly(int col, bool readOnly = true);
+    bool colReadOnly(int col) const;
+    bool cellEditable(int col, int row) const;
+    // At most this many bytes (CP949) in the column's cells (0: no limit).
+    void setColMaxBytes(int col, int bytes);
+    // Enter moves to the next cell (right, then the next row's first
+    // non-fixed cell); on by default.
+    void setEnterMovesNext(bool on) { enterMovesNext_ = on; }
+
+    // ---- Current cell (column, row) ----
+    int col() const;
+    int row() const;
+    void selectCell(int col, int row);
+    // Asked before the current cell moves to (col, row); false keeps it.
+    std::function<bool(int col, int row)> onSelectCell;
+    // A key pressed in the grid or its editor, before the grid handles it;
+    // true when the hook took it.
+    std::function<bool(QKeyEvent* event)> onKeyDown;
+
+    // ---- Looks ----
+    // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
+    // 0xFDE8C1 in even ones (0xBBGGRR), text at the top-left corner.
+    void setColoured(bool on);
+    // The current cell painted navy (0x800000, 0xBBGGRR) with white text.
+    void setNavyCurrentCell(bool on);
+    bool coloured() const { return coloured_; }
+    bool navyCurrentCell() const { return navy_; }
+    // The background a cell is painted with (tests and the delegate).
+    QColor cellBackground(int col, int row) const;
+
+    // ---- Changed mark: set by any key, a finished edit or a paste ----
+    bool changed() const { return changed_; }
+    void clearChanged() { changed_ = false; }
+    void markChanged() { changed_ = true; }
+
+    // ---- Clipboard: tab-separated rows, as spreadsheets exchange them ----
+    void copySelection() const;
+    // Pastes the clipboard's text at the current cell (fixed and read-only
+    // cells and cells beyond the grid are left alone); marks changed.
+    void pasteAtCurrentCell();
+    void pasteText(const QString& text);
+
+signals:
+    // A cell's text changed by the user (editor closed with a new text, or a paste).
+    void cellEdited(int col, int row);
+    // The current cell moved to (col, row).
+    void cellSelected(int col, int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class GridDelegate;
+    QTableWidgetItem* itemAt(int col, int row) const;
+    QTableWidgetItem* ensureItem(int col, int row);
+    void refreshLooks();
+    bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+    bool handleKey(QKeyEvent* event, bool fromEditor);
+    void moveToNextCell();
+    EditMask maskFor(int col, int row) const;
+
+    int fixedRows_ = 0;
+    int fixedCols_ = 0;
+    bool editable_ = true;
+    bool coloured_ = false;
+    bool navy_ = false;
+    bool changed_ = false;
+    bool enterMovesNext_ = true;
+    bool reverting_ = false;
+    std::map<int, EditMask> masks_;
+    std::map<int, bool> readOnly_;
+    std::map<int, int> maxBytes_;
+};
+
+// The read-only grid over selected table rows (the data-bound grids): one
+// column per entry, one line per row; the table owner supplies the columns,
+// so a window names no field.
+struct RowColumn {
+    std::string titleUtf8;
+    int width = 80;
+    std::function<std::string(const dbf::Row&)> text;   // CP949
+    // A column showing one field's trimmed text.
+    static RowColumn field(std::string titleUtf8, int width, std::string fieldName);
+};
+
+class RowGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit RowGrid(QWidget* parent = nullptr);
+    void setColumns(std::vector<RowColumn> columns);
+    // Shows these rows (the current line goes to the first, or none).
+    void setRows(std::vector<dbf::Row> rows);
+    const std::vector<dbf::Row>& rows() const { return rows_; }
+    // The row on the current line (null when there is none).
+    const dbf::Row* currentDataRow() const;
+    int currentLine() const { return currentRow(); }
+    void setCurrentLine(int line);
+    // The text shown in a cell (CP949).
+    std::string cells(int col, int line) const;
+
+signals:
+    // The current line moved (by the user or by setRows).
+    void lineChanged(int line);
+
+private:
+    std::vector<RowColumn> columns_;
+    std::vector<dbf::Row> rows_;
+};
+
+}  // namespace kit

@@ -1,0 +1,11 @@
+#include "scores/score_windows.h"
+
+#include "common/frame.h"
+
+namespace scores {
+
+void registerScoreWindows()
+{
+}
+
+}  // namespace scores

@@ -1,0 +1,9 @@
+// The tie-break subsystem's task windows, registered with the frame by type so
+// the main window's menu can open them by class name.
+#pragma once
+
+namespace tiebreak {
+
+void registerTiebreakWindows();
+
+}  // namespace tiebreak

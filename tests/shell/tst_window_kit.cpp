@@ -1,0 +1,495 @@
+// The window kit: the task-window lifecycle in the MDI frame (creation,
+// activation, close query and close, the program's close over open windows,
+// the save question), the string grid, the form kit and the file-open and
+// input-box seams.
+#include "common/frame.h"
+#include "common/globals.h"
+#include "common/kit/form_kit.h"
+#include "common/kit/string_grid.h"
+#include "common/system/file_dialog.h"
+#include "common/system/input_box.h"
+#include "common/text/cp949.h"
+#include "tools/program_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::u;
+using txt::fromUtf8;
+
+// A task window that records its lifecycle calls.
+class TLifeForm : public frame::MdiChild {
+    Q_OBJECT
+public:
+    explicit TLifeForm(QWidget* parent = nullptr) : frame::MdiChild(parent) { setWindowTitle("life"); }
+    static inline std::vector<std::string> calls;
+    static inline bool refuseClose = false;
+    static inline bool throwInQuery = false;
+    int activations = 0;
+
+protected:
+    void FormCreate() override { calls.push_back("create"); }
+    void FormActivate() override
+    {
+        ++activations;
+        calls.push_back("activate");
+    }
+    void FormCloseQuery(bool& canClose) override
+    {
+        calls.push_back("query");
+        if (throwInQuery) throw std::runtime_error("query failed");
+        canClose = !refuseClose;
+    }
+    void FormClose() override { calls.push_back("close"); }
+};
+
+class TOtherForm : public TLifeForm {
+    Q_OBJECT
+public:
+    explicit TOtherForm(QWidget* parent = nullptr) : TLifeForm(parent) {}
+};
+
+namespace {
+
+struct Frame : testsupport::MdiFrame {
+    Frame()
+    {
+        TLifeForm::calls.clear();
+        TLifeForm::refuseClose = false;
+        TLifeForm::throwInQuery = false;
+        frame::registerWindow<TLifeForm>();
+        frame::registerWindow<TOtherForm>();
+    }
+};
+
+int countOf(const std::string& call)
+{
+    return static_cast<int>(std::count(TLifeForm::calls.begin(), TLifeForm::calls.end(), call));
+}
+
+// Lets queued closes and deferred deletes run.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+kit::StringGrid* makeGrid()
+{
+    auto* g = new kit::StringGrid;
+    g->setColCount(4);
+    g->setRowCount(4);
+    g->setFixedCols(1);
+    g->setFixedRows(1);
+    g->resize(400, 200);
+    return g;
+}
+
+// Types keys into the grid's editor at the current cell and presses Enter.
+void typeIntoCell(kit::StringGrid* g, const QString& keys)
+{
+    QTest::keyClicks(g, keys.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != g);
+    QTest::keyClicks(editor, keys.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestWindowKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void registrationUsesTheClassName()
+    {
+        Frame f;
+        QVERIFY(frame::isRegistered("TLifeForm"));
+        QVERIFY(frame::isRegistered("Tpwdchgform"));
+        auto* w = f.open<TLifeForm>();
+        QVERIFY(w);
+        QCOMPARE(QString(w->metaObject()->className()), QString("TLifeForm"));
+        QCOMPARE(frame::showOrCreate<TLifeForm>(), w);   // the first one again
+        QCOMPARE(frame::childCount(), 1);
+        QVERIFY(!frame::showOrCreateChild("TNoSuchForm"));
+    }
+
+    void createRunsOnceBeforeTheFirstActivation()
+    {
+        Frame f;
+        f.open<TLifeForm>();
+        QCoreApplication::processEvents();
+        QCOMPARE(TLifeForm::calls, (std::vector<std::string>{"create", "activate"}));
+        QVERIFY(!f.webPanel->isVisible());
+    }
+
+    void activationCountsOnlyTheReturnFromAnotherTaskWindow()
+    {
+        Frame f;
+        auto* a = f.open<TLifeForm>();
+        auto* b = f.open<TOtherForm>();
+        QCOMPARE(a->activations, 1);
+        QCOMPARE(b->activations, 1);
+        f.area->setActiveSubWindow(a->subWindow());
+        QCOMPARE(a->activations, 2);
+
+        // A modal dialog takes the activation away and gives it back: no
+        // activation. Under a window manager the area reports the window
+        // inactive while the dialog shows and active again after it.
+        emit f.area->subWindowActivated(nullptr);
+        emit f.area->subWindowActivated(a->subWindow());
+        QCOMPARE(a->activations, 2);
+        QDialog dialog(&f.main);
+        QTimer::singleShot(50, &dialog, [&] { dialog.accept(); });
+        dialog.exec();
+        f.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.area->activeSubWindow(), a->subWindow());
+        QCOMPARE(a->activations, 2);
+        QCOMPARE(b->activations, 1);
+    }
+
+    void closeQueryDecidesAndCloseRunsOnce()
+    {
+        Frame f;
+        auto* w = f.open<TLifeForm>();
+        QPointer<QWidget> guard(w);
+        TLifeForm::refuseClose = true;
+        w->subWindow()->close();
+        settle();
+        QVERIFY(guard);
+        QCOMPARE(countOf("close"), 0);
+        QVERIFY(!f.webPanel->isVisible());
+
+        TLifeForm::throwInQuery = true;   // an error in the query keeps the window
+        w->close();
+        settle();
+        QVERIFY(guard);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes[0].text, std::string("query failed"));
+
+        TLifeForm::throwInQuery = false;
+        TLifeForm::refuseClose = false;
+        TLifeForm::calls.clear();
+        w->close();   // the window's own close button
+        settle();
+        QVERIFY(!guard);
+        QCOMPARE(TLifeForm::calls, (std::vector<std::string>{"query", "close"}));
+        QCOMPARE(frame::childCount(), 0);
+        QVERIFY(f.webPanel->isVisible());
+    }
+
+    void closeAllAsksEveryQueryFirstThenConfirmsThenCloses()
+    {
+        Frame f;
+        f.open<TLifeForm>();
+        f.open<TOtherForm>();
+        TLifeForm::calls.clear();
+
+        // A refusal stops before the question.
+        TLifeForm::refuseClose = true;
+        bool asked = false;
+        QVERIFY(!frame::closeAllForExit([&] { return asked = true; }));
+        QVERIFY(!asked);
+        QCOMPARE(TLifeForm::calls, (std::vector<std::string>{"query"}));
+
+        // No to the question: every query was asked, nothing closed.
+        TLifeForm::refuseClose = false;
+        TLifeForm::calls.clear();
+        QVERIFY(!frame::closeAllForExit([&] {
+            TLifeForm::calls.push_back("confirm");
+            return false;
+        }));
+        settle();
+        QCOMPARE(TLifeForm::calls, (std::vector<std::string>{"query", "query", "confirm"}));
+        QCOMPARE(frame::childCount(), 2);
+
+        // Yes: each window closes through its own close, without a second query.
+        TLifeForm::calls.clear();
+        QVERIFY(frame::closeAllForExit([&] {
+            TLifeForm::calls.push_back("confirm");
+            return true;
+        }));
+        settle();
+        QCOMPARE(TLifeForm::calls, (std::vector<std::string>{"query", "query", "confirm", "close", "close"}));
+        QCOMPARE(frame::childCount(), 0);
+    }
+
+    void saveQuestionAnswers_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expected");
+        const int okCancel = os::MB_OKCANCEL | os::MB_ICONQUESTION;
+        const int yesNoCancel = os::MB_YESNOCANCEL | os::MB_ICONQUESTION;
+        QTest::newRow("ok") << okCancel << os::IDOK << int(frame::SaveAnswer::Save);
+        QTest::newRow("cancel discards") << okCancel << os::IDCANCEL << int(frame::SaveAnswer::Discard);
+        QTest::newRow("yes") << yesNoCancel << os::IDYES << int(frame::SaveAnswer::Save);
+        QTest::newRow("no") << yesNoCancel << os::IDNO << int(frame::SaveAnswer::Discard);
+        QTest::newRow("cancel stays") << yesNoCancel << os::IDCANCEL << int(frame::SaveAnswer::Cancel);
+    }
+    void saveQuestionAnswers()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        testsupport::ProgramFolder f;
+        f.sys.pushAnswer(answer);
+        QCOMPARE(int(frame::askSaveChanges(flags)), expected);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes[0].text, fromUtf8("바뀐내용을 저장하시겠습니까?"));
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("저장"));
+        QCOMPARE(f.sys.boxes[0].flags, flags);
+    }
+
+    // ---- String grid ----
+
+    void gridCellsHoldCp949InColumnRowOrder()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setTitles({"번호", "성명", "담임"});
+        const std::string name = fromUtf8("홍길동");
+        g->setCells(2, 1, name);
+        QCOMPARE(g->cells(2, 1), name);
+        QCOMPARE(g->cellText(2, 1), u("홍길동"));
+        QCOMPARE(g->cellText(1, 0), u("성명"));
+        QCOMPARE(g->cells(1, 2), std::string());
+        QCOMPARE(g->cells(9, 9), std::string());   // outside the grid
+        g->clearCells();
+        QCOMPARE(g->cells(2, 1), std::string());
+        QCOMPARE(g->cellText(1, 0), u("성명"));   // titles stay
+    }
+
+    void vclMasksBecomeQtMasks_data()
+    {
+        QTest::addColumn<QString>("vcl");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("score") << " 000.00;1;_" << " 999.99;_";
+        QTest::newRow("two optional digits") << "99;0;" << "00; ";
+        QTest::newRow("one digit") << "0;0;" << "9; ";
+        QTest::newRow("resident number") << "000000-0000000;1;_" << "999999-9999999;_";
+        QTest::newRow("letters and escapes") << "LlAaCc\\0;1;_" << "AaNnXx\\0;_";
+        QTest::newRow("qt letters as literals") << "0H;1;_" << "9\\H;_";
+    }
+    void vclMasksBecomeQtMasks()
+    {
+        QFETCH(QString, vcl);
+        QFETCH(QString, qt);
+        QCOMPARE(kit::EditMask::parse(vcl.toStdString()).qtMask, qt);
+    }
+
+    void maskedCellsKeepOrDropLiteralsAndReadEmptyWhenOnlyLiterals_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("score") << " 000.00;1;_" << "08550" << " 085.50";
+        QTest::newRow("score partly typed") << " 000.00;1;_" << "1" << " 1  .  ";
+        QTest::newRow("only literals") << " 000.00;1;_" << "" << "";
+        QTest::newRow("class digits") << "99;0;" << "7" << "7 ";
+        QTest::newRow("hyphen kept") << "000-000;1;_" << "123456" << "123-456";
+        QTest::newRow("hyphen dropped") << "000-000;0;_" << "123456" << "123456";
+    }
+    void maskedCellsKeepOrDropLiteralsAndReadEmptyWhenOnlyLiterals()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QString, keys);
+        QFETCH(QString, cell);
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setEditMask(2, mask.toStdString());
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->selectCell(2, 1);
+        g->setFocus();
+        QTest::keyClick(g.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QVERIFY(!editor->inputMask().isEmpty());
+        editor->setCursorPosition(0);
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->cellText(2, 1), cell);
+        QCOMPARE(g->col(), 3);   // Enter went on to the next cell
+        // A stored text opens in the editor as it was typed.
+        if (!cell.isEmpty()) {
+            g->selectCell(2, 1);
+            QTest::keyClick(g.get(), Qt::Key_F2);
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(g->cellText(2, 1), cell);
+        }
+    }
+
+    void enterMovesRightThenToTheNextRowsFirstCell()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(2, 1);
+        QTest::keyClick(g.get(), Qt::Key_Return);
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(3, 1));
+        QTest::keyClick(g.get(), Qt::Key_Return);
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(1, 2));
+        typeIntoCell(g.get(), u("ab"));
+        QCOMPARE(g->cellText(1, 2), u("ab"));
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(2, 2));
+        // A click on a fixed cell lands on the first cell that is not fixed.
+        g->selectCell(0, 0);
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(1, 1));
+    }
+
+    void changedMarkBySomeKeyAnEditOrAPaste()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(1, 1);
+        QVERIFY(!g->changed());
+        g->setCells(1, 1, "x");   // code filling the grid is no change
+        QVERIFY(!g->changed());
+        QTest::keyClick(g.get(), Qt::Key_Down);
+        QVERIFY(g->changed());
+        g->clearChanged();
+
+        QSignalSpy edited(g.get(), &kit::StringGrid::cellEdited);
+        g->selectCell(1, 1);
+        g->clearChanged();
+        g->pasteText(u("a\tb\tc\td\r\ne\tf\r\n"));
+        QVERIFY(g->changed());
+        QCOMPARE(g->cellText(1, 1), u("a"));
+        QCOMPARE(g->cellText(3, 1), u("c"));   // "d" falls outside the grid
+        QCOMPARE(g->cellText(2, 2), u("f"));
+        QCOMPARE(edited.count(), 5);
+    }
+
+    void readOnlyColumnsAndFixedCellsTakeNoEdit()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setColReadOnly(2);
+        QVERIFY(!g->cellEditable(2, 1));
+        QVERIFY(!g->cellEditable(0, 1));
+        QVERIFY(!g->cellEditable(1, 0));
+        QVERIFY(g->cellEditable(3, 3));
+        g->selectCell(1, 1);
+        g->pasteText(u("a\tb\tc"));
+        QCOMPARE(g->cellText(1, 1), u("a"));
+        QCOMPARE(g->cellText(2, 1), QString());
+        QCOMPARE(g->cellText(3, 1), u("c"));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(2, 1);
+        QTest::keyClick(g.get(), Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), g.get());   // no editor opened
+    }
+
+    void colouredColumnsAndTheNavyCurrentCell()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setColoured(true);
+        QCOMPARE(g->cellBackground(1, 1), QColor(0xF1, 0xFE, 0xFE));
+        QCOMPARE(g->cellBackground(2, 1), QColor(0xC1, 0xE8, 0xFD));
+        QCOMPARE(g->cellBackground(0, 1), g->palette().color(QPalette::Button));
+        g->setNavyCurrentCell(true);
+        g->selectCell(3, 2);
+        QCOMPARE(g->cellBackground(3, 2), QColor(0x00, 0x00, 0x80));
+        QCOMPARE(g->cellBackground(3, 1), QColor(0xF1, 0xFE, 0xFE));
+    }
+
+    void selectCellHookCanRefuseTheMove()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->selectCell(1, 1);
+        g->onSelectCell = [](int col, int) { return col != 3; };
+        g->selectCell(3, 1);
+        QCOMPARE(g->col(), 1);
+        g->selectCell(2, 2);
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(2, 2));
+    }
+
+    void copyGivesTabSeparatedRows()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setCellText(1, 1, u("가"));
+        g->setCellText(2, 1, u("나"));
+        g->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 2), true);
+        g->copySelection();
+        QCOMPARE(QApplication::clipboard()->text(), u("가\t나\n"));
+    }
+
+    // ---- Form kit ----
+
+    void formKitMakesNamedWidgetsAndMovesOnEnter()
+    {
+        testsupport::ProgramFolder f;
+        QWidget form;
+        auto* b = kit::button(&form, "SpeedButton1", "저장", {10, 10, 80, 30}, "저장하기|패스워드를 저장합니다");
+        QCOMPARE(b->objectName(), QString("SpeedButton1"));
+        QCOMPARE(b->text(), u("저장"));
+        QCOMPARE(b->geometry(), QRect(10, 10, 80, 30));
+        QCOMPARE(b->toolTip(), u("저장하기"));
+        QCOMPARE(b->statusTip(), u("패스워드를 저장합니다"));
+        QVERIFY(!b->autoDefault());
+        auto* e1 = kit::edit(&form, "Edit1", {10, 50, 80, 24});
+        auto* e2 = kit::maskEdit(&form, "Edit2", {10, 80, 80, 24}, "000-000;1;_");
+        auto* c = kit::combo(&form, "ComboBox1", {10, 110, 80, 24}, {"1학년", "2학년"});
+        QCOMPARE(c->count(), 2);
+        QVERIFY(!c->isEditable());
+        kit::enterMovesToNextField(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        e1->setFocus();
+        QTest::keyClick(e1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e2));
+        QCOMPARE(kit::maskedText(e2), std::string());   // only the literals
+        e2->setCursorPosition(0);
+        QTest::keyClicks(e2, "123456");
+        QCOMPARE(kit::maskedText(e2), std::string("123-456"));
+        QTest::keyClick(e2, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c));
+        QCOMPARE(kit::bgr(0xFDE8C1), QColor(0xC1, 0xE8, 0xFD));
+
+        f.sys.pushAnswer(os::IDCANCEL);
+        QCOMPARE(kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OKCANCEL), os::IDCANCEL);
+        QCOMPARE(f.sys.boxes.at(0).text, fromUtf8("저장이 완료되었습니다"));
+        QCOMPARE(f.sys.boxes.at(0).caption, fromUtf8("사용자확인"));
+    }
+
+    // ---- Seams ----
+
+    void fileDialogAndInputBoxAnswerWhatTheTestScripted()
+    {
+        testsupport::ProgramFolder f;
+        f.files.setNextFileName("/tmp/a.xls");
+        os::OpenFileRequest r;
+        r.title = fromUtf8("열기");
+        r.defaultExt = "xls";
+        QCOMPARE(os::fileDialog().getOpenFileName(r), std::optional<std::string>("/tmp/a.xls"));
+        QCOMPARE(os::fileDialog().getOpenFileName(r), std::optional<std::string>());
+        QCOMPARE(f.files.unscriptedAnswers, 1);
+        QCOMPARE(f.files.requests.size(), 2u);
+        QCOMPARE(f.files.requests[0].title, fromUtf8("열기"));
+
+        f.input.pushAnswer(fromUtf8("7차일반"));
+        f.input.pushCancel();
+        QCOMPARE(os::inputBoxText(fromUtf8("계열확인"), "?", fromUtf8("인문")), fromUtf8("7차일반"));
+        QCOMPARE(os::inputBoxText(fromUtf8("계열확인"), "?", fromUtf8("인문")), fromUtf8("인문"));   // cancel keeps the default
+        QCOMPARE(f.input.questions.size(), 2u);
+        QCOMPARE(f.input.questions[0].caption, fromUtf8("계열확인"));
+    }
+};
+
+QTEST_MAIN(TestWindowKit)
+#include "tst_window_kit.moc"
