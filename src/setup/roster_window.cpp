@@ -91,7 +91,7 @@ void TstdForm1::buildForm()
     kit::label(this, "Label1", "계열", {12, 14, 36, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {50, 10, 200, 26});
     kit::label(this, "Label2", "학년", {264, 14, 36, 22});
-    ComboBox2 = kit::combo(this, "ComboBox2", {302, 10, 60, 26});
+    ComboBox2 = kit::combo(this, "ComboBox2", {302, 10, 60, 26}, {"1", "2", "3"});
     kit::label(this, "Label3", "반", {376, 14, 24, 22});
     ComboBox3 = kit::combo(this, "ComboBox3", {402, 10, 60, 26});
 
@@ -226,20 +226,27 @@ void TstdForm1::FormCreate() {}
 
 void TstdForm1::showEvent(QShowEvent* event)
 {
-    // The first show comes before the first activation: its save finds no
-    // class in the hidden labels and writes nothing.
-    if (!shown_) {
-        shown_ = true;
-        if (QMdiSubWindow* sub = subWindow()) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
-        os::guarded([this] { FormShow(); });
-    }
+    runFormShowOnce();
     frame::MdiChild::showEvent(event);
+}
+
+void TstdForm1::runFormShowOnce()
+{
+    // The show step runs before the first activation, whichever of the two
+    // the window system delivers first: its save finds no class in the
+    // hidden labels and writes nothing, so opening the window writes nothing.
+    if (shown_) return;
+    shown_ = true;
+    if (QMdiSubWindow* sub = subWindow()) sub->showMaximized();
+    os::guarded([this] { FormShow(); });
 }
 
 void TstdForm1::FormShow() { ComboBox3Change(); }
 
 void TstdForm1::FormActivate()
 {
+    hintsFollow_ = false;
+    runFormShowOnce();
     ComboBox1->clear();
     ComboBox_Part->clear();
     for (int p = 1; p <= maxPartCount; ++p) {
@@ -265,7 +272,9 @@ void TstdForm1::FormActivate()
     // The shown class is always loaded, also from an empty roster, so the
     // first class of a new year is saved under its own part, grade and class.
     BitBtn1Click();
+    StringGrid1->selectCell(kColName, 1);
     StringGrid1->clearChanged();
+    hintsFollow_ = true;
     StringGrid1->setFocus();
 }
 
@@ -400,7 +409,6 @@ void TstdForm1::SpeedButton1Click()
 
 void TstdForm1::commitOpenEditor()
 {
-    if (StringGrid1->state() != QAbstractItemView::EditingState) return;
     QWidget* editor = StringGrid1->indexWidget(StringGrid1->currentIndex());
     if (!editor) return;
     QMetaObject::invokeMethod(StringGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
@@ -444,7 +452,7 @@ std::string TstdForm1::StringGrid11GetEditMask(int col) const
 bool TstdForm1::StringGrid11SelectCell(int col, int row)
 {
     (void)row;
-    if (col >= 1 && col < kRosterColumns) Panel1->setText(hintText(kColumns[col].hint));
+    if (hintsFollow_ && col >= 1 && col < kRosterColumns) Panel1->setText(hintText(kColumns[col].hint));
     return true;
 }
 

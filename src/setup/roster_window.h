@@ -95,6 +95,9 @@ private:
     // The save of the buttons that report it.
     void saveAndReport(const char* captionUtf8);
 
+    void runFormShowOnce();
+
     bool shown_ = false;
+    bool hintsFollow_ = false;   // off until activation has filled the grid
     QPoint dragFrom_;
 };

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -141,7 +142,7 @@ QString sheetOfThirty()
     QString text;
     for (int i = 1; i <= 30; ++i) {
         text += u("학생") + QString::number(i) + QLatin1Char('\t') + QStringLiteral("1\t") +
-                QStringLiteral("080101-%1000000\t").arg(i % 2 ? 3 : 4) + QString::number(i % 2 ? 1 : 2) +
+                QStringLiteral("080101-") + QString::number(i % 2 ? 3 : 4) + QStringLiteral("000000\t") + QString::number(i % 2 ? 1 : 2) +
                 QStringLiteral("\t%1\t1\t%2\r\n").arg(20240000 + i).arg(i == 7 ? 2 : 1);
     }
     return text;
@@ -436,11 +437,20 @@ private slots:
         const std::string before = r.bytes();
         r.grid->setCellText(1, 1, u("둘"));
         r.grid->setCellText(1, 40, QString::fromUtf8("\xF0\x9F\x98\x80"));   // an emoji
+        r.grid->markChanged();
         QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
         QCOMPARE(r.sys.boxes.size(), size_t(1));
         QCOMPARE(r.sys.boxes[0].flags & os::MB_ICONMASK, os::MB_ICONSTOP);
         QCOMPARE(r.bytes(), before);
         QVERIFY(r.grid->changed());
+
+        // The same in a resident number: the message names the character, never the number.
+        r.grid->setCellText(1, 40, QString());
+        r.grid->setCellText(3, 2, QStringLiteral("900101-1") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
+        QCOMPARE(r.sys.boxes.size(), size_t(2));
+        QVERIFY(r.sys.boxes[1].text.find("900101") == std::string::npos);
+        QCOMPARE(r.bytes(), before);
     }
 
     void loadExcelOpensTheRegisterImportWhenThereIsOne()

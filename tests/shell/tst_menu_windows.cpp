@@ -25,7 +25,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "TschoolForm1",
     "TpartForm1",
-    "TstdForm1",
     "Tsubnameform",
     "Tchuriruleform",
     "TdanimForm1",
