@@ -1,64 +1,10 @@
-// Process entry: one instance per user, the main window (whose construction
-// runs the whole start-up with the login), the windows created at start and
-// kept hidden, then the message loop.
+// Process entry: the application object, then the program (shell/program_entry.h).
 #include "common/globals.h"
 #include "common/system/guard.h"
-#include "common/system/platform.h"
-#include "common/text/cp949.h"
-#include "shell/login_dialog.h"
-#include "shell/main_window.h"
-
-#include <QFont>
-#include <QFontDatabase>
-
-#include <unistd.h>
-
-namespace {
-
-// The program's screens are drawn in 굴림체; on this system a Korean font of
-// the desktop stands in for it.
-void substituteKoreanFont()
-{
-    const QStringList families = QFontDatabase::families();
-    for (const char* candidate : {"NanumGothicCoding", "NanumGothic", "Nanum Gothic", "Noto Sans CJK KR", "UnDotum"}) {
-        if (families.contains(QString::fromUtf8(candidate))) {
-            QFont::insertSubstitution(QString::fromUtf8("굴림체"), QString::fromUtf8(candidate));
-            QFont::insertSubstitution(QString::fromUtf8("굴림"), QString::fromUtf8(candidate));
-            QFont f(QString::fromUtf8(candidate));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-            return;
-        }
-    }
-}
-
-}  // namespace
+#include "shell/program_entry.h"
 
 int main(int argc, char** argv)
 {
     os::GuardedApplication app(argc, argv);
-    auto& sys = os::platform();
-    if (!sys.acquireSingleInstance("vurivozazazu")) {
-        sys.showMessage(txt::fromUtf8("이미 실행되어 있습니다."));
-        return 0;
-    }
-    os::guarded([&] {
-        os::setApplicationTitle("vurivozazazu");
-        QApplication::setApplicationName("vurivozazazu");
-        substituteKoreanFont();
-        globals::setProgramFolder(globals::executableFolder());
-        if (::chdir(appDir.c_str()) != 0) { /* relative names then fail quietly */ }
-
-        // The constructor runs the start-up; an error there is shown and the
-        // program goes on with the window.
-        new TMainForm(TMainForm::Startup::Run);
-    });
-    if (!MainForm) return 0;
-    os::guarded([] {
-        databaseconectform = new Tdatabaseconectform(nullptr);   // created again, never shown
-        MainForm->showMaximized();
-        QApplication::exec();
-        delete MainForm;   // its destruction restarts the launcher after an update
-    });
-    return 0;
+    return shell::runProgram(globals::executableFolder());
 }

@@ -1,4 +1,5 @@
 #include "shell/login_logic.h"
+#include "shell/year_steps.h"
 
 #include "common/dbf/table.h"
 #include "common/fileops.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -57,13 +59,6 @@ std::string clientPath(const std::string& name)
     return fileops::exists(path) && !fileops::isDirectory(path) ? path : std::string();
 }
 
-void clearPartGlobals()
-{
-    std::memset(partClassRanges, 0, sizeof partClassRanges);
-    for (auto& s : partNames) s.clear();
-    for (auto& s : partCodes) s.clear();
-}
-
 }  // namespace
 
 int currentYear() { return os::toLocalTime(os::platform().now()).year; }
@@ -103,7 +98,8 @@ int yearWindowSelection(const std::vector<int>& years, std::optional<int> yearki
         if (int i = indexOf(*yearkind); i >= 0) return i;
     }
     if (int i = indexOf(processYear); i >= 0) return i;
-    return static_cast<int>(years.size()) - 1;
+    // Neither year is listed: the window's first choice, item 1, stays.
+    return std::min(1, static_cast<int>(years.size()) - 1);
 }
 
 void resetEngineInstallOffer() { g_engineInstallOffered = false; }
@@ -174,13 +170,13 @@ LoginOutcome confirmLogin(int year, const std::string& typed)
         out.result = LoginResult::EngineStopped;
         return out;
     }
-    FixBdeSharedMemorySettings();
-
     ini::KvWin settings = ini::KvWin::inFolder(iniDir);
     if (!settings.checkPassword(typed)) {
         out.result = LoginResult::WrongPassword;
         return out;
     }
+    // Only a user who may log in gets the engine settings repaired.
+    FixBdeSharedMemorySettings();
     const bool hasPassword = settings.hasPassword();
     const std::string userName = settings.userName();
     const std::string userExplain = settings.userExplain();
@@ -224,12 +220,7 @@ void changeProcessYear(int year)
     processYear = year;
     ini::KvWin::inFolder(iniDir).setYear(processYear);
     PrepareYearDataFolder(processYear, false);
-
-    setDataDirFromYear();
-    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
-    loadSchoolGlobals();
-    clearPartGlobals();
-    loadPartGlobals();
+    loadProcessingYear();
 }
 
 }  // namespace shell

@@ -30,7 +30,7 @@ int loginYearSelection(const std::vector<int>& years, const std::string& yearkin
 std::vector<int> yearWindowYears(int current);
 std::string yearItemText(int year);   // CP949
 // The entry of yearkind when the list has it, else that of processYear, else
-// the last (-1 for an empty list).
+// item 1 (the only item of a one-item list; -1 for an empty list).
 int yearWindowSelection(const std::vector<int>& years, std::optional<int> yearkind, int processYear);
 
 // Opens the ini folder's school.dbf to see that tables can be read. On an
@@ -90,9 +90,8 @@ void requestRemoteSupport(const RemoteSupport& support);
 
 // 설정 of the year window: processYear = year, [year] yearkind written, the
 // year folder prepared without carry-over, then the program follows the new
-// year as at start-up: dataDir and processYearText, the start-up fallback
-// copy when the folder has no school.dbf, the school globals and the part
-// globals (cleared first) from the new folder's tables when they are there.
+// year with the same steps as the start-up after the login
+// (loadProcessingYear of year_steps.h).
 void changeProcessYear(int year);
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include "common/fileops.h"
 #include "common/frame.h"
 #include "common/globals.h"
+#include "common/kit/form_kit.h"
 #include "common/settings/profile.h"
 #include "common/system/clock_format.h"
 #include "common/system/guard.h"
@@ -18,6 +19,7 @@
 #include "shell/start_page.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
+#include "shell/year_steps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -96,14 +99,19 @@ TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
     Timer3->start();
 
     registerWindows();
-    connect(mdiArea, &QMdiArea::subWindowActivated, this,
-            os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
+    activeFormHook_ = connect(mdiArea, &QMdiArea::subWindowActivated, this,
+                              os::guard([this](QMdiSubWindow*) { ActiveFormChange(true); }));
 
     if (startup == Startup::Run) os::guarded([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm()
 {
+    // Unhooked first: the task windows still open are destroyed with the
+    // MDI area below, which reports activations while this window is half
+    // gone.
+    disconnect(activeFormHook_);
+    startupDone_ = false;
     if (MainForm == this) MainForm = nullptr;
     frame::setWebPanel(nullptr);
     frame::setMdiArea(nullptr);
@@ -147,8 +155,7 @@ void TMainForm::buildMenus()
         }
         if (row.action != shell::MenuAction::Separator) {
             QString hint = row.hint.empty() ? u(row.caption).trimmed() + u(" 작업을 합니다.") : u(row.hint);
-            action->setStatusTip(hint);
-            connect(action, &QAction::hovered, this, [this, hint] { ShowHint(hint); });
+            action->setStatusTip(hint);   // shown in panel 1 by event()
         }
         if (row.hidden) action->setVisible(false);
         if (row.disabled) action->setEnabled(false);
@@ -277,23 +284,9 @@ void TMainForm::FormCreate()
     databaseconectform = login;
     login->exec();
 
-    shell::setDataDirFromYear();
-    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) shell::startupFallbackCopy();
-    auto& sys = os::platform();
-    if (!shell::loadSchoolGlobals()) {
-        sys.messageBox(cp("먼저 학교 기본자료를 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
-    }
-    if (!shell::loadPartGlobals()) {
-        sys.messageBox(cp("먼저 계열명을 입력하세요!!"), cp("사용자 확인"), os::MB_OK);
-        sys.exitProcess(0);
-    }
-    shell::refreshCardConfiguration();
-    setCaption(shell::mainCaption());
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-    applyMenuVisibility();
+    shell::loadProcessingYear();
     startupDone_ = true;
-    shell::startupCleanups();
 }
 
 void TMainForm::applyMenuVisibility()
@@ -366,13 +359,20 @@ void TMainForm::runAction(shell::MenuAction action, const std::string& name, std
 
 bool TMainForm::FormCloseQuery()
 {
+    // The open task windows are asked first; the program's question comes
+    // only when all agree, and each closes through its own close after it.
+    return frame::closeAllForExit([this] { return confirmExit(); });
+}
+
+bool TMainForm::confirmExit()
+{
     if (closeWithoutQuestion_) return true;
     auto& sys = os::platform();
     if (restartLauncherOnExit) {
         sys.showMessage(cp("프로그램이 종료 후 자동 실행 됩니다.!"));
         return true;
     }
-    const int answer = sys.messageBox(cp("모든작업을 종료하시겠습니까?"), "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
+    const int answer = kit::message("모든작업을 종료하시겠습니까?", "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
     if (answer == os::IDYES) {
         const std::string title = cp("업데이트체크");
         if (sys.windowExists(title)) sys.postQuitToWindow(title);
@@ -397,6 +397,17 @@ void TMainForm::showEvent(QShowEvent* event)
         firstShown_ = true;
         Timer2->start();
     }
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // The application's hint goes to panel 1 alone; the status bar's own
+    // message would cover the date and the user panels.
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -67,10 +67,17 @@ public:
     void runMenuItem(const std::string& name);
     void runToolButton(const std::string& name);
 
-    // Whether close() is allowed (the close question); close() uses it.
+    // Whether close() is allowed; close() uses it. Every open task window's
+    // close query first, then the close question; when both agree the task
+    // windows are closed, each through its own close.
     bool FormCloseQuery();
 
+    // The items that depend on the school and the installation: N87 and
+    // the scan items.
+    void applyMenuVisibility();
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -83,7 +90,8 @@ private:
     void buildStatusBar();
     void buildWebPanel();
     void registerWindows();
-    void applyMenuVisibility();
+    // The close question ("모든작업을 종료하시겠습니까?").
+    bool confirmExit();
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
@@ -99,7 +107,8 @@ private:
     bool firstShown_ = false;
     // Set by 업데이트다시하기: the program ends without the exit question.
     bool closeWithoutQuestion_ = false;
-    bool startupDone_ = false;   // activations re-read the school record once the start-up has run
+    bool startupDone_ = false;
+    QMetaObject::Connection activeFormHook_;   // activations re-read the school record once the start-up has run
 };
 
 // The main window while it exists (set at the start of its construction).

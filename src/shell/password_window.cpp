@@ -1,6 +1,7 @@
 #include "shell/password_window.h"
 
 #include "common/globals.h"
+#include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
@@ -15,45 +16,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+using kit::cp;
+
 namespace {
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
-{
-    auto* l = new QLabel(u(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    return l;
-}
-
-QLineEdit* makeBox(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(geometry);
-    return e;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
-{
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setGeometry(geometry);
-    return b;
-}
-
-// A hint "short|long": the short part as tool tip, the long one for the status bar.
-void setHint(QWidget* w, const char* hint)
-{
-    const QString text = u(hint);
-    w->setToolTip(text.section(QLatin1Char('|'), 0, 0));
-    w->setStatusTip(text.section(QLatin1Char('|'), 1));
-}
 
 }  // namespace
 
@@ -67,39 +34,32 @@ Tpwdchgform::~Tpwdchgform() { FormDestroy(); }
 void Tpwdchgform::buildForm()
 {
     setObjectName(QStringLiteral("pwdchgform"));
-    setWindowTitle(u("사용자 암호 변경 작업"));
+    setWindowTitle(kit::u("사용자 암호 변경 작업"));
     setFixedSize(395, 338);
 
-    auto* top = makeLabel(this, "Panel1", "암호는 영문자 또는 숫자로 10자 이내", QRect(0, 0, 395, 34));
-    top->setAlignment(Qt::AlignCenter);
-    top->setAutoFillBackground(true);
-    QPalette pal = top->palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    top->setPalette(pal);
-    QFont bold = top->font();
-    bold.setBold(true);
-    top->setFont(bold);
+    QLabel* top = kit::panel(this, "Panel1", "암호는 영문자 또는 숫자로 10자 이내", QRect(0, 0, 395, 34));
+    top->setFrameShape(QFrame::NoFrame);
+    kit::setColour(top, kit::bgr(0x800000));
+    kit::setTextColour(top, Qt::white);
+    kit::setBold(top);
 
-    makeLabel(this, "Label1", "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", QRect(16, 44, 370, 18));
-    makeLabel(this, "Label2", "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", QRect(16, 64, 370, 18));
+    kit::label(this, "Label1", "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", QRect(16, 44, 370, 18));
+    kit::label(this, "Label2", "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", QRect(16, 64, 370, 18));
 
-    makeLabel(this, "Label3", "새암호", QRect(16, 100, 90, 22));
-    ed_pwd1 = makeBox(this, "ed_pwd1", QRect(110, 98, 160, 24));
-    makeLabel(this, "Label4", "새암호확인", QRect(16, 136, 90, 22));
-    ed_pwd2 = makeBox(this, "ed_pwd2", QRect(110, 134, 160, 24));
-    makeLabel(this, "Label5", "사용자 이름:", QRect(16, 172, 90, 22));
-    ed_username = makeBox(this, "ed_username", QRect(110, 170, 160, 24));
-    makeLabel(this, "Label6", "사용자 설명:", QRect(16, 208, 90, 22));
-    ed_userexplain = makeBox(this, "ed_userexplain", QRect(110, 206, 160, 24));
+    kit::label(this, "Label3", "새암호", QRect(16, 100, 90, 22));
+    ed_pwd1 = kit::edit(this, "ed_pwd1", QRect(110, 98, 160, 24));
+    kit::label(this, "Label4", "새암호확인", QRect(16, 136, 90, 22));
+    ed_pwd2 = kit::edit(this, "ed_pwd2", QRect(110, 134, 160, 24));
+    kit::label(this, "Label5", "사용자 이름:", QRect(16, 172, 90, 22));
+    ed_username = kit::edit(this, "ed_username", QRect(110, 170, 160, 24));
+    kit::label(this, "Label6", "사용자 설명:", QRect(16, 208, 90, 22));
+    ed_userexplain = kit::edit(this, "ed_userexplain", QRect(110, 206, 160, 24));
     shell::setupPasswordEdit(ed_pwd1, 10);
     shell::setupPasswordEdit(ed_pwd2, 10);
 
-    SpeedButton2 = makeButton(this, "SpeedButton2", "닫기", QRect(292, 98, 88, 40));
-    setHint(SpeedButton2, "종료하기|작업을 종료합니다");
-    SpeedButton1 = makeButton(this, "SpeedButton1", "저장", QRect(292, 150, 88, 40));
-    setHint(SpeedButton1, "저장하기|패스워드를 저장합니다");
-    SeSkinButton1 = makeButton(this, "SeSkinButton1", "암호 사용안함", QRect(110, 250, 160, 32));
+    SpeedButton2 = kit::button(this, "SpeedButton2", "닫기", QRect(292, 98, 88, 40), "종료하기|작업을 종료합니다");
+    SpeedButton1 = kit::button(this, "SpeedButton1", "저장", QRect(292, 150, 88, 40), "저장하기|패스워드를 저장합니다");
+    SeSkinButton1 = kit::button(this, "SeSkinButton1", "암호 사용안함", QRect(110, 250, 160, 32));
 
     setTabOrder(ed_pwd1, ed_pwd2);
     setTabOrder(ed_pwd2, ed_username);
@@ -148,21 +108,11 @@ void Tpwdchgform::UpdateControlItems(QWidget* now)
     for (QLineEdit* box : {ed_pwd2, ed_username, ed_userexplain}) setBoxEnabled(box, enabled);
 }
 
-void Tpwdchgform::moveToNextControl(QWidget* from)
-{
-    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
-        if (!isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(this)) continue;
-        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-        w->setFocus(Qt::TabFocusReason);
-        return;
-    }
-}
-
 bool Tpwdchgform::ed_pwd1KeyDown(QKeyEvent* event)
 {
     if (!isEnter(event)) return false;
     setBoxEnabled(ed_pwd2, true);
-    moveToNextControl(ed_pwd1);
+    kit::focusNextField(this, ed_pwd1);
     return true;
 }
 
@@ -170,20 +120,20 @@ bool Tpwdchgform::ed_pwd2KeyDown(QKeyEvent* event)
 {
     if (!isEnter(event)) return false;
     if (ed_pwd2->text() != ed_pwd1->text()) {
-        os::platform().messageBox(cp("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오."),
-                                  cp("암호 불일치!"), os::MB_OK | os::MB_ICONSTOP);
+        kit::message("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오.", "암호 불일치!",
+                     os::MB_OK | os::MB_ICONSTOP);
         ed_pwd2->clear();
         ed_pwd2->setFocus();
         return true;
     }
-    moveToNextControl(ed_pwd2);
+    kit::focusNextField(this, ed_pwd2);
     return true;
 }
 
 bool Tpwdchgform::ed_usernameKeyPress(QKeyEvent* event)
 {
     if (!isEnter(event)) return false;
-    moveToNextControl(ed_username);
+    kit::focusNextField(this, ed_username);
     return true;
 }
 
@@ -198,9 +148,8 @@ bool Tpwdchgform::ed_userexplainKeyPress(QKeyEvent* event)
 
 void Tpwdchgform::SpeedButton1Click()
 {
-    auto& sys = os::platform();
-    if (sys.messageBox(cp("암호가 변경되었습니다"), cp("저장"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
-
+    // Everything is checked before the user is told of a change: only a
+    // valid pair reaches the question and the settings file.
     struct Required {
         QLineEdit* box;
         const char* message;
@@ -208,13 +157,13 @@ void Tpwdchgform::SpeedButton1Click()
     for (const Required& r : {Required{ed_pwd2, "사용자 암호를 입력하세요"}, Required{ed_username, "사용자 이름을 입력하세요"},
                               Required{ed_userexplain, "사용자 설명을 입력하세요"}}) {
         if (!r.box->text().isEmpty()) continue;
-        sys.messageBox(cp(r.message), cp("저장에러"), os::MB_OK | os::MB_ICONSTOP);
+        kit::message(r.message, "저장에러", os::MB_OK | os::MB_ICONSTOP);
         r.box->setFocus();
         return;
     }
     if (ed_pwd1->text() != ed_pwd2->text()) {
-        sys.messageBox(cp("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오."), cp("암호 불일치!"),
-                       os::MB_OK | os::MB_ICONSTOP);
+        kit::message("새 암호와 확인된 암호가 일치하지 않습니다.암호를 다시 입력하십시오.", "암호 불일치!",
+                     os::MB_OK | os::MB_ICONSTOP);
         ed_pwd2->clear();
         ed_pwd2->setFocus();
         return;
@@ -222,7 +171,7 @@ void Tpwdchgform::SpeedButton1Click()
     const QByteArray typed = ed_pwd2->text().toUtf8();   // only ASCII passes the check below
     const std::string password(typed.constData(), static_cast<std::size_t>(typed.size()));
     if (!ini::isValidPassword(password)) {
-        sys.messageBox(cp("암호는 영문자 또는 숫자로 10자 이내로 입력하세요"), cp("저장에러"), os::MB_OK | os::MB_ICONSTOP);
+        kit::message("암호는 영문자 또는 숫자로 10자 이내로 입력하세요", "저장에러", os::MB_OK | os::MB_ICONSTOP);
         ed_pwd1->clear();
         ed_pwd2->clear();
         ed_pwd1->setFocus();
@@ -232,6 +181,7 @@ void Tpwdchgform::SpeedButton1Click()
     // be stored leaves the settings as they were.
     const std::string name = txt::fromQString(ed_username->text());
     const std::string explain = txt::fromQString(ed_userexplain->text());
+    if (kit::message("암호가 변경되었습니다", "저장", os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
     ini::KvWin settings = ini::KvWin::inFolder(iniDir);
     settings.setPassword(password);
     settings.setUserName(name);
@@ -253,7 +203,7 @@ void Tpwdchgform::SeSkinButton1Click()
     settings.clearPassword();
     settings.setUserName(name);
     settings.setUserExplain(explain);
-    os::platform().messageBox(cp("암호 사용안함 확인 완료~!"), cp("저장"), os::MB_OK | os::MB_ICONEXCLAMATION);
+    kit::message("암호 사용안함 확인 완료~!", "저장", os::MB_OK | os::MB_ICONEXCLAMATION);
     close();
 }
 

@@ -45,7 +45,6 @@ protected:
 private:
     void buildForm();
     void setBoxEnabled(QLineEdit* box, bool enabled);
-    void moveToNextControl(QWidget* from);
 
     QMetaObject::Connection focusHook_;
 };

@@ -122,7 +122,7 @@ TEST(LoginYears, CurrentYearIsTheCalendarYearOfTheClock)
     EXPECT_EQ(shell::currentYear(), 2031);
 }
 
-TEST(YearWindowYears, SelectsTheStoredYearElseTheProcessingYearElseTheLast)
+TEST(YearWindowYears, SelectsTheStoredYearElseTheProcessingYearElseItemOne)
 {
     const std::vector<int> years = shell::yearWindowYears(2024);
     ASSERT_EQ(years.size(), 17u);
@@ -138,8 +138,8 @@ TEST(YearWindowYears, SelectsTheStoredYearElseTheProcessingYearElseTheLast)
         {2015, 2020, 2015},
         {std::nullopt, 2020, 2020},
         {2007, 2010, 2010},   // stored year outside the list: the processing year
-        {2030, 2006, 2024},   // neither in the list: the last
-        {std::nullopt, 2025, 2024},
+        {2030, 2006, 2009},   // neither in the list: item 1
+        {std::nullopt, 2025, 2009},
     };
     for (const Case& c : cases) {
         const int index = shell::yearWindowSelection(years, c.yearkind, c.processYear);
@@ -148,6 +148,7 @@ TEST(YearWindowYears, SelectsTheStoredYearElseTheProcessingYearElseTheLast)
     }
     EXPECT_TRUE(shell::yearWindowYears(2007).empty());
     EXPECT_EQ(shell::yearWindowSelection({}, 2015, 2015), -1);
+    EXPECT_EQ(shell::yearWindowSelection({2008}, 2015, 2015), 0);
 }
 
 // ---- Registry repair ----
@@ -255,11 +256,17 @@ TEST_F(LoginFolder, WrongPasswordWritesNothingAndPreparesNoFolder)
     settings().setPassword("abc1");
     settings().setYear(2020);
     processYear = 2020;
+    const auto& key = shell::bdeSettingsKeys()[0];
+    sys.registry[key] = {{"SHAREDMEMSIZE", "1"}, {"SHAREDMEMLOCATION", "1"}};
     const auto result = shell::confirmLogin(2023, "abc2");
     EXPECT_EQ(result.result, shell::LoginResult::WrongPassword);
     EXPECT_EQ(yearkind(), "2020");
     EXPECT_EQ(processYear, 2020);
     EXPECT_FALSE(std::filesystem::exists(prog + "2023data"));
+    EXPECT_EQ(sys.registryWrites, 0) << "the engine settings are repaired only for a user who may log in";
+
+    EXPECT_EQ(shell::confirmLogin(2023, "abc1").result, shell::LoginResult::LoggedInAsUser);
+    EXPECT_EQ(sys.registry[key]["SHAREDMEMSIZE"], "4096");
 }
 
 TEST_F(LoginFolder, TextTypedWhileNoPasswordIsStoredIsRefused)
@@ -428,6 +435,7 @@ TEST_F(LoginFolder, ExistingYearFolderLoadsItsOwnSchoolAndParts)
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(iniDir + "school.dbf", folder + "school.dbf");
     std::filesystem::copy_file(iniDir + "partname.dbf", folder + "partname.dbf");
+    std::filesystem::copy_file(iniDir + "subname.dbf", folder + "subname.dbf");
     editFirst(folder, "school.dbf", {{"SNAME", fromUtf8("  한빛고등학교  ")}, {"CHOIDAE", "2"}});
     editFirst(folder, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"ONESTD", "1"}, {"ONEEND", "8"}});
     partNames[2] = fromUtf8("남은계열");

@@ -19,7 +19,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -94,8 +96,17 @@ private slots:
         QVERIFY(!form.menuItem("N56")->isEnabled());
         QCOMPARE(form.menuItem("basic")->statusTip(), u("모든 작업전에 해야할 기초작업을 합니다"));
         QCOMPARE(form.menuItem("etc1")->statusTip(), u("암호바꾸기, 시스템설명 등..."));
-        emit form.menuItem("pwdchg")->hovered();
+        // A hint goes to panel 1; the date and user panels stay.
+        form.show();
+        form.setStatusPanel(0, "date");
+        form.setStatusPanel(2, "user");
+        form.menuItem("pwdchg")->showStatusText(form.menuBar());
         QCOMPARE(form.statusPanel(1), form.menuItem("pwdchg")->statusTip());
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        for (const char* panel : {"StatusPanel0", "StatusPanel1", "StatusPanel2"})
+            QVERIFY2(form.statusBar()->findChild<QLabel*>(panel)->isVisible(), panel);
+        QCOMPARE(form.statusPanel(0), QString("date"));
+        QCOMPARE(form.statusPanel(2), QString("user"));
 
         const char* buttons[] = {"AdvToolButton1", "AdvToolButton7", "AdvToolButton6", "AdvToolButton5",
                                  "AdvToolButton2", "AdvToolButton3", "AdvToolButton4"};
@@ -169,6 +180,72 @@ private slots:
         QCOMPARE(p.sys.boxes[0].flags, 0);
     }
 
+    void startupEndsWithoutTheSchoolRecord()
+    {
+        Program p;
+        p.prepareYear();
+        std::filesystem::remove(dataDir + "school.dbf");
+        std::filesystem::remove(iniDir + "school.dbf");   // the fallback copy has nothing to bring
+        clickLoginWhenShown();
+        bool exited = false;
+        try {
+            TMainForm form;
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(p.sys.boxes[0].text, fromUtf8("먼저 학교 기본자료를 입력하세요!!"));
+        QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(p.sys.boxes[0].flags, 0);
+        QCOMPARE(maxPartCount, 0);   // nothing further of the start-up ran
+    }
+
+    void damagedSchoolTableIsShownAndTheWindowGoesOn()
+    {
+        Program p;
+        p.prepareYear();
+        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
+        testsupport::writeBytes(dataDir + "school.dbf", std::string(40, '\x7f'));
+        testsupport::writeBytes(appDir + "_old.DBF", "x");
+        clickLoginWhenShown();
+        TMainForm form;
+        QCOMPARE(p.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(p.sys.boxes[0].caption, os::applicationTitle());
+        QCOMPARE(p.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        QVERIFY(!p.sys.boxes[0].text.empty());
+        // The steps after the school record did not run.
+        QCOMPARE(partNames[1], std::string());
+        QVERIFY(!form.windowTitle().startsWith(u("razoravu")));
+        QVERIFY(std::filesystem::exists(appDir + "_old.DBF"));
+        QCOMPARE(MainForm, &form);
+    }
+
+    void yearItemSetsTheCaptionAgainWhenItCreatesTheWindow()
+    {
+        Program p;
+        p.prepareYear();
+        {
+            dbf::Table school;
+            school.open(dataDir, "school.dbf");
+            school.first();
+            school.edit();
+            school.setString("SNAME", fromUtf8("한빛고"));
+            school.post();
+        }
+        TMainForm form(TMainForm::Startup::Skip);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.setCaption("other");
+        form.menuItem("N77")->trigger();
+        QCOMPARE(form.windowTitle(), u("razoravu-한빛고-2026년도"));
+        // The window that is open and active again: no new caption.
+        form.setCaption("other");
+        form.menuItem("N77")->trigger();
+        QCOMPARE(form.windowTitle(), QString("other"));
+        QVERIFY(p.sys.boxes.empty());
+    }
+
     void showOrCreateReusesTheOpenWindowAndMenusFollowChildren()
     {
         Program p;
@@ -189,6 +266,26 @@ private slots:
         QTRY_COMPARE(form.mdiArea->subWindowList().size(), 0);
         QTRY_VERIFY(form.menuItem("basic")->isEnabled());
         QVERIFY(form.Webpanel->isVisible());
+        QVERIFY(p.sys.boxes.empty());
+    }
+
+    void deletingTheMainWindowWithTaskWindowsOpen()
+    {
+        // The task windows go with the MDI area after the main window's own
+        // parts are gone; no activation may reach it then (the sanitizer
+        // build reports any member use).
+        Program p;
+        p.prepareYear();
+        auto* form = new TMainForm(TMainForm::Startup::Skip);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->menuItem("pwdchg")->trigger();
+        form->menuItem("N77")->trigger();
+        QCOMPARE(form->mdiArea->subWindowList().size(), 2);
+        QCOMPARE(MainForm, form);
+        delete form;
+        QCOMPARE(MainForm, nullptr);
+        QCOMPARE(frame::mdiArea(), nullptr);
         QVERIFY(p.sys.boxes.empty());
     }
 

@@ -191,14 +191,13 @@ private slots:
         Tpwdchgform* w = f.open();
         Boxes b(w);
         b.fill(pwd1, pwd2, name, explain);
-        f.sys.pushAnswer(os::IDOK);
         QTest::mouseClick(b.save, Qt::LeftButton);
 
-        QCOMPARE(f.sys.boxes.size(), size_t(2));
-        QCOMPARE(f.sys.boxes[0].text, fromUtf8("암호가 변경되었습니다"));
-        QCOMPARE(txt::toQString(f.sys.boxes[1].text), message);
-        QCOMPARE(txt::toQString(f.sys.boxes[1].caption), caption);
-        QCOMPARE(f.sys.boxes[1].flags, os::MB_ICONSTOP);
+        // Refused before the user is told of any change.
+        QCOMPARE(f.sys.boxes.size(), size_t(1));
+        QCOMPARE(txt::toQString(f.sys.boxes[0].text), message);
+        QCOMPARE(txt::toQString(f.sys.boxes[0].caption), caption);
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_ICONSTOP);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(!f.settings().hasPassword());
         QCOMPARE(f.settings().userName(), std::string("before"));
@@ -214,6 +213,8 @@ private slots:
         f.sys.pushAnswer(os::IDCANCEL);
         QTest::mouseClick(b.save, Qt::LeftButton);
         QCOMPARE(f.sys.boxes.size(), size_t(1));
+        QCOMPARE(f.sys.boxes[0].text, fromUtf8("암호가 변경되었습니다"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OKCANCEL | os::MB_ICONQUESTION);
         QVERIFY(!f.settings().hasPassword());
         QVERIFY(f.settings().userName().empty());
         QCOMPARE(b.pwd2->text(), QString("abc"));

@@ -3,6 +3,8 @@
 // all name the chosen year.
 #include "shell/year_window.h"
 
+#include "shell/main_window.h"
+
 #include "common/dbf/table.h"
 #include "common/frame.h"
 #include "common/globals.h"
@@ -53,7 +55,7 @@ private slots:
         QTest::newRow("stored 2015") << 2015 << 2023 << u("2015년도");
         QTest::newRow("none stored") << 0 << 2023 << u("2023년도");
         QTest::newRow("stored 2007") << 2007 << 2012 << u("2012년도");
-        QTest::newRow("neither listed") << 2007 << 2030 << u("2024년도");
+        QTest::newRow("neither listed") << 2007 << 2030 << u("2009년도");
     }
     void listRunsToTheCurrentYearAndStartsOnTheStoredYear()
     {
@@ -125,7 +127,8 @@ private slots:
         Frame f;
         const std::string folder = f.prog + "2020data/";
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(iniDir + "school.dbf", folder + "school.dbf");
+        for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
+            std::filesystem::copy_file(iniDir + table, folder + table);
         QWidget* w = f.open();
         auto* list = part<QComboBox>(w, "ComboBox1");
         list->setCurrentIndex(list->findText(u("2020년도")));
@@ -134,6 +137,61 @@ private slots:
         QVERIFY(std::filesystem::exists(folder + "jugan.dbf"));
         QVERIFY(!std::filesystem::exists(folder + "student.dbf"));
         QCOMPARE(dataDir, folder);
+        QVERIFY(f.sys.boxes.empty());
+    }
+
+    void mainWindowFollowsTheNewYearsSchool()
+    {
+        testsupport::LoggedInFolder f(2023);
+        ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
+        const std::string folder = f.prog + "2020data/";
+        std::filesystem::create_directories(folder);
+        for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
+            std::filesystem::copy_file(iniDir + table, folder + table);
+        {
+            dbf::Table t;
+            t.open(folder, "school.dbf");
+            t.first();
+            t.edit();
+            t.setString("SNAME", fromUtf8("가온고등학교"));
+            t.post();
+        }
+        TMainForm main(TMainForm::Startup::Skip);
+        main.show();
+        main.applyMenuVisibility();
+        QVERIFY(!main.menuItem("N87")->isVisible());
+
+        main.menuItem("N77")->trigger();
+        auto* w = qobject_cast<TyearsetForm1*>(frame::findChild("TyearsetForm1"));
+        QVERIFY(w);
+        w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(u("2020년도")));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QVERIFY(f.sys.boxes.empty());
+        QCOMPARE(schoolName, fromUtf8("가온고등학교"));
+        QVERIFY(main.menuItem("N87")->isVisible());
+        QCOMPARE(main.windowTitle(), u("razoravu-가온고등학교-2020년도"));
+    }
+
+    void yearFolderWithoutThePartTableEndsTheProgramAsAStartWould()
+    {
+        Frame f;
+        const std::string folder = f.prog + "2020data/";
+        std::filesystem::create_directories(folder);
+        for (const char* table : {"school.dbf", "subname.dbf"}) std::filesystem::copy_file(iniDir + table, folder + table);
+        QWidget* w = f.open();
+        auto* list = part<QComboBox>(w, "ComboBox1");
+        list->setCurrentIndex(list->findText(u("2020년도")));
+        bool exited = false;
+        try {
+            static_cast<TyearsetForm1*>(w)->BitBtn1Click();
+        } catch (const os::ExitRequested& e) {
+            exited = e.code == 0;
+        }
+        QVERIFY(exited);
+        QCOMPARE(f.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sys.boxes[0].text, fromUtf8("먼저 계열명을 입력하세요!!"));
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK);
     }
 };
 
