@@ -461,6 +461,15 @@ private slots:
         QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
         QCOMPARE(frame::childCount(), before);   // not registered: nothing opens
         QVERIFY(r.sys.boxes.empty());
+
+        int made = 0;
+        frame::registerWindow("Tneisallcopyform1", [&made] {
+            ++made;
+            return new frame::MdiChild;
+        });
+        QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
+        QCOMPARE(made, 1);
+        QCOMPARE(frame::childCount(), before + 1);
     }
 
     void deletionPanelDeletesOnePartsGrade()
