@@ -222,8 +222,6 @@ bool TstdForm1::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Lifecycle -----------------------------------------------------------------
 
-void TstdForm1::FormCreate() {}
-
 void TstdForm1::showEvent(QShowEvent* event)
 {
     runFormShowOnce();
@@ -246,6 +244,10 @@ void TstdForm1::FormShow() { ComboBox3Change(); }
 void TstdForm1::FormActivate()
 {
     hintsFollow_ = false;
+    struct HintsAfter {
+        bool& on;
+        ~HintsAfter() { on = true; }
+    } hintsAfter{hintsFollow_};
     runFormShowOnce();
     ComboBox1->clear();
     ComboBox_Part->clear();
@@ -274,7 +276,6 @@ void TstdForm1::FormActivate()
     BitBtn1Click();
     StringGrid1->selectCell(kColName, 1);
     StringGrid1->clearChanged();
-    hintsFollow_ = true;
     StringGrid1->setFocus();
 }
 

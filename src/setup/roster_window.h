@@ -78,7 +78,6 @@ public:
     bool SaveClassRoster();
 
 protected:
-    void FormCreate() override;
     void FormActivate() override;
     void FormCloseQuery(bool& canClose) override;
     void showEvent(QShowEvent* event) override;
