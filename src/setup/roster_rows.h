@@ -47,11 +47,11 @@ RosterRows emptyRosterRows();
 // overwrites an earlier one.
 RosterRows rosterRowsFromStudents(const std::vector<Student>& students);
 
-// Status, sex, special-kind and vocational cells: an empty cell or a display
+// Status, sex, talent-kind and vocational cells: an empty cell or a display
 // name stays, the decimal code of a name becomes that name, any other text is
 // cleared.
 void ShowCodeNames(RosterRows& rows);
-// Rows with a name get status, special kind and vocational class "1" where
+// Rows with a name get status, talent kind and vocational class "1" where
 // those cells are empty.
 void FillRowDefaults(RosterRows& rows);
 // What a save stores: codes become names, defaults are filled, and the

@@ -114,7 +114,7 @@ TEST(StudentCodes, NamesAndCodesOfEveryList)
     }
 }
 
-TEST(StudentCodes, StatusRulesClearSpecialVocationalAndMajor)
+TEST(StudentCodes, StatusRulesClearTalentVocationalAndMajor)
 {
     for (int status = 0; status <= 9; ++status) {
         Student s;

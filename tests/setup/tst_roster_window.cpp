@@ -136,7 +136,7 @@ QStringList items(const QComboBox* box)
 }
 
 // 30 students as a spreadsheet gives them: name, status, resident number,
-// sex, C/S number, special kind, vocational class as codes; tab-separated.
+// sex, C/S number, talent kind, vocational class as codes; tab-separated.
 QString sheetOfThirty()
 {
     QString text;
