@@ -356,6 +356,22 @@ private slots:
         QVERIFY(r.sys.boxes.empty());
     }
 
+    void comingBackFromAnotherWindowReloadsTheFirstClass()
+    {
+        Roster r;
+        r.writeRoster({Roster::rec(1, 1, 1, 1, "하나", 1), Roster::rec(1, 1, 2, 1, "이반", 1)});
+        TstdForm1* w = r.openRoster();
+        Roster::choose(w->ComboBox3, 1);
+        QCOMPARE(r.cell(1, 1), u("이반"));
+        frame::registerWindow("Tother", [] { return new frame::MdiChild; });
+        frame::showOrCreateChild("Tother");
+        r.area->setActiveSubWindow(w->subWindow());
+        QTRY_COMPARE(w->ComboBox3->currentIndex(), 0);
+        QCOMPARE(r.cell(1, 1), u("하나"));
+        QCOMPARE(w->labelban->text(), QStringLiteral("1"));
+        QVERIFY(r.sys.boxes.empty());
+    }
+
     void closingWithEditsAsks()
     {
         struct Case {
