@@ -168,13 +168,6 @@ void applyStatusRules(Student& s)
     }
 }
 
-bool rosterHasRecords()
-{
-    dbf::Table t;
-    t.open(dataDir, kFile, dbf::Table::Mode::ReadOnly);
-    return t.recordCount() > 0;
-}
-
 std::vector<Student> LoadClassStudents(int part, int grade, int cls)
 {
     dbf::Table t;

@@ -47,9 +47,6 @@ struct Student {
 // clears SKILL and keeps JOB and SEBU.
 void applyStatusRules(Student& s);
 
-// True when the year folder's student.dbf holds at least one live record.
-bool rosterHasRecords();
-
 // The students of one class as the roster window shows them: the records of
 // (part, grade, class) whose JAEHAK is above 0 and whose number is 1..70, in
 // the table's order. Throws dbf::Error (missing or damaged table).

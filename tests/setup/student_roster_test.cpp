@@ -321,10 +321,8 @@ TEST_F(RosterTable, LoadShowsStudentsOfTheClassOnly)
     std::vector<std::string> names;
     for (const Student& s : LoadClassStudents(1, 2, 1)) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{k("하나"), k("칠십")}));
-    EXPECT_TRUE(rosterHasRecords());
     write({});
     EXPECT_TRUE(LoadClassStudents(1, 2, 1).empty());
-    EXPECT_FALSE(rosterHasRecords());
 }
 
 TEST_F(RosterTable, NoClassInTheLabelsWritesNothing)
