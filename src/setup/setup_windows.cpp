@@ -7,6 +7,7 @@
 #include "setup/major_window.h"
 #include "setup/teacher_window.h"
 #include "setup/subject_window.h"
+#include "setup/roster_window.h"
 
 namespace setup {
 
@@ -18,6 +19,7 @@ void registerSetupWindows()
     frame::registerWindow<TdanimForm1>();
     frame::registerWindow<Tsebuform>();
     frame::registerWindow<Tsubnameform>();
+    frame::registerWindow<TstdForm1>();
 }
 
 }  // namespace setup
