@@ -141,10 +141,13 @@ TEST(TeacherNames, AFailedSaveWritesNothing)
     TeacherYear year(kThreeParts);
     setup::SeedTeacherTable();
     const std::string before = testsupport::readBytes(year.file("tcname.dbf"));
-    dbf::Table::setFaultHook([](std::string_view step) {
-        if (step == "rename") throw dbf::Error("disk full");
-    });
-    EXPECT_THROW(setup::SaveTeacherNames({{1, 1, 1, "a", "b"}, {9, 1, 1, "c", "d"}}), dbf::Error);
-    dbf::Table::setFaultHook({});
-    EXPECT_EQ(testsupport::readBytes(year.file("tcname.dbf")), before);
+    for (const char* failing : {"journal", "journaled", "write", "written", "commit"}) {
+        SCOPED_TRACE(failing);
+        dbf::Table::setFaultHook([failing](std::string_view step) {
+            if (step == failing) throw dbf::Error("disk full");
+        });
+        EXPECT_THROW(setup::SaveTeacherNames({{1, 1, 1, "a", "b"}, {9, 1, 1, "c", "d"}}), dbf::Error);
+        dbf::Table::setFaultHook({});
+        EXPECT_EQ(testsupport::readBytes(year.file("tcname.dbf")), before);
+    }
 }
