@@ -287,8 +287,9 @@ void TMainForm::FormCreate()
     login->exec();
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-    shell::loadProcessingYear();
-    startupDone_ = true;
+    // Activations re-read the school record once it has been read here,
+    // also when a clean-up fails after it.
+    shell::loadProcessingYear([this] { startupDone_ = true; });
 }
 
 void TMainForm::applyMenuVisibility()

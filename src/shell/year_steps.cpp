@@ -28,7 +28,7 @@ void clearPartGlobals()
 
 }  // namespace
 
-void loadProcessingYear()
+void loadProcessingYear(const std::function<void()>& settingsRead)
 {
     setDataDirFromYear();
     if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
@@ -40,6 +40,7 @@ void loadProcessingYear()
         MainForm->setCaption(mainCaption());
         MainForm->applyMenuVisibility();
     }
+    if (settingsRead) settingsRead();
     startupCleanups();
 }
 

@@ -3,6 +3,8 @@
 // a start in it would give.
 #pragma once
 
+#include <functional>
+
 namespace shell {
 
 // dataDir and processYearText from processYear (the folder is created when
@@ -11,8 +13,8 @@ namespace shell {
 // ends); the part globals, cleared first (no partname.dbf: "먼저 계열명을
 // 입력하세요!!" and the program ends); the card configuration; with a main
 // window, its caption and the items that depend on the school and the
-// installation; the clean-ups. A damaged table raises its error and the
-// steps after it do not run.
-void loadProcessingYear();
+// installation; then settingsRead (when given); the clean-ups. A damaged
+// table raises its error and the steps after it do not run.
+void loadProcessingYear(const std::function<void()>& settingsRead = {});
 
 }  // namespace shell

@@ -6,10 +6,12 @@
 // one fixed row), texts in and out as CP949 bytes, an edit mask per column in
 // the old three-part notation ("pattern;keep literals;blank"), read-only
 // columns, Enter moving to the next cell, and a changed mark that any key,
-// edit or paste sets.
+// edit or paste sets. With exactly one fixed row, that row is shown as the
+// grid's header so the titles stay in view while the cells scroll (row 0 is
+// then hidden in the table: read it with cells()/shownText(), its height with
+// rowHeightOf()).
 //
-//   auto* g = kit::makeStringGrid(this, "StringGrid1", {8, 40, 600, 400});
-//   g->setColCount(4); g->setRowCount(31);
+//   auto* g = kit::stringGrid(this, "StringGrid1", {8, 40, 600, 400}, 4, 31);   // 1 fixed column and row
 //   g->setFixedRows(1); g->setFixedCols(1);
 //   g->setTitles({"반", "담임명", "부담임명"});      // row 0 from column 0, UTF-8 literals
 //   g->setColWidth(1, 120);
