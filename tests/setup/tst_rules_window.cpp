@@ -9,6 +9,7 @@
 #include "setup_window_fixture.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,9 @@ private slots:
     {
         SetupFrame f;
         auto* w = f.open<Tchuriruleform>();
+        QFont screenFont(u("NanumGothicCoding"), 10);   // the program's screens: a Korean coding font, bold
+        screenFont.setBold(true);
+        w->setFont(screenFont);
         auto* outer = part<QGroupBox>(w, "GroupBox1");
         auto* talents = part<QGroupBox>(w, "GroupBox4");
         QCOMPARE(outer->title(), u("특기생처리 및 결시처리기준"));
@@ -79,6 +83,7 @@ private slots:
             QComboBox* b = box(w, name);
             QCOMPARE(b->parentWidget(), talents);
             QVERIFY2(talents->contentsRect().contains(b->geometry()), name);
+            QVERIFY2(b->width() >= b->sizeHint().width(), name);   // the longest rule shows whole
         }
         QCOMPARE(box(w, "ComboBox3")->parentWidget(), outer);
     }
