@@ -111,7 +111,7 @@ void TschoolForm1::buildForm()
     ComboBox12 = kit::combo(reader, "ComboBox12", {105, 56, 60, 24});
     fillNumbers(ComboBox12, 1, 5);
     kit::label(reader, "Label14", "카드리더기", {10, 90, 90, 22});
-    ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 270, 24});
+    ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 385, 24});
     setup::fillList(ComboBox6, setup::readerModelItems());
     kit::label(reader, "Label15", "통신포트", {10, 122, 90, 22});
     ComboBox7 = kit::combo(reader, "ComboBox7", {105, 120, 100, 24});

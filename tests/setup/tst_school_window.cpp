@@ -241,7 +241,7 @@ private slots:
     {
         SetupFrame f;
         auto* w = f.open<TschoolForm1>();
-        for (QComboBox* box : {w->ComboBox1, w->ComboBox2, w->ComboBox8, w->ComboBox13}) {
+        for (QComboBox* box : {w->ComboBox1, w->ComboBox2, w->ComboBox6, w->ComboBox8, w->ComboBox13}) {
             // The list's own size for its longest item, arrow and frame included.
             QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
             QWidget* note = box->parentWidget();
