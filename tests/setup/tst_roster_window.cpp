@@ -19,11 +19,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <map>
@@ -146,6 +148,18 @@ QString sheetOfThirty()
                 QStringLiteral("\t%1\t1\t%2\r\n").arg(20240000 + i).arg(i == 7 ? 2 : 1);
     }
     return text;
+}
+
+// The text the user sees at a point of the grid: a cell or a column title,
+// whichever view lies on top there.
+QString seenAt(kit::StringGrid* g, QPoint at)
+{
+    QWidget* shown = g->childAt(at);   // a view's viewport
+    QWidget* view = shown ? shown->parentWidget() : nullptr;
+    if (auto* head = qobject_cast<QHeaderView*>(view))
+        return head->model()->headerData(head->logicalIndexAt(shown->mapFrom(g, at)), Qt::Horizontal).toString();
+    auto* cells = qobject_cast<QAbstractItemView*>(view);
+    return cells ? cells->indexAt(shown->mapFrom(g, at)).data().toString() : QString();
 }
 
 }  // namespace
@@ -277,6 +291,35 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), u("가\t재학\n나\t휴학\n"));
         QCOMPARE(w->PopupMenu1->actions().at(0)->text(), QStringLiteral("Copy"));
         QCOMPARE(w->PopupMenu1->actions().at(1)->text(), QStringLiteral("Paste"));
+    }
+
+    void theNumberColumnStaysWhenTheGridScrollsRight()
+    {
+        Roster r;
+        r.writeRoster({Roster::rec(1, 1, 1, 3, "셋째", 1)});
+        r.openRoster();
+        kit::StringGrid* g = r.grid;
+        QScrollBar* bar = g->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);   // 13 columns are wider than the grid
+        const QRect port = g->viewport()->geometry();
+        const int y = port.top() + g->visualRect(g->model()->index(3, 1)).center().y();
+        const QPoint number(port.left() + 5, y);
+        const QPoint title(number.x(), g->horizontalHeader()->geometry().center().y());
+        const QPoint besideNumber(port.left() + g->columnWidth(0) + 5, y);
+        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(seenAt(g, besideNumber), u("셋째"));
+
+        bar->setValue(bar->maximum());
+        QVERIFY(g->visualRect(g->model()->index(3, 1)).right() < 0);   // the names have scrolled away
+        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(seenAt(g, title), u("번호"));
+        QVERIFY(seenAt(g, besideNumber) != u("셋째"));
+
+        // Going back to a name brings it out beside the numbers, not under them.
+        r.go(1, 3);
+        QCOMPARE(seenAt(g, besideNumber), u("셋째"));
+        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(r.cell(0, 3), QStringLiteral("03"));
     }
 
     void keysGiveSexAndTheNextCsNumber()

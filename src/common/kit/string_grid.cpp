@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -248,6 +249,100 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (fixedRows_ == 1 && it->row() == 0) syncHeaders();
     });
+
+    // The fixed columns stay in place: a second view over the same cells,
+    // current cell and selection stands over them and follows the grid's
+    // rows; the grid itself scrolls sideways by pixels beneath it.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    fixedView_ = new QTableView(this);
+    fixedView_->setObjectName(QStringLiteral("fixedColumns"));
+    fixedView_->setModel(model());
+    fixedView_->setSelectionModel(selectionModel());
+    fixedView_->setItemDelegate(new GridDelegate(this));
+    fixedView_->setFocusPolicy(Qt::NoFocus);
+    fixedView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fixedView_->setSelectionMode(QAbstractItemView::NoSelection);
+    fixedView_->setFrameShape(QFrame::NoFrame);
+    fixedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixedView_->setVerticalScrollMode(verticalScrollMode());
+    fixedView_->setWordWrap(false);
+    fixedView_->verticalHeader()->hide();
+    fixedView_->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
+    fixedView_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    fixedView_->horizontalHeader()->setSectionsClickable(false);
+    fixedView_->horizontalHeader()->setHighlightSections(false);
+    fixedView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fixedView_->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedView_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(fixedView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col >= fixedCols_) return;
+        fixedView_->setColumnWidth(col, size);
+        placeFixedView();
+    });
+    // A hidden row is resized to 0 before it is marked hidden.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        fixedView_->setRowHidden(row, size == 0);
+        if (size > 0) fixedView_->setRowHeight(row, size);
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model(), sig, this, [this] { syncFixedView(); });
+}
+
+void StringGrid::syncFixedView()
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const bool fixed = c < fixedCols_;
+        fixedView_->setColumnHidden(c, !fixed);
+        if (fixed) fixedView_->setColumnWidth(c, columnWidth(c));
+    }
+    for (int r = 0; r < rowCount(); ++r) {
+        fixedView_->setRowHidden(r, isRowHidden(r));
+        if (!isRowHidden(r)) fixedView_->setRowHeight(r, rowHeight(r));
+    }
+    placeFixedView();
+}
+
+int StringGrid::fixedViewWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c) w += columnWidth(c);
+    return std::min(w, viewport()->width());
+}
+
+void StringGrid::placeFixedView()
+{
+    const bool on = fixedCols_ > 0 && fixedCols_ < columnCount();
+    fixedView_->setVisible(on);
+    if (!on) return;
+    QHeaderView* head = horizontalHeader();
+    const bool withHead = !head->isHidden();
+    fixedView_->horizontalHeader()->setVisible(withHead);
+    if (withHead) fixedView_->horizontalHeader()->setFixedHeight(head->height());
+    const QRect port = viewport()->geometry();
+    const int top = withHead ? head->geometry().top() : port.top();
+    fixedView_->setGeometry(port.left(), top, fixedViewWidth(), port.bottom() - top + 1);
+    fixedView_->raise();
+    fixedView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void StringGrid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    if (fixedView_) placeFixedView();
+}
+
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    // A scrolling cell is not left beneath the fixed columns.
+    if (!index.isValid() || index.column() < fixedCols_ || fixedView_->isHidden()) return;
+    const int covered = fixedView_->width();
+    const QRect cell = visualRect(index);
+    if (cell.width() > 0 && cell.left() < covered)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (covered - cell.left()));
 }
 
 StringGrid::~StringGrid() = default;
@@ -287,12 +382,14 @@ void StringGrid::setFixedRows(int n)
     if (fixedRows_ == 1 && rowCount() > 0) setRowHidden(0, false);
     fixedRows_ = std::max(0, n);
     syncHeaders();
+    syncFixedView();
     viewport()->update();
 }
 
 void StringGrid::setFixedCols(int n)
 {
     fixedCols_ = std::max(0, n);
+    syncFixedView();
     viewport()->update();
 }
 
@@ -388,6 +485,7 @@ void StringGrid::setColWidths(std::initializer_list<int> px)
 void StringGrid::setDefaultRowHeight(int px)
 {
     verticalHeader()->setDefaultSectionSize(px);
+    fixedView_->verticalHeader()->setDefaultSectionSize(px);
     for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
     syncHeaders();
 }

@@ -9,7 +9,8 @@
 // edit or paste sets. With exactly one fixed row, that row is shown as the
 // grid's header so the titles stay in view while the cells scroll (row 0 is
 // then hidden in the table: read it with cells()/shownText(), its height with
-// rowHeightOf()).
+// rowHeightOf()). The fixed columns stay at the left while the other
+// columns scroll sideways: a view over the same cells stands over them.
 //
 //   auto* g = kit::stringGrid(this, "StringGrid1", {8, 40, 600, 400}, 4, 31);   // 1 fixed column and row
 //   g->setFixedRows(1); g->setFixedCols(1);
@@ -168,6 +169,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
 
 private:
     friend class GridDelegate;
@@ -178,6 +181,10 @@ private:
     bool handleKey(QKeyEvent* event, bool fromEditor);
     void moveToNextCell();
     EditMask maskFor(int col, int row) const;
+    // The view that keeps the fixed columns in place.
+    void syncFixedView();
+    void placeFixedView();
+    int fixedViewWidth() const;
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
@@ -191,6 +198,7 @@ private:
     std::map<int, EditMask> masks_;
     std::map<int, bool> readOnly_;
     std::map<int, int> maxBytes_;
+    QTableView* fixedView_ = nullptr;
 };
 
 // The read-only grid over selected table rows (the data-bound grids): one
