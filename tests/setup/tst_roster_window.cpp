@@ -13,13 +13,13 @@
 #include "setup/table_layouts.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
+#include "tools/seen_at.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -148,18 +148,6 @@ QString sheetOfThirty()
                 QStringLiteral("\t%1\t1\t%2\r\n").arg(20240000 + i).arg(i == 7 ? 2 : 1);
     }
     return text;
-}
-
-// The text the user sees at a point of the grid: a cell or a column title,
-// whichever view lies on top there.
-QString seenAt(kit::StringGrid* g, QPoint at)
-{
-    QWidget* shown = g->childAt(at);   // a view's viewport
-    QWidget* view = shown ? shown->parentWidget() : nullptr;
-    if (auto* head = qobject_cast<QHeaderView*>(view))
-        return head->model()->headerData(head->logicalIndexAt(shown->mapFrom(g, at)), Qt::Horizontal).toString();
-    auto* cells = qobject_cast<QAbstractItemView*>(view);
-    return cells ? cells->indexAt(shown->mapFrom(g, at)).data().toString() : QString();
 }
 
 }  // namespace
@@ -306,19 +294,19 @@ private slots:
         const QPoint number(port.left() + 5, y);
         const QPoint title(number.x(), g->horizontalHeader()->geometry().center().y());
         const QPoint besideNumber(port.left() + g->columnWidth(0) + 5, y);
-        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
-        QCOMPARE(seenAt(g, besideNumber), u("셋째"));
+        QCOMPARE(testsupport::seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(testsupport::seenAt(g, besideNumber), u("셋째"));
 
         bar->setValue(bar->maximum());
         QVERIFY(g->visualRect(g->model()->index(3, 1)).right() < 0);   // the names have scrolled away
-        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
-        QCOMPARE(seenAt(g, title), u("번호"));
-        QVERIFY(seenAt(g, besideNumber) != u("셋째"));
+        QCOMPARE(testsupport::seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(testsupport::seenAt(g, title), u("번호"));
+        QVERIFY(testsupport::seenAt(g, besideNumber) != u("셋째"));
 
         // Going back to a name brings it out beside the numbers, not under them.
         r.go(1, 3);
-        QCOMPARE(seenAt(g, besideNumber), u("셋째"));
-        QCOMPARE(seenAt(g, number), QStringLiteral("03"));
+        QCOMPARE(testsupport::seenAt(g, besideNumber), u("셋째"));
+        QCOMPARE(testsupport::seenAt(g, number), QStringLiteral("03"));
         QCOMPARE(r.cell(0, 3), QStringLiteral("03"));
     }
 

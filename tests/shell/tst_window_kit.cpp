@@ -12,6 +12,7 @@
 #include "common/system/input_box.h"
 #include "common/text/cp949.h"
 #include "tools/program_fixture.h"
+#include "tools/seen_at.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using testsupport::u;
@@ -311,6 +313,61 @@ private slots:
             g->selectCell(2, 2);
             g->grab().save(QString::fromLocal8Bit(shot));
         }
+    }
+
+    void fixedColumnsStayAtTheLeftWhileTheOthersScroll_data()
+    {
+        QTest::addColumn<int>("fixedCols");
+        QTest::addColumn<int>("fixedRows");
+        QTest::addColumn<int>("hiddenCol");
+        QTest::newRow("one column, title row") << 1 << 1 << -1;
+        QTest::newRow("two columns, title row") << 2 << 1 << -1;
+        QTest::newRow("two columns, no fixed row") << 2 << 0 << -1;
+        QTest::newRow("three columns, one hidden") << 3 << 1 << 1;
+    }
+
+    void fixedColumnsStayAtTheLeftWhileTheOthersScroll()
+    {
+        QFETCH(int, fixedCols);
+        QFETCH(int, fixedRows);
+        QFETCH(int, hiddenCol);
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setColCount(10);
+        g->setRowCount(40);
+        g->setFixedRows(fixedRows);
+        g->setFixedCols(fixedCols);
+        for (int c = 0; c < 10; ++c) {
+            g->setColWidth(c, 70);
+            for (int r = 0; r < 40; ++r) g->setCellText(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+        }
+        if (hiddenCol >= 0) g->setColumnHidden(hiddenCol, true);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+        g->verticalScrollBar()->setValue(10);
+        QVERIFY(g->horizontalScrollBar()->value() > 0);
+
+        const QRect port = g->viewport()->geometry();
+        const int row = g->rowAt(port.height() / 2);
+        QVERIFY(row > 10);
+        const int y = port.top() + g->rowViewportPosition(row) + 5;
+        int x = port.left();
+        for (int c = 0; c < fixedCols; ++c) {
+            if (c == hiddenCol) continue;
+            QCOMPARE(testsupport::seenAt(g.get(), {x + 5, y}), QStringLiteral("%1:%2").arg(c).arg(row));
+            if (fixedRows == 1)
+                QCOMPARE(testsupport::seenAt(g.get(), {x + 5, g->horizontalHeader()->geometry().center().y()}),
+                         QStringLiteral("%1:0").arg(c));
+            x += 70;
+        }
+        QCOMPARE(g->cells(0, row), QStringLiteral("0:%1").arg(row).toStdString());   // still cells of the grid
+        QVERIFY(testsupport::seenAt(g.get(), {x + 5, y}) != QStringLiteral("%1:%2").arg(fixedCols).arg(row));
+
+        // The first scrolling column comes out beside the fixed ones, not under them.
+        g->selectCell(fixedCols, row);
+        QCOMPARE(testsupport::seenAt(g.get(), {x + 5, y}), QStringLiteral("%1:%2").arg(fixedCols).arg(row));
+        QCOMPARE(testsupport::seenAt(g.get(), {port.left() + 5, y}), QStringLiteral("0:%1").arg(row));
+        QCOMPARE(g->colWidth(0), 70);
     }
 
     void vclMasksBecomeQtMasks_data()
