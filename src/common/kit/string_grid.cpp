@@ -338,7 +338,7 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     QTableWidget::scrollTo(index, hint);
     // A scrolling cell is not left beneath the fixed columns.
-    if (!index.isValid() || index.column() < fixedCols_ || fixedView_->isHidden()) return;
+    if (!fixedView_ || !index.isValid() || index.column() < fixedCols_ || fixedView_->isHidden()) return;
     const int covered = fixedView_->width();
     const QRect cell = visualRect(index);
     if (cell.width() > 0 && cell.left() < covered)
