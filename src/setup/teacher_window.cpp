@@ -1,5 +1,6 @@
 #include "setup/teacher_window.h"
 
+#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
@@ -83,7 +84,7 @@ void TdanimForm1::loading()
     } hide{Animate1};
 
     listed_.clear();
-    for (setup::TeacherPart& p : setup::LoadTeacherParts())
+    for (setup::PartRow& p : setup::readPartRows(dataDir))
         if (p.name.size() > 2) listed_.push_back(std::move(p));
     if (listed_.empty()) {
         Animate1->hide();
@@ -96,7 +97,7 @@ void TdanimForm1::loading()
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
-        for (const setup::TeacherPart& p : listed_) kit::addItem(ComboBox1, p.name);
+        for (const setup::PartRow& p : listed_) kit::addItem(ComboBox1, p.name);
         ComboBox1->setCurrentIndex(0);
     }
     StringGrid1->setTitles({" 계  열 ", " 학  년 ", " 학  반 ", " 담임명1 ", " 담임명2 "});
@@ -107,7 +108,7 @@ void TdanimForm1::loading()
     ComboBox1Change();
 }
 
-void TdanimForm1::showRowsOf(const setup::TeacherPart& part)
+void TdanimForm1::showRowsOf(const setup::PartRow& part)
 {
     currentPart_ = part.part;
     rows_ = setup::TeacherRowsOfPart(part);
