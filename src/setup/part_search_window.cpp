@@ -6,6 +6,7 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "setup/part_codes.h"
+#include "setup/window_shape.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ void resetPartSearchValues() { gCustomCode = 991; }
 }  // namespace setup
 
 TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), grid_(partsGrid)
+    : QDialog(owner, setup::dialogWithoutSystemButtons()), grid_(partsGrid)
 {
     setObjectName(QStringLiteral("partForm2"));
     setWindowTitle(u("검색 계열명 입력"));

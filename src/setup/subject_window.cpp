@@ -13,13 +13,13 @@
 #include "setup/subject_entry_dialog.h"
 #include "setup/subject_parts.h"
 #include "setup/subject_report.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -155,12 +155,7 @@ void Tsubnameform::FormCreate()
     setup::RefreshNationalSubjectList(appDir, dataDir);
     SetHangulInputMode(Edit1, 1);
     // Maximised, without system buttons: it closes through 닫기 only.
-    QTimer::singleShot(0, this, [this] {
-        if (QMdiSubWindow* sub = subWindow()) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-            sub->showMaximized();
-        }
-    });
+    QTimer::singleShot(0, this, [this] { setup::shapeWithoutSystemButtons(this, true); });
 }
 
 void Tsubnameform::FormActivate()
