@@ -6,7 +6,6 @@
 #include "common/system/guard.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
-#include "setup/grid_editing.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -113,7 +112,7 @@ setup::MajorNames Tsebuform::namesFromGrid() const
 
 void Tsebuform::save()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     setup::SaveMajorNames(currentMajorPart_, namesFromGrid());
     StringGrid1->clearChanged();
 }
@@ -143,7 +142,7 @@ bool Tsebuform::StringGrid1KeyDown(QKeyEvent* event)
         return false;
     }
     inKey_ = true;
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     inKey_ = false;
     const bool fits = check();
     const int row = StringGrid1->row();
@@ -176,7 +175,7 @@ void Tsebuform::FormCloseQuery(bool& canClose)
 
 void Tsebuform::SpeedButton4Click()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     std::vector<setup::MajorListRow> rows;
     rows.reserve(setup::kMajorRows);
     for (int r = 1; r <= setup::kMajorRows; ++r)

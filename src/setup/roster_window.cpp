@@ -380,7 +380,7 @@ RosterRows TstdForm1::rowsFromGrid() const
 
 bool TstdForm1::SaveClassRoster()
 {
-    commitOpenEditor();
+    StringGrid1->finishEdit();
     RosterRows rows = rowsFromGrid();
     if (!setup::SaveClassRoster(labelText(labeljogun), labelText(labelhak), labelText(labelban), rows))
         return false;
@@ -408,21 +408,12 @@ void TstdForm1::SpeedButton1Click()
 
 // ---- Grid ----------------------------------------------------------------------------
 
-void TstdForm1::commitOpenEditor()
-{
-    QWidget* editor = StringGrid1->indexWidget(StringGrid1->currentIndex());
-    if (!editor) return;
-    QMetaObject::invokeMethod(StringGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(StringGrid1, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-}
-
 bool TstdForm1::StringGrid11KeyDown(QKeyEvent* event)
 {
     // The grid has already marked the roster changed.
     const bool enter = isEnter(event);
     if (!enter && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) return false;
-    commitOpenEditor();
+    StringGrid1->finishEdit();
     const int col = StringGrid1->col();
     const int row = StringGrid1->row();
     if (row >= 1 && row <= kRosterPlaces) {

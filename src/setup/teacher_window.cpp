@@ -6,7 +6,6 @@
 #include "common/system/guard.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
-#include "setup/grid_editing.h"
 #include "setup/teacher_report.h"
 
 #include <QComboBox>
@@ -134,7 +133,7 @@ std::vector<setup::TeacherName> TdanimForm1::rowsFromGrid() const
 
 void TdanimForm1::save()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     setup::SaveTeacherNames(rowsFromGrid());
     StringGrid1->clearChanged();
     kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
@@ -142,7 +141,7 @@ void TdanimForm1::save()
 
 void TdanimForm1::askToSave()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (frame::askSaveChanges(os::MB_OKCANCEL | os::MB_ICONQUESTION) == frame::SaveAnswer::Save)
         save();
     else
@@ -170,7 +169,7 @@ bool TdanimForm1::StringGrid1KeyDown(QKeyEvent* event)
 {
     StringGrid1->markChanged();
     if (!isEnter(event)) return false;
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     const int row = StringGrid1->row();
     if (row < StringGrid1->rowCount() - 1) StringGrid1->selectCell(StringGrid1->col(), row + 1);
     return true;
@@ -178,14 +177,14 @@ bool TdanimForm1::StringGrid1KeyDown(QKeyEvent* event)
 
 void TdanimForm1::SpeedButton2Click()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (!changed()) return;
     save();
 }
 
 void TdanimForm1::FormCloseQuery(bool& canClose)
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (changed()) askToSave();
     canClose = true;
 }

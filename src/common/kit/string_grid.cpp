@@ -526,6 +526,18 @@ void StringGrid::moveToNextCell()
     selectCell(c, r);
 }
 
+void StringGrid::finishEdit()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        QWidget* focus = focusWidget();
+        if (focus && focus != this && isAncestorOf(focus)) editor = focus;
+    }
+    if (!editor || editor == this) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
 {
     if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt ||
@@ -534,14 +546,7 @@ bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
     changed_ = true;
     if (onKeyDown && onKeyDown(event)) return true;
     if (isEnter(event) && enterMovesNext_) {
-        if (fromEditor) {
-            QWidget* editor = indexWidget(currentIndex());
-            if (!editor) editor = qobject_cast<QWidget*>(focusWidget());
-            if (editor && editor != this) {
-                commitData(editor);
-                closeEditor(editor, QAbstractItemDelegate::NoHint);
-            }
-        }
+        if (fromEditor) finishEdit();
         moveToNextCell();
         return true;
     }

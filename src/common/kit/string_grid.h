@@ -133,6 +133,10 @@ public:
     std::function<bool(QKeyEvent* event)> onKeyDown;
     // A key released in the grid or its editor.
     std::function<void(QKeyEvent* event)> onKeyUp;
+    // Ends an edit in progress in the current cell: the editor's text becomes
+    // the cell's text (as when the user leaves the cell) and the editor
+    // closes. Nothing happens when no editor is open.
+    void finishEdit();
 
     // ---- Looks ----
     // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
