@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kNameCol = 2;
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 std::string numberText(int n)
 {

@@ -62,7 +62,7 @@ constexpr const char* kRosterChoices[] = {"1학년 명렬표 전체", "2학년 �
 constexpr const char* kAddressChoices[] = {"1학년 주소 전체", "2학년 주소 전체", "3학년 주소 전체",
                                            "1, 2, 3학년 주소 전체"};
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 // A hint as Panel1 shows it: the text with trailing blanks.
 QString hintText(const char* utf8)

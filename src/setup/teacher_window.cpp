@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kNameCols[] = {3, 4};
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,9 @@ std::string text(const QLineEdit* edit);
 void setText(QLineEdit* edit, const std::string& cp949);
 std::string currentText(const QComboBox* combo);
 void addItem(QComboBox* combo, const std::string& cp949);
+
+// True for either Enter key (the main one and the keypad's).
+bool isEnter(const QKeyEvent* e);
 
 // Moves the focus from `from` to the next enabled, visible control of the
 // form in tab order.

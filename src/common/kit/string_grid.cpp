@@ -1,5 +1,6 @@
 #include "common/kit/string_grid.h"
 
+#include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 
@@ -14,8 +15,6 @@
 
 namespace kit {
 namespace {
-
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
 const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
