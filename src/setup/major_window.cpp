@@ -6,11 +6,11 @@
 #include "common/system/guard.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <cstdio>
@@ -68,7 +68,7 @@ void Tsebuform::buildForm()
 void Tsebuform::showEvent(QShowEvent* event)
 {
     frame::MdiChild::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized()) sub->showMaximized();
+    setup::showMaximised(this);
 }
 
 void Tsebuform::FormCreate()

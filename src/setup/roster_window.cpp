@@ -5,6 +5,7 @@
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/window_shape.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -235,7 +235,7 @@ void TstdForm1::runFormShowOnce()
     // hidden labels and writes nothing, so opening the window writes nothing.
     if (shown_) return;
     shown_ = true;
-    if (QMdiSubWindow* sub = subWindow()) sub->showMaximized();
+    setup::showMaximised(this);
     os::guarded([this] { FormShow(); });
 }
 

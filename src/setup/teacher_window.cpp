@@ -7,12 +7,12 @@
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
 #include "setup/teacher_report.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -64,7 +64,7 @@ void TdanimForm1::FormCreate() { currentPart_ = 1; }
 void TdanimForm1::showEvent(QShowEvent* event)
 {
     frame::MdiChild::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized()) sub->showMaximized();
+    setup::showMaximised(this);
 }
 
 void TdanimForm1::FormActivate() { loading(); }

@@ -20,6 +20,12 @@ void shapeWithoutSystemButtons(frame::MdiChild* window, bool maximised)
     if (maximised) sub->showMaximized();
 }
 
+void showMaximised(frame::MdiChild* window)
+{
+    QMdiSubWindow* sub = window->subWindow();
+    if (sub && !sub->isMaximized()) sub->showMaximized();
+}
+
 void placeInArea(frame::MdiChild* window, int top, int heightPermille)
 {
     QMdiSubWindow* sub = window->subWindow();

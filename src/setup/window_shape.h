@@ -14,6 +14,9 @@ namespace setup {
 // The window's MDI frame loses its system buttons; maximised, it fills the
 // MDI area.
 void shapeWithoutSystemButtons(frame::MdiChild* window, bool maximised);
+// The window's MDI frame, system buttons kept, fills the MDI area (when it
+// does not already).
+void showMaximised(frame::MdiChild* window);
 // The window's MDI frame at the area's left edge, `top` pixels down, the
 // area's full width and heightPermille thousandths of its height.
 void placeInArea(frame::MdiChild* window, int top, int heightPermille);
