@@ -18,6 +18,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -59,28 +60,9 @@ Place placeOf(long i)
             static_cast<int>(cls % kClassesPerGrade) + 1, static_cast<int>(i % kPerClass) + 1};
 }
 
-class Folder {
-public:
-    Folder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl + "/";
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-Folder& folder()
+bench::TempFolder& folder()
 {
-    static Folder f;
+    static bench::TempFolder f("kvbench");
     return f;
 }
 
