@@ -192,6 +192,13 @@ StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry,
     return g;
 }
 
+ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns)
+{
+    auto* g = place(new ListGrid(parent), name, geometry);
+    g->setColumns(columns);
+    return g;
+}
+
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry)
 {
     return place(new RowGrid(parent), name, geometry);

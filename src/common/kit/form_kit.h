@@ -72,6 +72,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* captionUtf8, 
 QRadioButton* radioButton(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
 StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
                        int fixedCols = 1, int fixedRows = 1);
+ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns);
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
 
 // CP949 text of a line edit / combo box (throws txt::EncodingError for a
