@@ -15,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,6 +27,22 @@ int gCustomCode = 991;
 using kit::u;
 
 constexpr std::size_t kShortestTypedName = 4;   // bytes
+
+// The list's rows are as tall as the names' Hangul glyphs with a little room;
+// the font's own line height is shorter than the Korean glyphs drawn in it, so
+// adjoining names would touch and the first one is cut at the top.
+class NameRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const int ink = fm.tightBoundingRect(index.data().toString() + QStringLiteral("한")).height();
+        size.setHeight(std::max({size.height(), ink + 6, fm.height() + 4}));
+        return size;
+    }
+};
 
 }  // namespace
 
@@ -45,6 +63,7 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 46, 333, 250);
+    ListBox1->setItemDelegate(new NameRowDelegate(ListBox1));
     Animate1 = setup::busyAnimation(this, "Animate1", {12, 300, 333, 14});
     kit::label(this, "Label2", "<계열명이 없을경우>", {12, 318, 333, 18});
     kit::label(this, "Label3", "검색계열명에 정확한 계열을 입력한 후", {12, 336, 333, 18});

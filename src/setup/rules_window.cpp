@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <string_view>
+
 namespace {
 
 int gRuleD = 0;
@@ -38,7 +40,7 @@ const Place kRulePlaces[] = {
     {"ComboBox3", {10, 28, 110, 22}, {125, 26, 200, 24}},     {"ComboBox2", {10, 58, 110, 22}, {125, 56, 200, 24}},
     {"ComboBox1", {10, 88, 110, 22}, {125, 86, 200, 24}},     {"ComboBox15", {10, 118, 110, 22}, {125, 116, 200, 24}},
     {"ComboBox4", {10, 148, 110, 22}, {125, 146, 200, 24}},   {"ComboBox13", {10, 178, 110, 22}, {125, 176, 200, 24}},
-    {"ComboBox5", {345, 28, 70, 22}, {420, 26, 330, 24}},     {"ComboBox8", {10, 218, 110, 22}, {125, 216, 200, 24}},
+    {"ComboBox5", {8, 24, 58, 22}, {68, 22, 356, 24}},         {"ComboBox8", {10, 218, 110, 22}, {125, 216, 200, 24}},
     {"ComboBox9", {10, 248, 110, 22}, {125, 246, 200, 24}},   {"ComboBox6", {10, 278, 110, 22}, {125, 276, 200, 24}},
     {"ComboBox10", {10, 28, 90, 22}, {105, 26, 190, 24}},     {"ComboBox11", {10, 58, 90, 22}, {105, 56, 190, 24}},
     {"ComboBox12", {10, 88, 90, 22}, {105, 86, 190, 24}},     {"ComboBox14", {10, 118, 90, 22}, {105, 116, 190, 24}},
@@ -64,27 +66,28 @@ void Tchuriruleform::buildForm()
     setWindowTitle(u("처리기준 및 고사명칭 설정작업"));
     resize(1000, 640);
 
-    auto* rules = kit::groupBox(this, "GroupBox1", "특기생처리 및 결시처리기준", {10, 10, 760, 370});
+    auto* rules = kit::groupBox(this, "GroupBox1", "특기생처리 및 결시처리기준", {10, 10, 765, 370});
     auto* awards = kit::groupBox(this, "GroupBox2", "상장수여 기준", {10, 390, 420, 160});
+    auto* talents = kit::groupBox(rules, "GroupBox4", "특기생 처리기준", {330, 4, 432, 176});
     const auto& table = setup::ruleBoxes();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const setup::RuleBox& r = table[i];
         const Place& p = kRulePlaces[i];
-        QWidget* group = r.award >= 0 ? awards : rules;
+        QWidget* group = r.award >= 0 ? awards : std::string_view(r.component) == "ComboBox5" ? talents : rules;
         kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label);
         QComboBox* box = kit::combo(group, r.component, p.box);
         setup::fillList(box, setup::ruleListItems(r.list));
         ruleBoxes.push_back(box);
         connect(box, &QComboBox::activated, this, os::guard([this, i](int) { ruleBoxChange(i); }));
     }
-    kit::label(rules, "Label7", "특기생B", {345, 58, 70, 22});
-    ComboBox7 = kit::combo(rules, "ComboBox7", {420, 56, 330, 24});
-    kit::label(rules, "Label8", "특기생C", {345, 88, 70, 22});
-    ComboBox16 = kit::combo(rules, "ComboBox16", {420, 86, 330, 24});
-    kit::label(rules, "Label9", "특기생D", {345, 118, 70, 22});
-    ComboBox17 = kit::combo(rules, "ComboBox17", {420, 116, 330, 24});
-    kit::label(rules, "Label10", "특기생E", {345, 148, 70, 22});
-    ComboBox18 = kit::combo(rules, "ComboBox18", {420, 146, 330, 24});
+    kit::label(talents, "Label7", "특기생B", {8, 54, 58, 22});
+    ComboBox7 = kit::combo(talents, "ComboBox7", {68, 52, 356, 24});
+    kit::label(talents, "Label8", "특기생C", {8, 84, 58, 22});
+    ComboBox16 = kit::combo(talents, "ComboBox16", {68, 82, 356, 24});
+    kit::label(talents, "Label9", "특기생D", {8, 114, 58, 22});
+    ComboBox17 = kit::combo(talents, "ComboBox17", {68, 112, 356, 24});
+    kit::label(talents, "Label10", "특기생E", {8, 144, 58, 22});
+    ComboBox18 = kit::combo(talents, "ComboBox18", {68, 142, 356, 24});
     for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) setup::fillList(box, setup::talentRuleItems());
     connect(ComboBox7, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox16, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));

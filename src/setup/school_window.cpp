@@ -104,14 +104,14 @@ void TschoolForm1::buildForm()
 
     auto* reader = kit::groupBox(this, "GroupBox2", "카드 및 카드리더기 설정", {490, 10, 500, 360});
     kit::label(reader, "Label12", "사용카드종류", {10, 28, 90, 22});
-    ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 250, 24});
+    ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 385, 24});
     setup::fillList(ComboBox1, setup::cardTypeItems());
-    kit::label(reader, "Label13", "(사용자정의는 61번)", {360, 28, 138, 22});
+    kit::label(reader, "Label13", "(사용자정의는 61번)", {300, 52, 190, 20})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label21 = kit::label(reader, "Label21", "카드종류수", {10, 58, 90, 22});
     ComboBox12 = kit::combo(reader, "ComboBox12", {105, 56, 60, 24});
     fillNumbers(ComboBox12, 1, 5);
     kit::label(reader, "Label14", "카드리더기", {10, 90, 90, 22});
-    ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 270, 24});
+    ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 385, 24});
     setup::fillList(ComboBox6, setup::readerModelItems());
     kit::label(reader, "Label15", "통신포트", {10, 122, 90, 22});
     ComboBox7 = kit::combo(reader, "ComboBox7", {105, 120, 100, 24});

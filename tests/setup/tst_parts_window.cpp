@@ -10,6 +10,8 @@
 #include "setup/table_layouts.h"
 #include "setup_window_fixture.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -274,6 +276,25 @@ private slots:
         QCOMPARE(cell(w->StringGrid1, 1, 2), u("보통과"));
         QCOMPARE(cell(w->StringGrid1, 4, 3), u("3"));
         QCOMPARE(cell(w->StringGrid1, 2, 1), u("201"));
+    }
+
+    void everyNameInTheSearchListHasRoomForItsGlyphs()
+    {
+        SetupFrame f;
+        auto* w = f.open<TpartForm1>();
+        auto dialog = std::make_unique<TpartForm2>(w->StringGrid1);
+        // The program draws its screens in a Korean coding font whose line
+        // height is shorter than its Hangul glyphs.
+        dialog->setFont(QFont(u("NanumGothicCoding"), 10));
+        dialog->show();
+        QListWidget* list = dialog->ListBox1;
+        QVERIFY(list->count() > 1);
+        const QFontMetrics fm(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            const QRect ink = fm.tightBoundingRect(list->item(i)->text());
+            QVERIFY2(row.height() >= ink.height() + 2, qPrintable(list->item(i)->text()));
+        }
     }
 
     void theSearchWritesNothingWithoutAPartRow()

@@ -9,6 +9,9 @@
 #include "setup_window_fixture.h"
 
 #include <QCheckBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -58,6 +61,31 @@ private slots:
         QCOMPARE(w->Edit[0]->text(), QString());
         QCOMPARE(w->Edit[8]->text(), u("2학기 평어고사"));
         QCOMPARE(box(w, "ComboBox17")->currentIndex(), 0);
+    }
+
+    void theTalentRulesStandInTheirOwnGroup()
+    {
+        SetupFrame f;
+        auto* w = f.open<Tchuriruleform>();
+        QFont screenFont(u("NanumGothicCoding"), 10);   // the program's screens: a Korean coding font, bold
+        screenFont.setBold(true);
+        w->setFont(screenFont);
+        auto* outer = part<QGroupBox>(w, "GroupBox1");
+        auto* talents = part<QGroupBox>(w, "GroupBox4");
+        QCOMPARE(outer->title(), u("특기생처리 및 결시처리기준"));
+        QCOMPARE(talents->title(), u("특기생 처리기준"));
+        const char* lists[] = {"ComboBox5", "ComboBox7", "ComboBox16", "ComboBox17", "ComboBox18"};
+        QStringList labels;
+        for (QLabel* l : talents->findChildren<QLabel*>()) labels << l->text();
+        labels.sort();
+        QCOMPARE(labels, QStringList({u("특기생A"), u("특기생B"), u("특기생C"), u("특기생D"), u("특기생E")}));
+        for (const char* name : lists) {
+            QComboBox* b = box(w, name);
+            QCOMPARE(b->parentWidget(), talents);
+            QVERIFY2(talents->contentsRect().contains(b->geometry()), name);
+            QVERIFY2(b->width() >= b->sizeHint().width(), name);   // the longest rule shows whole
+        }
+        QCOMPARE(box(w, "ComboBox3")->parentWidget(), outer);
     }
 
     void aRuleChangeKeepsTheOtherPartsOfBigo()

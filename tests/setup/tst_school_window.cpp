@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -233,6 +235,19 @@ private slots:
         QTest::mouseClick(w->DBEdit1, Qt::LeftButton);   // a click on the name brings the list back
         QVERIFY(w->DBGrid1->isVisibleTo(w));
         QCOMPARE(w->Image1->pictureSize(), QSize(360, 240));
+    }
+
+    void everyChoiceOfTheListsShowsWhole()
+    {
+        SetupFrame f;
+        auto* w = f.open<TschoolForm1>();
+        for (QComboBox* box : {w->ComboBox1, w->ComboBox2, w->ComboBox6, w->ComboBox8, w->ComboBox13}) {
+            // The list's own size for its longest item, arrow and frame included.
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
+            QWidget* note = box->parentWidget();
+            for (QLabel* l : note->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(!l->isVisibleTo(w) || !l->geometry().intersects(box->geometry()), qPrintable(l->text()));
+        }
     }
 
     void storedPartCountOfTwentyShowsNoChoice()
