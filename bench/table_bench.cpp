@@ -357,6 +357,8 @@ BENCHMARK(PlainRead)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // repetition) for the ratios.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that the ratio lines start their lines.
+    Collector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, std::vector<double>> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -384,11 +385,18 @@ struct Table::Impl {
         journalName = io::baseName(io::journalPath(path));
     }
 
+    // Asks for the identity only: a query of the file's times would make
+    // the kernel give the next write a fine-grained time, and so make every
+    // post also write the file's inode.
     bool isCurrentFile() const
     {
+        struct statx sx {};
+        const int dir = folderFd >= 0 ? folderFd : AT_FDCWD;
+        const char* name = folderFd >= 0 ? fileName.c_str() : path.c_str();
+        if (::statx(dir, name, AT_STATX_SYNC_AS_STAT, STATX_INO, &sx) == 0 && (sx.stx_mask & STATX_INO))
+            return makedev(sx.stx_dev_major, sx.stx_dev_minor) == device && sx.stx_ino == inode;
         struct stat st {};
-        const int r = folderFd >= 0 ? ::fstatat(folderFd, fileName.c_str(), &st, 0) : ::stat(path.c_str(), &st);
-        return r == 0 && st.st_dev == device && st.st_ino == inode;
+        return ::fstatat(dir, name, &st, 0) == 0 && st.st_dev == device && st.st_ino == inode;
     }
 
     // Takes the exclusive lock on the file that is at path now (a file put
@@ -414,9 +422,9 @@ struct Table::Impl {
 
     bool journalMayExist() const
     {
-        struct stat st {};
-        const int r = folderFd >= 0 ? ::fstatat(folderFd, journalName.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(io::journalPath(path).c_str(), &st);
+        struct statx sx {};
+        const int r = folderFd >= 0 ? ::statx(folderFd, journalName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx)
+                                    : ::statx(AT_FDCWD, io::journalPath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
         return r == 0 || errno != ENOENT;
     }
 
