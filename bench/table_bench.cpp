@@ -14,7 +14,8 @@
 //                  rename), as commits were written before
 //   PostLocked / PostUnlocked   an uncached edit + post, with and without
 //                  the advisory locks
-// After the table of figures the ratios are printed, one line each.
+// After the table of figures the ratios are printed, one line each, each
+// between the medians of five repetitions run in random order.
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
@@ -155,11 +156,15 @@ void SelectClass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The name a save writes: other bytes each round, so that no side writes
+// what the file already holds.
+std::string savedName(int round, int bun) { return "Saved " + std::to_string(round) + "-" + std::to_string(bun); }
+
 // One save of a class: locate each of its 70 places (appending a missing
 // one), set three fields, post. The first locate on the fields builds the
 // table's index of them; that is done before the timing (a window pays it
 // once per table it keeps open), so the loop measures what each save costs.
-void saveClassOnce(dbf::Table& t, const Place& p)
+void saveClassOnce(dbf::Table& t, const Place& p, int round)
 {
     for (int bun = 1; bun <= kPerClass; ++bun) {
         if (t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, bun})) {
@@ -171,7 +176,7 @@ void saveClassOnce(dbf::Table& t, const Place& p)
             t.setInteger("BAN", p.ban);
             t.setInteger("BUN", bun);
         }
-        t.setString("NAME", "Saved " + std::to_string(bun));
+        t.setString("NAME", savedName(round, bun));
         t.setInteger("JAEHAK", 1);
         t.setInteger("SEX", 1 + bun % 2);
         t.post();
@@ -185,7 +190,8 @@ void SaveClass(benchmark::State& state)
     t.open(folder().path(), scratchCopy(n, "save"));
     const Place p = placeOf(n / 2);
     if (!t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, 1})) std::abort();
-    for (auto _ : state) saveClassOnce(t, p);
+    int round = 0;
+    for (auto _ : state) saveClassOnce(t, p, ++round);
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
@@ -250,13 +256,15 @@ void ShpSaveClass(benchmark::State& state)
     }
     const Place p = placeOf(n / 2);
     long keys = 0;
+    int round = 0;
     for (auto _ : state) {
+        ++round;
         for (int bun = 1; bun <= kPerClass; ++bun) {
             const auto it = index.find(keyOf(p.scode, p.hak, p.ban, bun));
             if (it == index.end()) std::abort();
             const int r = it->second;
             for (const char* key : {"SCODE", "HAK", "BAN", "BUN"}) keys += DBFReadIntegerAttribute(h, r, DBFGetFieldIndex(h, key));
-            DBFWriteStringAttribute(h, r, DBFGetFieldIndex(h, "NAME"), ("Saved " + std::to_string(bun)).c_str());
+            DBFWriteStringAttribute(h, r, DBFGetFieldIndex(h, "NAME"), savedName(round, bun).c_str());
             DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "JAEHAK"), 1);
             DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "SEX"), 1 + bun % 2);
         }
