@@ -838,10 +838,11 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
         throw;
     }
-    if (!transaction.empty()) {
+    // The table journals of a transaction are spent now; their removal needs
+    // no sync: one that comes back after a crash names a transaction journal
+    // that is gone, and the next open only removes it.
+    if (!transaction.empty())
         for (Plan* p : writing) io::removeQuietly(io::journalPath(p->t->path));
-        fileops::syncFolder(transaction);
-    }
     try {
         io::fault("committed");
     } catch (...) {
