@@ -13,6 +13,7 @@
 #include "setup/roster_rows.h"
 #include "setup/student_table.h"
 #include "setup/table_layouts.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,33 +33,14 @@ constexpr int kStudentsPerClass = 35;
 constexpr int kParts = 2;
 constexpr int kGrades = 3;
 
-class YearFolder {
-public:
-    YearFolder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvroster-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl + "/";
-    }
-    ~YearFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 struct Roster {
     std::string master;   // the generated file, copied into place before each run
     int classesPerGrade = 0;
 };
 
-YearFolder& folder()
+bench::TempFolder& folder()
 {
-    static YearFolder f;
+    static bench::TempFolder f("kvroster");
     return f;
 }
 

@@ -8,6 +8,7 @@
 #include "setup/school_directory.h"
 #include "setup/school_lists.h"
 #include "setup/table_layouts.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,8 @@ constexpr int kSchools = 12000;
 // that typed fragments match a few dozen schools, as real names do.
 const std::string& directoryFolder()
 {
+    static const bench::TempFolder dir("kvbench-schdir");
     static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-schdir-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
         const char* syllables[] = {"가", "온", "누", "리", "다", "솜", "라", "마", "루", "바",
                                    "름", "새", "봄", "아", "자", "람", "찬", "솔", "하", "늬"};
         const char* kinds[] = {"고등학교", "여자고등학교", "공업고등학교", "상업고등학교"};
@@ -42,8 +42,8 @@ const std::string& directoryFolder()
             rows.push_back({regions[1 + i % 18], txt::fromUtf8(name), std::to_string(10000 + i),
                             txt::fromUtf8("어느시 어느구 학교로 " + std::to_string(i)), "02-700-" + std::to_string(i)});
         }
-        dbf::createTable(tmpl + "/SCHDIR.DBF", setup::schdirFields(), rows);
-        return tmpl + "/";
+        dbf::createTable(dir.path() + "SCHDIR.DBF", setup::schdirFields(), rows);
+        return dir.path();
     }();
     return folder;
 }

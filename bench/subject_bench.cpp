@@ -12,6 +12,7 @@
 #include "common/text/cp949.h"
 #include "setup/subject_table.h"
 #include "setup/table_layouts.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +32,10 @@ class SubjectFolder {
 public:
     SubjectFolder()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvsubjects-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl + "/";
         writeNationalList();
         writeSubjects();
     }
-    ~SubjectFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
 private:
     // 5,000 national subjects: 50 families of 100 names, so a first
@@ -59,7 +52,7 @@ private:
             std::snprintf(code, sizeof code, "%05d", 10000 + i);
             rows.push_back({code, name});
         }
-        dbf::createTable(path_ + "subcode.dbf", setup::subcodeFields(), rows);
+        dbf::createTable(path() + "subcode.dbf", setup::subcodeFields(), rows);
     }
     // 3,000 subjects: 20 parts x 3 grades x 50 subjects.
     void writeSubjects()
@@ -71,10 +64,10 @@ private:
                             std::to_string(code), std::to_string(1000 + code), "4", "0", "1", std::to_string(code), "1",
                             "1"});
         }
-        dbf::createTable(path_ + "subname.dbf", setup::subnameFields(), rows);
+        dbf::createTable(path() + "subname.dbf", setup::subnameFields(), rows);
     }
 
-    std::string path_;
+    bench::TempFolder folder_{"kvsubjects"};
 };
 
 SubjectFolder& folder()

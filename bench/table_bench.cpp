@@ -14,14 +14,17 @@
 //                  rename), as commits were written before
 //   PostLocked / PostUnlocked   an uncached edit + post, with and without
 //                  the advisory locks
-// After the table of figures the ratios are printed, one line each.
+// After the table of figures the ratios are printed, one line each, each
+// between the medians of five repetitions run in random order.
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,28 +63,9 @@ Place placeOf(long i)
             static_cast<int>(cls % kClassesPerGrade) + 1, static_cast<int>(i % kPerClass) + 1};
 }
 
-class Folder {
-public:
-    Folder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl + "/";
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-Folder& folder()
+bench::TempFolder& folder()
 {
-    static Folder f;
+    static bench::TempFolder f("kvbench");
     return f;
 }
 
@@ -114,6 +99,9 @@ std::string scratchCopy(long n, const std::string& tag)
     if (fileops::readWholeFile(folder().path() + roster(n), bytes) != fileops::ReadResult::Ok
         || !fileops::writeFileAtomic(folder().path() + name, bytes))
         std::abort();
+    // Read back whole, as Table::open reads it, so that a copy whose pages
+    // left the cache meanwhile comes back in the same shape for either side.
+    if (fileops::readWholeFile(folder().path() + name, bytes) != fileops::ReadResult::Ok) std::abort();
     return name;
 }
 
@@ -150,29 +138,42 @@ void SelectClass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The name a save writes: other bytes each round, so that no side writes
+// what the file already holds.
+std::string savedName(int round, int bun) { return "Saved " + std::to_string(round) + "-" + std::to_string(bun); }
+
+// One save of a class: locate each of its 70 places (appending a missing
+// one), set three fields, post. The first locate on the fields builds the
+// table's index of them; that is done before the timing (a window pays it
+// once per table it keeps open), so the loop measures what each save costs.
+void saveClassOnce(dbf::Table& t, const Place& p, int round)
+{
+    for (int bun = 1; bun <= kPerClass; ++bun) {
+        if (t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, bun})) {
+            t.edit();
+        } else {
+            t.append();
+            t.setInteger("SCODE", p.scode);
+            t.setInteger("HAK", p.hak);
+            t.setInteger("BAN", p.ban);
+            t.setInteger("BUN", bun);
+        }
+        t.setString("NAME", savedName(round, bun));
+        t.setInteger("JAEHAK", 1);
+        t.setInteger("SEX", 1 + bun % 2);
+        t.post();
+    }
+}
+
 void SaveClass(benchmark::State& state)
 {
     const long n = state.range(0);
     dbf::Table t;
     t.open(folder().path(), scratchCopy(n, "save"));
     const Place p = placeOf(n / 2);
-    for (auto _ : state) {
-        for (int bun = 1; bun <= kPerClass; ++bun) {
-            if (t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, bun})) {
-                t.edit();
-            } else {
-                t.append();
-                t.setInteger("SCODE", p.scode);
-                t.setInteger("HAK", p.hak);
-                t.setInteger("BAN", p.ban);
-                t.setInteger("BUN", bun);
-            }
-            t.setString("NAME", "Saved " + std::to_string(bun));
-            t.setInteger("JAEHAK", 1);
-            t.setInteger("SEX", 1 + bun % 2);
-            t.post();
-        }
-    }
+    if (!t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, 1})) std::abort();
+    int round = 0;
+    for (auto _ : state) saveClassOnce(t, p, ++round);
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
@@ -214,21 +215,40 @@ std::vector<int> classRecords(long n)
     return out;
 }
 
+// The same save through shapelib, doing the same work: each place is found
+// through an index of the four key fields (built before the timing, as the
+// table's is), its record read (the key fields checked), the same three
+// fields written. Neither side syncs.
 void ShpSaveClass(benchmark::State& state)
 {
     const long n = state.range(0);
     const std::string path = folder().path() + scratchCopy(n, "shp-save");
     DBFHandle h = DBFOpen(path.c_str(), "rb+");
-    const std::vector<int> records = classRecords(n);
+    const int keyFields[4] = {DBFGetFieldIndex(h, "SCODE"), DBFGetFieldIndex(h, "HAK"), DBFGetFieldIndex(h, "BAN"),
+                              DBFGetFieldIndex(h, "BUN")};
+    const auto keyOf = [](int a, int b, int c, int d) {
+        return std::to_string(a) + ';' + std::to_string(b) + ';' + std::to_string(c) + ';' + std::to_string(d);
+    };
+    std::unordered_map<std::string, int> index;
+    index.reserve(static_cast<std::size_t>(n));
+    for (int r = 0; r < DBFGetRecordCount(h); ++r) {
+        int k[4];
+        for (int f = 0; f < 4; ++f) k[f] = DBFReadIntegerAttribute(h, r, keyFields[f]);
+        index.emplace(keyOf(k[0], k[1], k[2], k[3]), r);
+    }
+    const Place p = placeOf(n / 2);
     long keys = 0;
+    int round = 0;
     for (auto _ : state) {
-        int bun = 1;
-        for (int r : records) {
+        ++round;
+        for (int bun = 1; bun <= kPerClass; ++bun) {
+            const auto it = index.find(keyOf(p.scode, p.hak, p.ban, bun));
+            if (it == index.end()) std::abort();
+            const int r = it->second;
             for (const char* key : {"SCODE", "HAK", "BAN", "BUN"}) keys += DBFReadIntegerAttribute(h, r, DBFGetFieldIndex(h, key));
-            DBFWriteStringAttribute(h, r, DBFGetFieldIndex(h, "NAME"), ("Saved " + std::to_string(bun)).c_str());
+            DBFWriteStringAttribute(h, r, DBFGetFieldIndex(h, "NAME"), savedName(round, bun).c_str());
             DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "JAEHAK"), 1);
             DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "SEX"), 1 + bun % 2);
-            ++bun;
         }
         benchmark::DoNotOptimize(keys);
     }
@@ -305,27 +325,49 @@ void post(benchmark::State& state, bool locking)
 void PostLocked(benchmark::State& state) { post(state, true); }
 void PostUnlocked(benchmark::State& state) { post(state, false); }
 
-BENCHMARK(OpenAndScan)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShpOpenAndScan)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The pairs whose ratios are printed run five times each, in random order
+// across the pairs (the machine is shared: a slow spell then falls on both
+// sides), and each ratio is taken between the medians.
+constexpr int kRepetitions = 5;
+
+BENCHMARK(OpenAndScan)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndScan)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShpOpenAndScan)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectClass)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveClass)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShpSaveClass)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommitJournal)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommitWhole)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PostLocked)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PostUnlocked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveClass)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveClass)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShpSaveClass)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommitJournal)->Arg(3000)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(CommitWhole)->Arg(3000)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostLocked)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PostUnlocked)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainRead)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real time per iteration (in nanoseconds) for the ratios.
+// Keeps each benchmark's real times per iteration (in nanoseconds, one per
+// repetition) for the ratios.
 class Collector : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> nanoseconds;
+    // Colours only on a terminal, so that the ratio lines start their lines.
+    Collector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, std::vector<double>> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                nanoseconds[r.benchmark_name()] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
+            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            nanoseconds[name].push_back(r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations));
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    // The median, 0 when the benchmark did not run.
+    double median(const std::string& name) const
+    {
+        const auto it = nanoseconds.find(name);
+        if (it == nanoseconds.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const std::size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
     }
 };
 
@@ -333,14 +375,20 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions interleaved at random unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    args.push_back(nullptr);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const auto ratio = [&](const std::string& prefix, const char* what, const std::string& a, const std::string& b) {
-        const auto x = collector.nanoseconds.find(a), y = collector.nanoseconds.find(b);
-        if (x == collector.nanoseconds.end() || y == collector.nanoseconds.end() || y->second <= 0) return;
-        std::printf("%s, %s: %.2f\n", prefix.c_str(), what, x->second / y->second);
+        const double x = collector.median(a), y = collector.median(b);
+        if (x <= 0 || y <= 0) return;
+        std::printf("%s, %s: %.2f\n", prefix.c_str(), what, x / y);
     };
     ratio("ratio to shapelib", "reading every field by name of 100000 records", "OpenAndScan/100000",
           "ShpOpenAndScan/100000");

@@ -12,6 +12,7 @@
 #include "setup/table_layouts.h"
 #include "setup/teacher_names.h"
 #include "setup/teacher_report.h"
+#include "temp_folder.h"
 
 #include <QGuiApplication>
 
@@ -31,9 +32,6 @@ constexpr int kClasses = 29;
 struct FullYear {
     FullYear()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-tc-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir = tmpl + "/";
         processYear = 2024;
         dataDir = dir;
         maxPartCount = kParts;
@@ -50,13 +48,9 @@ struct FullYear {
         dbf::createTable(dir + "partname.dbf", setup::partnameFields(), parts);
         emptyTeachers();
     }
-    ~FullYear()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     void emptyTeachers() { dbf::createTable(dir + "tcname.dbf", setup::tcnameFields()); }
-    std::string dir;
+    bench::TempFolder folder{"kvbench-tc"};
+    const std::string& dir = folder.path();
 };
 
 FullYear& year()

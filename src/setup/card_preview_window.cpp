@@ -3,6 +3,7 @@
 #include "common/text/cp949.h"
 #include "setup/card_pictures.h"
 #include "setup/card_previews.h"
+#include "setup/window_shape.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -61,7 +62,7 @@ void CardPicture::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 CardPreviewForm::CardPreviewForm(int cardType, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(owner, setup::dialogWithoutSystemButtons()),
       preview_(setup::cardPreviewOf(cardType))
 {
     const setup::CardPreview& p = *preview_;

@@ -6,12 +6,11 @@
 #include "common/system/guard.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
-#include "setup/grid_editing.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <cstdio>
@@ -20,7 +19,7 @@ namespace {
 
 constexpr int kNameCol = 2;
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 std::string numberText(int n)
 {
@@ -69,7 +68,7 @@ void Tsebuform::buildForm()
 void Tsebuform::showEvent(QShowEvent* event)
 {
     frame::MdiChild::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized()) sub->showMaximized();
+    setup::showMaximised(this);
 }
 
 void Tsebuform::FormCreate()
@@ -113,7 +112,7 @@ setup::MajorNames Tsebuform::namesFromGrid() const
 
 void Tsebuform::save()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     setup::SaveMajorNames(currentMajorPart_, namesFromGrid());
     StringGrid1->clearChanged();
 }
@@ -143,7 +142,7 @@ bool Tsebuform::StringGrid1KeyDown(QKeyEvent* event)
         return false;
     }
     inKey_ = true;
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     inKey_ = false;
     const bool fits = check();
     const int row = StringGrid1->row();
@@ -176,7 +175,7 @@ void Tsebuform::FormCloseQuery(bool& canClose)
 
 void Tsebuform::SpeedButton4Click()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     std::vector<setup::MajorListRow> rows;
     rows.reserve(setup::kMajorRows);
     for (int r = 1; r <= setup::kMajorRows; ++r)

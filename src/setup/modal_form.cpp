@@ -1,6 +1,7 @@
 #include "setup/modal_form.h"
 
 #include "common/system/guard.h"
+#include "setup/window_shape.h"
 
 #include <QProgressBar>
 
@@ -8,7 +9,7 @@ namespace setup {
 
 ModalForm::ModalForm(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);   // no system buttons
+    setWindowFlags(dialogWithoutSystemButtons());
 }
 
 void ModalForm::showEvent(QShowEvent* event)

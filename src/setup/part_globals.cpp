@@ -1,6 +1,5 @@
 #include "setup/part_globals.h"
 
-#include "common/fileops.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
 #include "setup/school_record.h"
@@ -35,7 +34,7 @@ void loadRowsInUse()
 
 bool loadPartGlobals()
 {
-    if (!fileops::existsCaseInsensitive(dataDir, "partname.dbf")) return false;
+    if (!partTableExists(dataDir)) return false;
     loadRowsInUse();
     return true;
 }

@@ -52,7 +52,7 @@ void resetPartSearchValues() { gCustomCode = 991; }
 }  // namespace setup
 
 TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), grid_(partsGrid)
+    : setup::ModalForm(owner), grid_(partsGrid)
 {
     setObjectName(QStringLiteral("partForm2"));
     setWindowTitle(u("검색 계열명 입력"));
@@ -64,11 +64,7 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 46, 333, 250);
     ListBox1->setItemDelegate(new NameRowDelegate(ListBox1));
-    Animate1 = new QProgressBar(this);
-    Animate1->setObjectName(QStringLiteral("Animate1"));
-    Animate1->setGeometry(12, 300, 333, 14);
-    Animate1->setRange(0, 0);   // busy
-    Animate1->hide();
+    Animate1 = setup::busyAnimation(this, "Animate1", {12, 300, 333, 14});
     kit::label(this, "Label2", "<계열명이 없을경우>", {12, 318, 333, 18});
     kit::label(this, "Label3", "검색계열명에 정확한 계열을 입력한 후", {12, 336, 333, 18});
     kit::label(this, "Label4", "적용하십시요.", {12, 354, 333, 18});
@@ -79,12 +75,6 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
     connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
     Edit1->installEventFilter(this);
-}
-
-void TpartForm2::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    os::guarded([this] { FormActivate(); });
 }
 
 void TpartForm2::FormActivate()
@@ -153,5 +143,5 @@ bool TpartForm2::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return setup::ModalForm::eventFilter(watched, event);
 }

@@ -4,7 +4,7 @@
 // several parts can be named in one visit.
 #pragma once
 
-#include <QDialog>
+#include "setup/modal_form.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ namespace kit {
 class StringGrid;
 }
 
-class TpartForm2 : public QDialog {
+class TpartForm2 : public setup::ModalForm {
     Q_OBJECT
 public:
     TpartForm2(kit::StringGrid* partsGrid, QWidget* owner = nullptr);
@@ -28,13 +28,12 @@ public:
     QPushButton* SpeedButton2 = nullptr;   // 적용
     QProgressBar* Animate1 = nullptr;      // shown while the list loads
 
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     void SpeedButton2Click();
     void SpeedButton1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

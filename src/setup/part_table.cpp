@@ -1,6 +1,7 @@
 #include "setup/part_table.h"
 
 #include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
 
 namespace setup {
@@ -14,6 +15,8 @@ constexpr const char* kFirst[3] = {"ONESTD", "TWOSTD", "THREESTD"};
 constexpr const char* kLast[3] = {"ONEEND", "TWOEND", "THREEEND"};
 
 }  // namespace
+
+bool partTableExists(const std::string& folder) { return fileops::existsCaseInsensitive(folder, kTable); }
 
 std::vector<PartRow> readPartRows(const std::string& folder)
 {

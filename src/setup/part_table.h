@@ -24,6 +24,9 @@ struct PartRow {
     bool operator==(const PartRow&) const = default;
 };
 
+// Whether folder holds partname.dbf (the name's case aside).
+bool partTableExists(const std::string& folder);
+
 // Every live row of folder/partname.dbf in file order. Throws dbf::Error.
 std::vector<PartRow> readPartRows(const std::string& folder);
 

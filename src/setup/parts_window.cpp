@@ -149,6 +149,7 @@ std::vector<setup::PartRow> TpartForm1::gridRows() const
 
 void TpartForm1::BitBtn2Click()
 {
+    StringGrid1->finishEdit();
     const setup::PartCheck check = setup::savePartTable(gridRows());
     if (!check.ok()) {
         os::platform().showMessage(setup::partCheckMessage(check));
@@ -164,6 +165,7 @@ void TpartForm1::FormCloseQuery(bool& canClose)
 {
     // 닫기 and the end of the program both store the grid without asking;
     // a grid (or a file) that cannot be stored is not dropped unasked.
+    StringGrid1->finishEdit();
     setup::PartCheck check;
     canClose = setup::storeOrAskToClose([&] { check = setup::savePartTable(gridRows()); });
     if (canClose && !check.ok()) canClose = setup::askCloseWithoutSaving(setup::partCheckMessage(check), os::MB_ICONQUESTION);

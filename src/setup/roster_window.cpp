@@ -5,6 +5,7 @@
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/window_shape.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -62,7 +62,7 @@ constexpr const char* kRosterChoices[] = {"1학년 명렬표 전체", "2학년 �
 constexpr const char* kAddressChoices[] = {"1학년 주소 전체", "2학년 주소 전체", "3학년 주소 전체",
                                            "1, 2, 3학년 주소 전체"};
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 // A hint as Panel1 shows it: the text with trailing blanks.
 QString hintText(const char* utf8)
@@ -235,7 +235,7 @@ void TstdForm1::runFormShowOnce()
     // hidden labels and writes nothing, so opening the window writes nothing.
     if (shown_) return;
     shown_ = true;
-    if (QMdiSubWindow* sub = subWindow()) sub->showMaximized();
+    setup::showMaximised(this);
     os::guarded([this] { FormShow(); });
 }
 
@@ -380,7 +380,7 @@ RosterRows TstdForm1::rowsFromGrid() const
 
 bool TstdForm1::SaveClassRoster()
 {
-    commitOpenEditor();
+    StringGrid1->finishEdit();
     RosterRows rows = rowsFromGrid();
     if (!setup::SaveClassRoster(labelText(labeljogun), labelText(labelhak), labelText(labelban), rows))
         return false;
@@ -408,21 +408,12 @@ void TstdForm1::SpeedButton1Click()
 
 // ---- Grid ----------------------------------------------------------------------------
 
-void TstdForm1::commitOpenEditor()
-{
-    QWidget* editor = StringGrid1->indexWidget(StringGrid1->currentIndex());
-    if (!editor) return;
-    QMetaObject::invokeMethod(StringGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(StringGrid1, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-}
-
 bool TstdForm1::StringGrid11KeyDown(QKeyEvent* event)
 {
     // The grid has already marked the roster changed.
     const bool enter = isEnter(event);
     if (!enter && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) return false;
-    commitOpenEditor();
+    StringGrid1->finishEdit();
     const int col = StringGrid1->col();
     const int row = StringGrid1->row();
     if (row >= 1 && row <= kRosterPlaces) {

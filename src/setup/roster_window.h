@@ -90,7 +90,6 @@ private:
     void setupGrid();
     setup::RosterRows rowsFromGrid() const;
     void showRows(const setup::RosterRows& rows);
-    void commitOpenEditor();
     // The save of the buttons that report it.
     void saveAndReport(const char* captionUtf8);
 

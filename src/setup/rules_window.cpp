@@ -183,11 +183,16 @@ void Tchuriruleform::EditChange(int exam) { record_.values.examNames[exam] = txt
 void Tchuriruleform::ComboBox17Change() { gRuleD = ComboBox17->currentIndex(); }
 void Tchuriruleform::ComboBox18Change() { gRuleE = ComboBox18->currentIndex(); }
 
-void Tchuriruleform::SpeedButton2Click()
+void Tchuriruleform::storeTalentRules()
 {
     ini::KvWin kv = ini::KvWin::inFolder(iniDir);
     kv.setSpcdType(gRuleD);
     kv.setSpceType(gRuleE);
+}
+
+void Tchuriruleform::SpeedButton2Click()
+{
+    storeTalentRules();
     record_.post();
     record_.close();
     kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
@@ -197,9 +202,7 @@ void Tchuriruleform::SpeedButton2Click()
 void Tchuriruleform::saveAsClose()
 {
     record_.post();   // the table stays open until the window goes
-    ini::KvWin kv = ini::KvWin::inFolder(iniDir);
-    kv.setSpcdType(gRuleD);
-    kv.setSpceType(gRuleE);
+    storeTalentRules();
 }
 
 void Tchuriruleform::SpeedButton1Click() { close(); }

@@ -61,6 +61,7 @@ private:
     bool shaped_ = false;
     void buildForm();
     void saveAsClose();
+    void storeTalentRules();   // the D and E rules to KvWin.ini
 
     setup::SchoolRecord record_;
 };

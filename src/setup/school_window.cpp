@@ -32,7 +32,7 @@ int gChosenCardType = 1;
 
 using kit::u;
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 
 void fillNumbers(QComboBox* box, int from, int to)

@@ -4,7 +4,6 @@
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
-#include "setup/list_grid.h"
 #include "setup/subject_rules.h"
 #include "setup/subject_window.h"
 
@@ -47,7 +46,7 @@ void Tcopysubnameform::buildForm()
     kit::label(this, "Label4", "학년에 적용합니다.", {292, 68, 200, 22});
     for (QLabel* l : {lab_scode, lab_partname, lab_hak}) kit::setBold(l);
 
-    DBGrid1 = setup::listGrid(this, "DBGrid1", {12, 98, 496, 360}, {{"학교과목코드", 100}, {"과목명", 250}, {"단위", 60}});
+    DBGrid1 = kit::listGrid(this, "DBGrid1", {12, 98, 496, 360}, {{"학교과목코드", 100}, {"과목명", 250}, {"단위", 60}});
     Animate1 = setup::busyAnimation(this, "Animate1", {110, 260, 300, 24});
 
     SpeedButton2 = kit::button(this, "SpeedButton2", "적용", {300, 470, 100, 36});
@@ -96,7 +95,7 @@ void Tcopysubnameform::readSource(int part, int grade)
     for (const setup::Subject& s : source_)
         rows.push_back({s.code ? std::to_string(*s.code) : std::string(), s.name,
                         s.units ? std::to_string(*s.units) : std::string()});
-    setup::fillListGrid(DBGrid1, rows, rows.empty() ? -1 : 0);
+    DBGrid1->setLines(rows, rows.empty() ? -1 : 0);
     // Only rows with a name and a code are copied.
     copyRowCount_ = static_cast<int>(setup::copiedSubjects(source_, 0, 0).size());
     DBGrid1->setFocus();

@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+namespace kit {
+class ListGrid;
+}
 class Tsubnameform;
 
 class Tcopysubnameform : public setup::ModalForm {
@@ -33,7 +35,7 @@ public:
     QLabel* lab_scode = nullptr;      // target, set by the subject window
     QLabel* lab_partname = nullptr;
     QLabel* lab_hak = nullptr;
-    QTableWidget* DBGrid1 = nullptr;  // the source rows
+    kit::ListGrid* DBGrid1 = nullptr;  // the source rows
     QProgressBar* Animate1 = nullptr;
     QPushButton* SpeedButton1 = nullptr;   // 닫기
     QPushButton* SpeedButton2 = nullptr;   // 적용

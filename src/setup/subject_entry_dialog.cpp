@@ -17,7 +17,7 @@ using kit::u;
 
 namespace {
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The parts the subject window and its copy dialog offer, read from
-// partname.dbf of the year folder.
+// The parts the subject window and its copy dialog offer, from the part
+// rows of the year folder (setup::readPartRows).
 #pragma once
 
 #include <string>
@@ -8,12 +8,13 @@
 namespace setup {
 
 struct PartChoice {
-    int part = 0;       // SCODE
-    std::string name;   // trimmed PARTNAME, CP949
+    int part = 0;
+    std::string name;   // trimmed, CP949
 };
 
 // The subject window's parts: rows with a name and a first class in some
-// grade (ONESTD + TWOSTD + THREESTD above 0), by part number. Throws
+// grade (the sum of the three grades' first classes above 0), by part
+// number (rows of the same number in table order). Throws
 // dbf::Error when the table cannot be read.
 std::vector<PartChoice> LoadSubjectWindowParts(const std::string& folder);
 

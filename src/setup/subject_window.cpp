@@ -7,19 +7,18 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "setup/launch_hook.h"
-#include "setup/list_grid.h"
 #include "setup/modal_form.h"
 #include "setup/subject_copy_dialog.h"
 #include "setup/subject_entry_dialog.h"
 #include "setup/subject_parts.h"
 #include "setup/subject_report.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -32,7 +31,7 @@ using kit::u;
 
 namespace {
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 // Shows an animation for the life of the guard.
 class Running {
@@ -80,10 +79,10 @@ void Tsubnameform::buildForm()
                         {12, 68, 1036, 22});
     kit::setTextColour(Label5, Qt::red);
 
-    DBGrid2 = setup::listGrid(this, "DBGrid2", {12, 96, 700, 440},
-                              {{"코드", 44}, {"과목명", 170}, {"단위", 44}, {"SEMS코드", 70}, {"1학기이수", 64},
-                               {"2학기이수", 64}, {"총점계산", 64}, {"출력순서", 60}, {"우수보통미흡", 84}});
-    DBGrid1 = setup::listGrid(this, "DBGrid1", {724, 96, 324, 440}, {{"과목명", 220}, {"코드", 80}});
+    DBGrid2 = kit::listGrid(this, "DBGrid2", {12, 96, 700, 440},
+                            {{"코드", 44}, {"과목명", 170}, {"단위", 44}, {"SEMS코드", 70}, {"1학기이수", 64},
+                             {"2학기이수", 64}, {"총점계산", 64}, {"출력순서", 60}, {"우수보통미흡", 84}});
+    DBGrid1 = kit::listGrid(this, "DBGrid1", {724, 96, 324, 440}, {{"과목명", 220}, {"코드", 80}});
     kit::setHint(DBGrid1, "교육부코드를 참고하여 정확한 과목을 설정");
 
     SpeedButton6 = kit::button(this, "SpeedButton6", "자료수정", {12, 548, 96, 36});
@@ -155,12 +154,7 @@ void Tsubnameform::FormCreate()
     setup::RefreshNationalSubjectList(appDir, dataDir);
     SetHangulInputMode(Edit1, 1);
     // Maximised, without system buttons: it closes through 닫기 only.
-    QTimer::singleShot(0, this, [this] {
-        if (QMdiSubWindow* sub = subWindow()) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-            sub->showMaximized();
-        }
-    });
+    QTimer::singleShot(0, this, [this] { setup::shapeWithoutSystemButtons(this, true); });
 }
 
 void Tsubnameform::FormActivate()
@@ -241,7 +235,7 @@ void Tsubnameform::showSubjects()
 {
     std::vector<std::vector<std::string>> rows;
     for (const setup::Subject& s : list_.rows()) rows.push_back(setup::subjectListCells(s, totals_));
-    setup::fillListGrid(DBGrid2, rows, list_.current());
+    DBGrid2->setLines(rows, list_.current());
 }
 
 void Tsubnameform::switchTo(int part, int grade)
@@ -269,7 +263,7 @@ void Tsubnameform::Edit1Change()
     std::vector<std::vector<std::string>> rows;
     rows.reserve(national_.size());
     for (const setup::NationalSubject& n : national_) rows.push_back({n.name, n.code});
-    setup::fillListGrid(DBGrid1, rows, national_.empty() ? -1 : 0);
+    DBGrid1->setLines(rows, national_.empty() ? -1 : 0);
     nationalChosen_ = false;
     Label1->setText(u("총<") + QString::number(national_.size()) + u(">건"));
 }

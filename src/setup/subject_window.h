@@ -19,7 +19,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+namespace kit {
+class ListGrid;
+}
 
 class Tsubnameform : public frame::MdiChild {
     Q_OBJECT
@@ -36,8 +38,8 @@ public:
     QLabel* lab_scode = nullptr;
     QLabel* lab_partname = nullptr;
     QLabel* lab_year = nullptr;
-    QTableWidget* DBGrid2 = nullptr;  // the subject list
-    QTableWidget* DBGrid1 = nullptr;  // the national search
+    kit::ListGrid* DBGrid2 = nullptr;  // the subject list
+    kit::ListGrid* DBGrid1 = nullptr;  // the national search
     QPushButton* SpeedButton6 = nullptr;   // 자료수정
     QPushButton* SpeedButton3 = nullptr;   // 과목추가
     QPushButton* SpeedButton4 = nullptr;   // 자료삭제

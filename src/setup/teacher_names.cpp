@@ -12,10 +12,6 @@ namespace setup {
 namespace {
 
 const char* const kTeacherTable = "tcname.dbf";
-const char* const kPartTable = "partname.dbf";
-
-const char* const kFirstFields[4] = {"", "ONESTD", "TWOSTD", "THREESTD"};
-const char* const kLastFields[4] = {"", "ONEEND", "TWOEND", "THREEEND"};
 
 TeacherName readTeacher(const dbf::Table& t)
 {
@@ -33,30 +29,13 @@ void writeTeacher(dbf::Table& t, const TeacherName& row)
 
 }  // namespace
 
-std::vector<TeacherPart> LoadTeacherParts()
-{
-    dbf::Table parts;
-    parts.open(dataDir, kPartTable, dbf::Table::Mode::ReadOnly);
-    std::vector<TeacherPart> out;
-    for (parts.first(); !parts.eof(); parts.next()) {
-        TeacherPart p;
-        p.part = parts.asInteger("SCODE");
-        p.name = parts.asTrimmed("PARTNAME");
-        for (int g = 1; g <= 3; ++g) {
-            p.first[g] = parts.asInteger(kFirstFields[g]);
-            p.last[g] = parts.asInteger(kLastFields[g]);
-        }
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-std::vector<TeacherName> TeacherRowsOfPart(const TeacherPart& part)
+std::vector<TeacherName> TeacherRowsOfPart(const PartRow& part)
 {
     std::vector<TeacherName> rows;
     for (int g = 1; g <= 3; ++g) {
-        if (part.last[g] == 0) continue;
-        for (int c = part.first[g]; c <= part.last[g]; ++c) rows.push_back({part.part, g, c, {}, {}});
+        const ClassRange& range = part.grades[g - 1];
+        if (range.last == 0) continue;
+        for (int c = range.first; c <= range.last; ++c) rows.push_back({part.part, g, c, {}, {}});
     }
     return rows;
 }
@@ -74,11 +53,11 @@ bool TeacherTableEmpty()
 
 void SeedTeacherTable()
 {
-    const std::vector<TeacherPart> parts = LoadTeacherParts();
+    const std::vector<PartRow> parts = readPartRows(dataDir);
     dbf::Table t;
     t.open(dataDir, kTeacherTable);
     t.setCachedUpdates(true);
-    for (const TeacherPart& p : parts)
+    for (const PartRow& p : parts)
         for (const TeacherName& row : TeacherRowsOfPart(p)) {
             t.append();
             writeTeacher(t, row);

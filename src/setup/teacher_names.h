@@ -1,9 +1,10 @@
 // The owner of tcname.dbf: the two homeroom teachers of every class, keyed by
-// part, grade and class, and the parts as the homeroom-teacher window lists
-// them (read from partname.dbf in table order).
+// part, grade and class. The parts come from setup::readPartRows.
 //
 // Texts are CP949. The tables are those of the year folder (dataDir).
 #pragma once
+
+#include "setup/part_table.h"
 
 #include <string>
 #include <vector>
@@ -16,19 +17,9 @@ struct TeacherName {
     bool operator==(const TeacherName&) const = default;
 };
 
-// A row of partname.dbf as the homeroom-teacher window uses it.
-struct TeacherPart {
-    int part = 0;                 // SCODE
-    std::string name;             // trimmed PARTNAME
-    int first[4] = {}, last[4] = {};   // per grade 1..3
-};
-
-// Every row of partname.dbf, in table order.
-std::vector<TeacherPart> LoadTeacherParts();
-
 // The grid rows of a part: grades 1, 2, 3, each from its first class up to
 // its last (no rows when the last class is 0 or below the first); names empty.
-std::vector<TeacherName> TeacherRowsOfPart(const TeacherPart& part);
+std::vector<TeacherName> TeacherRowsOfPart(const PartRow& part);
 
 // The grid texts of a grade ("   1") and of a class ("   09", "   10").
 std::string TeacherGradeText(int grade);
@@ -37,7 +28,7 @@ std::string TeacherClassText(int cls);
 // True when tcname.dbf has no row.
 bool TeacherTableEmpty();
 
-// One row with empty names per class of every row of partname.dbf (in table
+// One row with empty names per class of every part row (in table
 // order, grades 1..3, a grade only when its last class is not 0), appended to
 // tcname.dbf in one write.
 void SeedTeacherTable();

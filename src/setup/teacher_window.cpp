@@ -1,25 +1,25 @@
 #include "setup/teacher_window.h"
 
+#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
-#include "setup/grid_editing.h"
 #include "setup/teacher_report.h"
+#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
 
 constexpr int kNameCols[] = {3, 4};
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+using kit::isEnter;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void TdanimForm1::FormCreate() { currentPart_ = 1; }
 void TdanimForm1::showEvent(QShowEvent* event)
 {
     frame::MdiChild::showEvent(event);
-    if (QMdiSubWindow* sub = subWindow(); sub && !sub->isMaximized()) sub->showMaximized();
+    setup::showMaximised(this);
 }
 
 void TdanimForm1::FormActivate() { loading(); }
@@ -83,7 +83,7 @@ void TdanimForm1::loading()
     } hide{Animate1};
 
     listed_.clear();
-    for (setup::TeacherPart& p : setup::LoadTeacherParts())
+    for (setup::PartRow& p : setup::readPartRows(dataDir))
         if (p.name.size() > 2) listed_.push_back(std::move(p));
     if (listed_.empty()) {
         Animate1->hide();
@@ -96,7 +96,7 @@ void TdanimForm1::loading()
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
-        for (const setup::TeacherPart& p : listed_) kit::addItem(ComboBox1, p.name);
+        for (const setup::PartRow& p : listed_) kit::addItem(ComboBox1, p.name);
         ComboBox1->setCurrentIndex(0);
     }
     StringGrid1->setTitles({" 계  열 ", " 학  년 ", " 학  반 ", " 담임명1 ", " 담임명2 "});
@@ -107,7 +107,7 @@ void TdanimForm1::loading()
     ComboBox1Change();
 }
 
-void TdanimForm1::showRowsOf(const setup::TeacherPart& part)
+void TdanimForm1::showRowsOf(const setup::PartRow& part)
 {
     currentPart_ = part.part;
     rows_ = setup::TeacherRowsOfPart(part);
@@ -133,7 +133,7 @@ std::vector<setup::TeacherName> TdanimForm1::rowsFromGrid() const
 
 void TdanimForm1::save()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     setup::SaveTeacherNames(rowsFromGrid());
     StringGrid1->clearChanged();
     kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
@@ -141,7 +141,7 @@ void TdanimForm1::save()
 
 void TdanimForm1::askToSave()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (frame::askSaveChanges(os::MB_OKCANCEL | os::MB_ICONQUESTION) == frame::SaveAnswer::Save)
         save();
     else
@@ -169,7 +169,7 @@ bool TdanimForm1::StringGrid1KeyDown(QKeyEvent* event)
 {
     StringGrid1->markChanged();
     if (!isEnter(event)) return false;
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     const int row = StringGrid1->row();
     if (row < StringGrid1->rowCount() - 1) StringGrid1->selectCell(StringGrid1->col(), row + 1);
     return true;
@@ -177,14 +177,14 @@ bool TdanimForm1::StringGrid1KeyDown(QKeyEvent* event)
 
 void TdanimForm1::SpeedButton2Click()
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (!changed()) return;
     save();
 }
 
 void TdanimForm1::FormCloseQuery(bool& canClose)
 {
-    setup::finishCellEdit(StringGrid1);
+    StringGrid1->finishEdit();
     if (changed()) askToSave();
     canClose = true;
 }

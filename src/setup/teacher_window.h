@@ -57,10 +57,10 @@ private:
     // Asks whether to save the grid's edits; saves or forgets them.
     void askToSave();
     void save();
-    void showRowsOf(const setup::TeacherPart& part);
+    void showRowsOf(const setup::PartRow& part);
     std::vector<setup::TeacherName> rowsFromGrid() const;
 
     int currentPart_ = 1;
-    std::vector<setup::TeacherPart> listed_;   // the parts of ComboBox1, in list order
+    std::vector<setup::PartRow> listed_;   // the parts of ComboBox1, in list order
     std::vector<setup::TeacherName> rows_;     // the classes of the grid rows 1..n
 };

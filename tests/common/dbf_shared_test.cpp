@@ -361,6 +361,37 @@ TEST_F(SharedTable, NothingIsWrittenWhenTheFileIsNoLongerWhatTheTableRead)
     }
 }
 
+TEST_F(SharedTable, ACommitOfNeighbouringRecordsIsRefusedWhenAnyOfThemChanged)
+{
+    // Records 0-2 are changed in the cache and checked and written as one
+    // run; another program changes the ZIP of one of them (or of none).
+    for (int changed : {0, 1, 2, -1}) {
+        SCOPED_TRACE("record changed by the other program: " + std::to_string(changed));
+        testsupport::writeBytes(dir.file("a.dbf"), beforeA);
+        Table t;
+        t.open(dir.path(), "a.dbf");
+        for (std::uint32_t r = 0; r < 3; ++r) cacheEdit(t, r, "NAME", "Mine" + std::to_string(r));
+        if (changed >= 0)
+            testsupport::writeBytes(dir.file("a.dbf"),
+                                    replaced(beforeA, kRosterHeader + changed * kRosterRecord + oZIP, "9"));
+        const std::string now = testsupport::readBytes(dir.file("a.dbf"));
+        if (changed < 0) {
+            t.applyUpdates();
+            dbfcheck::File f(dir.file("a.dbf"));
+            for (unsigned r = 0; r < 3; ++r) EXPECT_EQ(txt::trim(f.field(r, "NAME")), "Mine" + std::to_string(r));
+            continue;
+        }
+        try {
+            t.applyUpdates();
+            ADD_FAILURE() << "written";
+        } catch (const dbf::Error& e) {
+            EXPECT_STREQ(e.what(), dbf::kChangedByAnotherProgram);
+        }
+        EXPECT_EQ(testsupport::readBytes(dir.file("a.dbf")), now);
+        EXPECT_TRUE(t.hasPendingUpdates());
+    }
+}
+
 TEST_F(SharedTable, AWriteWaitsForTheLockAnotherProgramHolds)
 {
     const int fd = ::open(dir.file("a.dbf").c_str(), O_RDWR);

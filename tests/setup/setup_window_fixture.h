@@ -8,18 +8,19 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QtTest>
 
 #include <string>
 
 namespace setuptest {
 
+using testsupport::choose;
 using testsupport::part;
+using testsupport::settle;
 using testsupport::u;
 
 inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
@@ -45,21 +46,5 @@ struct SetupFrame : testsupport::LoggedInFrame {
         t.post();
     }
 };
-
-// A user's choice in a list (the handler runs, as for a click in the list).
-inline void choose(QComboBox* box, int item)
-{
-    box->setCurrentIndex(item);
-    emit box->activated(item);
-}
-
-// Lets closed windows go.
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 }  // namespace setuptest

@@ -7,6 +7,7 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "setup/launch_hook.h"
 #include "setup/subject_window.h"
 #include "shell/programs.h"
@@ -29,6 +30,7 @@
 
 namespace subjecttest {
 
+using testsupport::choose;
 using testsupport::part;
 using testsupport::u;
 
@@ -121,13 +123,6 @@ inline void typeText(QWidget* edit, const QString& text)
         e.setCommitString(QString(c));
         QApplication::sendEvent(edit, &e);
     }
-}
-
-// Chooses an item of a list as the user does (the activated handler runs).
-inline void choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 }  // namespace subjecttest

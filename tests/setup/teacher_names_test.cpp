@@ -53,11 +53,11 @@ TEST(TeacherNames, SeedingAppendsOneEmptyRowPerClassOfEveryPartRow)
 TEST(TeacherNames, PartsComeInTableOrderWithTheirRanges)
 {
     TeacherYear year(kThreeParts);
-    const auto parts = setup::LoadTeacherParts();
+    const auto parts = setup::readPartRows(dataDir);
     ASSERT_EQ(parts.size(), 20u);
     EXPECT_EQ(parts[2].part, 3);
     EXPECT_EQ(parts[2].name, fromUtf8("예체능과정"));
-    EXPECT_EQ(parts[2].last[3], 4);
+    EXPECT_EQ(parts[2].grades[2].last, 4);
     EXPECT_EQ(setup::TeacherRowsOfPart(parts[0]).size(), 14u);
     EXPECT_TRUE(setup::TeacherRowsOfPart(parts[5]).empty());
 }
@@ -74,12 +74,9 @@ TEST(TeacherNames, RowsOfAPartFollowTheClassRanges)
         {{{9, 10}, {0, 0}, {0, 0}}, {{1, 9}, {1, 10}}},
     };
     for (const Case& c : cases) {
-        setup::TeacherPart p;
+        setup::PartRow p;
         p.part = 7;
-        for (int g = 0; g < 3; ++g) {
-            p.first[g + 1] = c.ranges[g][0];
-            p.last[g + 1] = c.ranges[g][1];
-        }
+        for (int g = 0; g < 3; ++g) p.grades[g] = {c.ranges[g][0], c.ranges[g][1]};
         std::vector<std::pair<int, int>> got;
         for (const TeacherName& r : setup::TeacherRowsOfPart(p)) {
             EXPECT_EQ(r.part, 7);

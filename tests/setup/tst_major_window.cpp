@@ -8,6 +8,7 @@
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
 #include "setup/grid_typing.h"
+#include "setup/part_list_frame.h"
 #include "setup/teacher_tables.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -27,18 +28,12 @@ using txt::fromUtf8;
 
 namespace {
 
-struct Frame : testsupport::LoggedInFrame {
+struct Frame : testsupport::PartListFrame<Tsebuform> {
     Frame()
+        : PartListFrame({{1, "공업계열", {{1, 2}, {1, 2}, {1, 2}}},
+                         {2, "상업계열", {{3, 3}, {3, 3}, {3, 3}}},
+                         {3, "농업계열", {{4, 4}, {4, 4}, {4, 4}}}})
     {
-        testsupport::writeParts({{1, "공업계열", {{1, 2}, {1, 2}, {1, 2}}},
-                                 {2, "상업계열", {{3, 3}, {3, 3}, {3, 3}}},
-                                 {3, "농업계열", {{4, 4}, {4, 4}, {4, 4}}}});
-    }
-    Tsebuform* open()
-    {
-        auto* w = testsupport::MdiFrame::open<Tsebuform>();
-        settle();
-        return w;
     }
     // The stored NAME of (part, number), trimmed; the template holds parts
     // 1..20 with numbers 1..60 in order.
@@ -47,8 +42,6 @@ struct Frame : testsupport::LoggedInFrame {
         dbfcheck::File f(dataFile("sebupart.dbf"));
         return txt::trim(f.field(static_cast<unsigned long>((part - 1) * 60 + no - 1), "NAME"));
     }
-    report::ScriptedPreview previews;
-    report::ScopedPreview usePreviews{previews};
 };
 
 }  // namespace

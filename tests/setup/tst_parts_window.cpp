@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(partClassRanges[1][1][1], 2);
     }
 
+    void aClassStillBeingTypedIsSavedToo()
+    {
+        SetupFrame f;
+        threeParts(f);
+        auto* w = f.open<TpartForm1>();
+        auto* g = w->StringGrid1;
+        g->setFocus();
+        g->selectCell(4, 1);
+        testsupport::typeKeys(g, u("6"));   // the editor is open, Enter not pressed
+        QVERIFY(QApplication::focusWidget() != g);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.stored("partname.dbf", "ONEEND", 0), std::string("6"));
+
+        g->setFocus();
+        g->selectCell(4, 2);
+        testsupport::typeKeys(g, u("7"));
+        QVERIFY(frame::closeAllForExit([] { return true; }));
+        settle();
+        QCOMPARE(f.stored("partname.dbf", "ONEEND", 1), std::string("7"));
+    }
+
     void aTableThatCannotBeWrittenAsksBeforeClosing()
     {
         SetupFrame f;

@@ -10,6 +10,7 @@
 #include "common/kit/string_grid.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "setup/table_layouts.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -32,6 +33,7 @@
 #include <string>
 #include <tuple>
 
+using testsupport::choose;
 using testsupport::part;
 using testsupport::u;
 
@@ -118,12 +120,6 @@ struct Roster : testsupport::LoggedInFrame {
         grid->selectCell(col, row);
     }
     QString cell(int col, int row) const { return grid->cellText(col, row); }
-    // The user chooses an entry of a list.
-    static void choose(QComboBox* box, int index)
-    {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-    }
     std::vector<std::string> texts() const { return sys.texts(); }
 
     TstdForm1* w = nullptr;
@@ -366,19 +362,19 @@ private slots:
         r.writeRoster({Roster::rec(1, 1, 2, 1, "이반", 1)});
         TstdForm1* w = r.openRoster();
         r.grid->setCellText(1, 1, u("일반"));
-        Roster::choose(w->ComboBox3, 1);   // class 2
+        choose(w->ComboBox3, 1);   // class 2
         QCOMPARE(r.cell(1, 1), u("이반"));
         QCOMPARE(r.seen().inClass(1, 1, 1), 70);
         QCOMPARE(r.seen().at({1, 1, 1, 1}, "NAME"), std::string("일반"));
 
         r.grid->setCellText(1, 2, u("둘"));
-        Roster::choose(w->ComboBox2, 2);   // grade 3 keeps class position 2
+        choose(w->ComboBox2, 2);   // grade 3 keeps class position 2
         QCOMPARE(w->labelhak->text(), QStringLiteral("3"));
         QCOMPARE(w->labelban->text(), QStringLiteral("2"));
         QCOMPARE(r.seen().at({1, 1, 2, 2}, "NAME"), std::string("둘"));
 
         // 자연 has no third grade: the third position falls back to the second.
-        Roster::choose(w->ComboBox1, 1);
+        choose(w->ComboBox1, 1);
         QCOMPARE(items(w->ComboBox2), (QStringList{"1", "2"}));
         QCOMPARE(w->ComboBox2->currentIndex(), 1);
         QCOMPARE(w->labeljogun->text(), QStringLiteral("2"));
@@ -392,7 +388,7 @@ private slots:
         Roster r;
         r.writeRoster({Roster::rec(1, 1, 1, 1, "하나", 1), Roster::rec(1, 1, 2, 1, "이반", 1)});
         TstdForm1* w = r.openRoster();
-        Roster::choose(w->ComboBox3, 1);
+        choose(w->ComboBox3, 1);
         QCOMPARE(r.cell(1, 1), u("이반"));
         frame::registerWindow("Tother", [] { return new frame::MdiChild; });
         frame::showOrCreateChild("Tother");

@@ -10,6 +10,7 @@
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
 #include "setup/grid_typing.h"
+#include "setup/part_list_frame.h"
 #include "setup/teacher_tables.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -38,17 +39,8 @@ std::vector<testsupport::PartSetup> threeParts(const char* part2 = "자연과정
             {3, "예체능과정", {{1, 5}, {1, 5}, {1, 4}}}};
 }
 
-struct Frame : testsupport::LoggedInFrame {
-    explicit Frame(const std::vector<testsupport::PartSetup>& parts = threeParts())
-    {
-        testsupport::writeParts(parts);
-    }
-    TdanimForm1* open()
-    {
-        auto* w = testsupport::MdiFrame::open<TdanimForm1>();
-        settle();
-        return w;
-    }
+struct Frame : testsupport::PartListFrame<TdanimForm1> {
+    explicit Frame(const std::vector<testsupport::PartSetup>& parts = threeParts()) : PartListFrame(parts) {}
     dbfcheck::File teachers() const { return dbfcheck::File(dataFile("tcname.dbf")); }
     // The DANIM / DANIM2 texts stored for a class (empty strings when the row is missing).
     std::pair<std::string, std::string> stored(int part, int grade, int cls) const
@@ -60,8 +52,6 @@ struct Frame : testsupport::LoggedInFrame {
                 return {txt::trim(f.field(r, "DANIM")), txt::trim(f.field(r, "DANIM2"))};
         return {};
     }
-    report::ScriptedPreview previews;
-    report::ScopedPreview usePreviews{previews};
 };
 
 const int kAskFlags = os::MB_OKCANCEL | os::MB_ICONQUESTION;

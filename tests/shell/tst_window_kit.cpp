@@ -450,6 +450,29 @@ private slots:
         QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(1, 1));
     }
 
+    void finishEditStoresTheOpenEditorsTextWhereItStands()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(2, 1);
+        QSignalSpy edited(g.get(), &kit::StringGrid::cellEdited);
+        QTest::keyClicks(g.get(), "a");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g.get());
+        QTest::keyClicks(editor, "b");
+        QCOMPARE(g->cellText(2, 1), QString());   // still in the editor
+        g->finishEdit();
+        QCOMPARE(g->cellText(2, 1), QString("ab"));
+        QCOMPARE(std::make_pair(g->col(), g->row()), std::make_pair(2, 1));   // no move, unlike Enter
+        QCOMPARE(edited.count(), 1);
+        QVERIFY(!g->isPersistentEditorOpen(g->currentIndex()) && !g->indexWidget(g->currentIndex()));
+        g->finishEdit();   // no editor open: nothing happens
+        QCOMPARE(g->cellText(2, 1), QString("ab"));
+        QCOMPARE(edited.count(), 1);
+    }
+
     void changedMarkBySomeKeyAnEditOrAPaste()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());

@@ -17,6 +17,7 @@
 #include <limits>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -384,11 +385,18 @@ struct Table::Impl {
         journalName = io::baseName(io::journalPath(path));
     }
 
+    // Asks for the identity only: a query of the file's times would make
+    // the kernel give the next write a fine-grained time, and so make every
+    // post also write the file's inode.
     bool isCurrentFile() const
     {
+        struct statx sx {};
+        const int dir = folderFd >= 0 ? folderFd : AT_FDCWD;
+        const char* name = folderFd >= 0 ? fileName.c_str() : path.c_str();
+        if (::statx(dir, name, AT_STATX_SYNC_AS_STAT, STATX_INO, &sx) == 0 && (sx.stx_mask & STATX_INO))
+            return makedev(sx.stx_dev_major, sx.stx_dev_minor) == device && sx.stx_ino == inode;
         struct stat st {};
-        const int r = folderFd >= 0 ? ::fstatat(folderFd, fileName.c_str(), &st, 0) : ::stat(path.c_str(), &st);
-        return r == 0 && st.st_dev == device && st.st_ino == inode;
+        return ::fstatat(dir, name, &st, 0) == 0 && st.st_dev == device && st.st_ino == inode;
     }
 
     // Takes the exclusive lock on the file that is at path now (a file put
@@ -414,9 +422,9 @@ struct Table::Impl {
 
     bool journalMayExist() const
     {
-        struct stat st {};
-        const int r = folderFd >= 0 ? ::fstatat(folderFd, journalName.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(io::journalPath(path).c_str(), &st);
+        struct statx sx {};
+        const int r = folderFd >= 0 ? ::statx(folderFd, journalName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx)
+                                    : ::statx(AT_FDCWD, io::journalPath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
         return r == 0 || errno != ENOENT;
     }
 
@@ -433,21 +441,42 @@ struct Table::Impl {
     // the records, the bytes reference holds. Returns the file's record count.
     std::uint32_t checkOnDisk(const std::string& reference, const std::set<std::uint32_t>& records) const
     {
+        const std::uint32_t n = checkLayoutOnDisk(reference);
+        // Records next to each other are read and compared in one go.
+        for (auto it = records.begin(); it != records.end();) {
+            const std::uint32_t first = *it;
+            std::uint32_t last = first;
+            while (++it != records.end() && *it == last + 1) ++last;
+            checkRecordsOnDisk(reference, n, first, last - first + 1);
+        }
+        return n;
+    }
+    std::uint32_t checkOnDisk(const std::string& reference, std::uint32_t record) const
+    {
+        const std::uint32_t n = checkLayoutOnDisk(reference);
+        checkRecordsOnDisk(reference, n, record, 1);
+        return n;
+    }
+    // The header part of the checks: the count on disk, the record and
+    // header lengths and the field descriptors as in reference.
+    std::uint32_t checkLayoutOnDisk(const std::string& reference) const
+    {
         const std::size_t hl = header.headerLength;
         std::string& head = scratch;
         readUpTo(head, hl, 0);
         if (head.size() < hl || head.compare(8, 4, reference, 8, 4) != 0
             || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
             throw Error(kChangedByAnotherProgram);
-        const std::uint32_t n = getLE32(head, 4);
-        std::string& record = scratch;
-        for (std::uint32_t i : records) {
-            const std::size_t at = static_cast<std::size_t>(recordOffset(i));
-            if (i >= n) throw Error(kChangedByAnotherProgram);
-            readUpTo(record, recordLength(), at);
-            if (record != std::string_view(reference).substr(at, recordLength())) throw Error(kChangedByAnotherProgram);
-        }
-        return n;
+        return getLE32(head, 4);
+    }
+    // Records [first, first + count) of the file (n records) hold reference's bytes.
+    void checkRecordsOnDisk(const std::string& reference, std::uint32_t n, std::uint32_t first, std::uint32_t count) const
+    {
+        if (first >= n || n - first < count) throw Error(kChangedByAnotherProgram);
+        const std::size_t at = static_cast<std::size_t>(recordOffset(first)), size = count * recordLength();
+        std::string& records = scratch;
+        readUpTo(records, size, at);
+        if (records.size() != size || reference.compare(at, size, records) != 0) throw Error(kChangedByAnotherProgram);
     }
 
     // The bytes that add records at the end of the file's records (count n
@@ -577,7 +606,7 @@ struct Table::Impl {
             if (i < getLE32(original, 4)) dirty.insert(i);
         } else {
             WriteLock lock(*this);
-            checkOnDisk(data, {i});
+            checkOnDisk(data, i);
             io::fault("post");
             io::pwriteAll(fd, bytes, recordOffset(i), path);
         }
@@ -596,7 +625,7 @@ struct Table::Impl {
             // count: a failure in between leaves a file longer than its
             // count, which reads as before.
             WriteLock lock(*this);
-            const std::uint32_t n = checkOnDisk(data, {});
+            const std::uint32_t n = checkLayoutOnDisk(data);
             const io::Range r = appendRange(n, bytes);
             io::fault("post");
             io::pwriteAll(fd, r.bytes, r.offset, path);
@@ -663,7 +692,8 @@ struct Table::Impl {
         return buffer.data() + layout->offsets[i];
     }
 
-    void assign(std::string_view name, const std::function<std::string(const FieldDef&)>& encode)
+    template <typename Encode>
+    void assign(std::string_view name, const Encode& encode)
     {
         std::size_t width = 0;
         const FieldDef* def = nullptr;
@@ -680,7 +710,15 @@ struct Table::Impl {
     {
         onDisk = checkOnDisk(original, dirty);
         std::vector<io::Range> writes;
-        for (std::uint32_t i : dirty) writes.push_back({recordOffset(i), std::string(recordAt(i))});
+        // Records next to each other go in one range: one read for the
+        // journal, one write.
+        for (auto it = dirty.begin(); it != dirty.end();) {
+            const std::uint32_t first = *it;
+            std::uint32_t last = first;
+            while (++it != dirty.end() && *it == last + 1) ++last;
+            const std::size_t at = static_cast<std::size_t>(recordOffset(first));
+            writes.push_back({at, data.substr(at, (last - first + 1) * recordLength())});
+        }
         const std::uint32_t before = getLE32(original, 4);
         if (count() > before) {
             std::string records;
@@ -800,10 +838,11 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
         throw;
     }
-    if (!transaction.empty()) {
+    // The table journals of a transaction are spent now; their removal needs
+    // no sync: one that comes back after a crash names a transaction journal
+    // that is gone, and the next open only removes it.
+    if (!transaction.empty())
         for (Plan* p : writing) io::removeQuietly(io::journalPath(p->t->path));
-        fileops::syncFolder(transaction);
-    }
     try {
         io::fault("committed");
     } catch (...) {
@@ -978,7 +1017,7 @@ void Table::edit()
     if (d->state == Impl::State::Edit) return;
     if (d->state == Impl::State::Insert) throw Error("새 레코드를 편집하는 중입니다 (post 또는 cancel 먼저): " + d->path);
     if (!hasRecord()) throw Error("편집할 레코드가 없습니다: " + d->path);
-    d->buffer = std::string(d->recordAt(d->cur));
+    d->buffer.assign(d->recordAt(d->cur));
     d->state = Impl::State::Edit;
     d->modified = false;
 }

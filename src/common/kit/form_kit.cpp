@@ -27,8 +27,6 @@ T* place(T* w, const char* name, const QRect& geometry)
     return w;
 }
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
 // Enter in a watched field moves to the next field.
 class EnterFilter : public QObject {
 public:
@@ -194,6 +192,13 @@ StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry,
     return g;
 }
 
+ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns)
+{
+    auto* g = place(new ListGrid(parent), name, geometry);
+    g->setColumns(columns);
+    return g;
+}
+
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry)
 {
     return place(new RowGrid(parent), name, geometry);
@@ -203,6 +208,8 @@ std::string text(const QLineEdit* e) { return txt::fromQString(e->text()); }
 void setText(QLineEdit* e, const std::string& cp949) { e->setText(txt::toQString(cp949)); }
 std::string currentText(const QComboBox* c) { return txt::fromQString(c->currentText()); }
 void addItem(QComboBox* c, const std::string& cp949) { c->addItem(txt::toQString(cp949)); }
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 void focusNextField(QWidget* form, QWidget* from)
 {

@@ -25,6 +25,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,6 +72,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* captionUtf8, 
 QRadioButton* radioButton(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
 StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
                        int fixedCols = 1, int fixedRows = 1);
+ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns);
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
 
 // CP949 text of a line edit / combo box (throws txt::EncodingError for a
@@ -79,6 +81,9 @@ std::string text(const QLineEdit* edit);
 void setText(QLineEdit* edit, const std::string& cp949);
 std::string currentText(const QComboBox* combo);
 void addItem(QComboBox* combo, const std::string& cp949);
+
+// True for either Enter key (the main one and the keypad's).
+bool isEnter(const QKeyEvent* e);
 
 // Moves the focus from `from` to the next enabled, visible control of the
 // form in tab order.

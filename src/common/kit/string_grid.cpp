@@ -1,5 +1,6 @@
 #include "common/kit/string_grid.h"
 
+#include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 
@@ -15,8 +16,6 @@
 
 namespace kit {
 namespace {
-
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
 const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
@@ -624,6 +623,18 @@ void StringGrid::moveToNextCell()
     selectCell(c, r);
 }
 
+void StringGrid::finishEdit()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        QWidget* focus = focusWidget();
+        if (focus && focus != this && isAncestorOf(focus)) editor = focus;
+    }
+    if (!editor || editor == this) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
 {
     if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt ||
@@ -632,14 +643,7 @@ bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
     changed_ = true;
     if (onKeyDown && onKeyDown(event)) return true;
     if (isEnter(event) && enterMovesNext_) {
-        if (fromEditor) {
-            QWidget* editor = indexWidget(currentIndex());
-            if (!editor) editor = qobject_cast<QWidget*>(focusWidget());
-            if (editor && editor != this) {
-                commitData(editor);
-                closeEditor(editor, QAbstractItemDelegate::NoHint);
-            }
-        }
+        if (fromEditor) finishEdit();
         moveToNextCell();
         return true;
     }
@@ -709,7 +713,7 @@ RowColumn RowColumn::field(std::string titleUtf8, int width, std::string fieldNa
     return RowColumn{std::move(titleUtf8), width, [f = std::move(fieldName)](const dbf::Row& row) { return row.text(f); }};
 }
 
-RowGrid::RowGrid(QWidget* parent) : QTableWidget(parent)
+ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(21);
@@ -717,6 +721,45 @@ RowGrid::RowGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+}
+
+void ListGrid::setColumnTitle(int col, const char* titleUtf8, int width)
+{
+    setHorizontalHeaderItem(col, new QTableWidgetItem(QString::fromUtf8(titleUtf8)));
+    setColumnWidth(col, width);
+}
+
+void ListGrid::setColumns(std::initializer_list<ListColumn> columns)
+{
+    setColumnCount(static_cast<int>(columns.size()));
+    int c = 0;
+    for (const ListColumn& col : columns) setColumnTitle(c++, col.titleUtf8, col.width);
+}
+
+void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int current)
+{
+    const QSignalBlocker block(this);
+    clearContents();
+    setRowCount(static_cast<int>(lines.size()));
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto& texts = lines[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c)
+            setItem(r, c, new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)])));
+    }
+    if (current >= 0 && current < rowCount())
+        setCurrentCell(current, 0);
+    else
+        setCurrentCell(-1, -1);
+}
+
+std::string ListGrid::cells(int col, int line) const
+{
+    const QTableWidgetItem* it = item(line, col);
+    return it ? txt::fromQString(it->text()) : std::string();
+}
+
+RowGrid::RowGrid(QWidget* parent) : ListGrid(parent)
+{
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
                 if (row != previousRow) emit lineChanged(row);
@@ -729,26 +772,20 @@ void RowGrid::setColumns(std::vector<RowColumn> columns)
     setColumnCount(static_cast<int>(columns_.size()));
     for (int c = 0; c < columnCount(); ++c) {
         const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-        setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(col.titleUtf8.c_str())));
-        setColumnWidth(c, col.width);
+        setColumnTitle(c, col.titleUtf8.c_str(), col.width);
     }
 }
 
 void RowGrid::setRows(std::vector<dbf::Row> rows)
 {
     rows_ = std::move(rows);
-    {
-        const QSignalBlocker block(this);
-        clearContents();
-        setRowCount(static_cast<int>(rows_.size()));
-        for (int r = 0; r < rowCount(); ++r)
-            for (int c = 0; c < columnCount(); ++c) {
-                const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-                const dbf::Row& row = rows_[static_cast<std::size_t>(r)];
-                setItem(r, c, new QTableWidgetItem(col.text ? txt::toQString(col.text(row)) : QString()));
-            }
-        if (!rows_.empty()) setCurrentCell(0, 0);
+    std::vector<std::vector<std::string>> lines;
+    lines.reserve(rows_.size());
+    for (const dbf::Row& row : rows_) {
+        std::vector<std::string>& texts = lines.emplace_back();
+        for (const RowColumn& col : columns_) texts.push_back(col.text ? col.text(row) : std::string());
     }
+    setLines(lines, rows_.empty() ? -1 : 0);
     emit lineChanged(rows_.empty() ? -1 : 0);
 }
 
@@ -763,10 +800,5 @@ void RowGrid::setCurrentLine(int line)
     if (line >= 0 && line < rowCount()) setCurrentCell(line, std::max(0, currentColumn()));
 }
 
-std::string RowGrid::cells(int col, int line) const
-{
-    const QTableWidgetItem* it = item(line, col);
-    return it ? txt::fromQString(it->text()) : std::string();
-}
 
 }  // namespace kit

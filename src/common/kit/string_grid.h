@@ -1,5 +1,5 @@
-// The string grid of the task windows, and the read-only grid over selected
-// table rows.
+// The string grid of the task windows, the read-only list grid, and the
+// read-only grid over selected table rows.
 //
 // StringGrid keeps the old grid's habits: cells addressed (column, row) with
 // the fixed rows and columns counted in (row 0 is the title row when there is
@@ -134,6 +134,10 @@ public:
     std::function<bool(QKeyEvent* event)> onKeyDown;
     // A key released in the grid or its editor.
     std::function<void(QKeyEvent* event)> onKeyUp;
+    // Ends an edit in progress in the current cell: the editor's text becomes
+    // the cell's text (as when the user leaves the cell) and the editor
+    // closes. Nothing happens when no editor is open.
+    void finishEdit();
 
     // ---- Looks ----
     // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
@@ -201,6 +205,29 @@ private:
     QTableView* fixedView_ = nullptr;
 };
 
+// A read-only list: titled columns, one line per row, whole-line selection,
+// CP949 texts (the lines a table owner made, for windows that hold structs
+// rather than table rows).
+struct ListColumn {
+    const char* titleUtf8;
+    int width;
+};
+
+class ListGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit ListGrid(QWidget* parent = nullptr);
+    void setColumns(std::initializer_list<ListColumn> columns);
+    // Replaces the lines (signals blocked) and makes `current` the current
+    // line (-1: none).
+    void setLines(const std::vector<std::vector<std::string>>& lines, int current);
+    // The text shown in a cell (CP949).
+    std::string cells(int col, int line) const;
+
+protected:
+    void setColumnTitle(int col, const char* titleUtf8, int width);
+};
+
 // The read-only grid over selected table rows (the data-bound grids): one
 // column per entry, one line per row; the table owner supplies the columns,
 // so a window names no field.
@@ -212,7 +239,7 @@ struct RowColumn {
     static RowColumn field(std::string titleUtf8, int width, std::string fieldName);
 };
 
-class RowGrid : public QTableWidget {
+class RowGrid : public ListGrid {
     Q_OBJECT
 public:
     explicit RowGrid(QWidget* parent = nullptr);
@@ -224,8 +251,6 @@ public:
     const dbf::Row* currentDataRow() const;
     int currentLine() const { return currentRow(); }
     void setCurrentLine(int line);
-    // The text shown in a cell (CP949).
-    std::string cells(int col, int line) const;
 
 signals:
     // The current line moved (by the user or by setRows).
