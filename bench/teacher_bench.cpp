@@ -32,21 +32,27 @@ constexpr int kClasses = 29;
 struct FullYear {
     FullYear()
     {
+        setup::Rows parts;
+        for (int p = 1; p <= kParts; ++p)
+            parts.push_back({txt::fromUtf8("계열") + std::to_string(p), std::to_string(p), "", "1", "29", "1", "29", "1",
+                             "29"});
+        dbf::createTable(dir + "partname.dbf", setup::partnameFields(), parts);
+        emptyTeachers();
+    }
+    // The globals are shared with the other benchmarks of the run, which
+    // point them at their own folders: set them again before each use.
+    void pointGlobals()
+    {
         processYear = 2024;
         dataDir = dir;
         maxPartCount = kParts;
-        setup::Rows parts;
         for (int p = 1; p <= kParts; ++p) {
-            parts.push_back({txt::fromUtf8("계열") + std::to_string(p), std::to_string(p), "", "1", "29", "1", "29", "1",
-                             "29"});
-            partNames[p] = parts.back()[0];
+            partNames[p] = txt::fromUtf8("계열") + std::to_string(p);
             for (int g = 1; g <= 3; ++g) {
                 partClassRanges[p][g][0] = 1;
                 partClassRanges[p][g][1] = kClasses;
             }
         }
-        dbf::createTable(dir + "partname.dbf", setup::partnameFields(), parts);
-        emptyTeachers();
     }
     void emptyTeachers() { dbf::createTable(dir + "tcname.dbf", setup::tcnameFields()); }
     bench::TempFolder folder{"kvbench-tc"};
@@ -56,6 +62,7 @@ struct FullYear {
 FullYear& year()
 {
     static FullYear y;
+    y.pointGlobals();
     return y;
 }
 
