@@ -13,6 +13,7 @@
 #include "setup/roster_rows.h"
 #include "setup/student_table.h"
 #include "setup/table_layouts.h"
+#include "bare_read.h"
 #include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -88,9 +89,7 @@ double bareRewrite(const Roster& r)
     double best = 1e9;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        FILE* in = std::fopen(r.master.c_str(), "rb");
-        const std::size_t got = std::fread(buf.data(), 1, buf.size(), in);
-        std::fclose(in);
+        const std::size_t got = bench::bareRead(r.master, buf);
         FILE* out = std::fopen(tmp.c_str(), "wb");
         std::fwrite(buf.data(), 1, got, out);
         std::fclose(out);

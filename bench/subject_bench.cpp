@@ -12,6 +12,7 @@
 #include "common/text/cp949.h"
 #include "setup/subject_table.h"
 #include "setup/table_layouts.h"
+#include "bare_read.h"
 #include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -102,12 +103,7 @@ void NationalListRead(benchmark::State& state)
 {
     const std::string path = folder().path() + "subcode.dbf";
     std::vector<char> buf(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        const std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
-        std::fclose(f);
-        benchmark::DoNotOptimize(got);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::bareRead(path, buf));
 }
 
 void ApplySubjectChanges(benchmark::State& state)
@@ -132,13 +128,7 @@ void SubjectFileRewrite(benchmark::State& state)
 {
     const std::string path = folder().path() + "subname.dbf";
     std::string bytes;
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        bytes.resize(std::filesystem::file_size(path));
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        bytes.resize(got);
-    }
+    if (fileops::readWholeFile(path, bytes) != fileops::ReadResult::Ok) std::abort();
     for (auto _ : state) benchmark::DoNotOptimize(fileops::writeFileAtomic(path, bytes));
 }
 

@@ -19,6 +19,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
+#include "bare_read.h"
 #include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -181,12 +182,7 @@ void PlainRead(benchmark::State& state)
 {
     const std::string path = folder().path() + roster(state.range(0));
     std::vector<char> buf(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        const std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
-        std::fclose(f);
-        benchmark::DoNotOptimize(got);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::bareRead(path, buf));
     state.SetBytesProcessed(state.iterations() * static_cast<long>(buf.size()));
 }
 
