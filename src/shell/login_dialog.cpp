@@ -1,6 +1,6 @@
 #include "shell/login_dialog.h"
 
-#include "common/globals.h"
+#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
@@ -128,7 +128,7 @@ void Tdatabaseconectform::buildForm()
 void Tdatabaseconectform::swapLauncher()
 {
     // A launcher left as vurizidu.tmp takes the place of vurizidu.exe.
-    shell::swapTemporaryLauncher(appDir);
+    shell::swapTemporaryLauncher(data::yearContext().appDir());
 }
 
 void Tdatabaseconectform::FormCreate()
@@ -136,7 +136,7 @@ void Tdatabaseconectform::FormCreate()
     swapLauncher();
 
     const int current = shell::currentYear();
-    const ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    const ini::KvWin settings = ini::KvWin::inFolder(data::yearContext().iniDir());
     const std::string yearkind = ini::Profile(settings.path()).readString("year", "yearkind", std::to_string(current));
     Edit1->setVisible(settings.hasPassword());
 

@@ -1,6 +1,6 @@
 #include "shell/password_window.h"
 
-#include "common/globals.h"
+#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
@@ -182,7 +182,7 @@ void Tpwdchgform::SpeedButton1Click()
     const std::string name = txt::fromQString(ed_username->text());
     const std::string explain = txt::fromQString(ed_userexplain->text());
     if (kit::message("암호가 변경되었습니다", "저장", os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
-    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    ini::KvWin settings = ini::KvWin::inFolder(data::yearContext().iniDir());
     settings.setPassword(password);
     settings.setUserName(name);
     settings.setUserExplain(explain);
@@ -199,7 +199,7 @@ void Tpwdchgform::SeSkinButton1Click()
 {
     const std::string name = txt::fromQString(ed_username->text());
     const std::string explain = txt::fromQString(ed_userexplain->text());
-    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    ini::KvWin settings = ini::KvWin::inFolder(data::yearContext().iniDir());
     settings.clearPassword();
     settings.setUserName(name);
     settings.setUserExplain(explain);

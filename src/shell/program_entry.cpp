@@ -1,10 +1,10 @@
 #include "shell/program_entry.h"
 
-#include "common/globals.h"
+#include "data/year_context.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
-#include "setup/card_preview_window.h"
+#include "setup/school/card_preview_window.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 
@@ -47,8 +47,8 @@ int runProgram(const std::string& folder)
         os::setApplicationTitle("vurivozazazu");
         QApplication::setApplicationName("vurivozazazu");
         substituteKoreanFont();
-        globals::setProgramFolder(folder);
-        if (::chdir(appDir.c_str()) != 0) { /* relative names then fail quietly */ }
+        data::yearContext().setProgramFolder(folder);
+        if (::chdir(data::yearContext().appDir().c_str()) != 0) { /* relative names then fail quietly */ }
 
         // The constructor runs the start-up; an error there is shown and the
         // program goes on with the window.

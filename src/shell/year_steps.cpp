@@ -1,24 +1,15 @@
 #include "shell/year_steps.h"
 
-#include "common/fileops.h"
-#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/system/platform.h"
+#include "data/school/school_record.h"
+#include "data/year_context.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
-#include <cstring>
-
 namespace shell {
 namespace {
-
-void clearPartGlobals()
-{
-    std::memset(partClassRanges, 0, sizeof partClassRanges);
-    for (auto& s : partNames) s.clear();
-    for (auto& s : partCodes) s.clear();
-}
 
 [[noreturn]] void endProgram(const char* messageUtf8)
 {
@@ -30,11 +21,12 @@ void clearPartGlobals()
 
 void loadProcessingYear(const std::function<void()>& settingsRead)
 {
+    data::YearContext& context = data::yearContext();
     setDataDirFromYear();
-    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
-    if (!loadSchoolGlobals()) endProgram("먼저 학교 기본자료를 입력하세요!!");
-    clearPartGlobals();
-    if (!loadPartGlobals()) endProgram("먼저 계열명을 입력하세요!!");
+    if (!data::schoolTableExists(context)) startupFallbackCopy();
+    context.clearSchoolAndParts();
+    if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");
+    if (!context.loadParts()) endProgram("먼저 계열명을 입력하세요!!");
     refreshCardConfiguration();
     if (MainForm) {
         MainForm->setCaption(mainCaption());

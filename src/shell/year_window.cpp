@@ -1,6 +1,6 @@
 #include "shell/year_window.h"
 
-#include "common/globals.h"
+#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
@@ -38,7 +38,8 @@ void TyearsetForm1::FormCreate()
     years_ = shell::yearWindowYears(shell::currentYear());
     ComboBox1->clear();
     for (int year : years_) ComboBox1->addItem(txt::toQString(shell::yearItemText(year)));
-    ComboBox1->setCurrentIndex(shell::yearWindowSelection(years_, ini::KvWin::inFolder(iniDir).year(), processYear));
+    ComboBox1->setCurrentIndex(shell::yearWindowSelection(years_, ini::KvWin::inFolder(data::yearContext().iniDir()).year(),
+                                                          data::yearContext().processYear()));
 }
 
 void TyearsetForm1::BitBtn1Click()

@@ -9,6 +9,7 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/program_fixture.h"
 
 #include <QLabel>
@@ -250,7 +251,7 @@ private slots:
         QTRY_COMPARE(frame::childCount(), 0);
         QTRY_VERIFY(w.isNull());
         QVERIFY(f.webPanel->isVisible());
-        QVERIFY(!std::filesystem::exists(iniDir + "KvWin.ini"));
+        QVERIFY(!std::filesystem::exists(data::yearContext().iniDir() + "KvWin.ini"));
         // Focus changes after the window is gone reach no handler of it.
         f.main.setFocus();
         Tpwdchgform* again = f.open();

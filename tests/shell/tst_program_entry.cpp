@@ -7,8 +7,8 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "shell/login_dialog.h"
-#include "setup/card_preview_window.h"
-#include "setup/card_previews.h"
+#include "setup/school/card_preview_window.h"
+#include "setup/school/card_previews.h"
 #include "shell/main_window.h"
 #include "tools/program_fixture.h"
 

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "common/frame.h"
-#include "common/globals.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
-#include "setup/templates.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
+#include "data/layouts/templates.h"
+#include "data/year_context.h"
 #include "shell/run_state.h"
 #include "shell/shell_windows.h"
 #include "shell/startup.h"
@@ -62,10 +62,10 @@ struct ProgramFolder {
     {
         shell::resetRunState();
         if (files == ProgramFiles::Templates)
-            setup::writeProgramFolderTemplates(prog);
+            data::writeProgramFolderTemplates(prog);
         else
             std::filesystem::create_directories(prog + "ini");
-        globals::setProgramFolder(prog);
+        data::yearContext().setProgramFolder(prog);
     }
     ~ProgramFolder()
     {
@@ -76,29 +76,29 @@ struct ProgramFolder {
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     std::string file(const std::string& name) const { return dir.file(name); }
-    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
+    ini::KvWin settings() const { return ini::KvWin::inFolder(data::yearContext().iniDir()); }
     // The stored processing year, empty when none is stored.
-    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
+    std::string yearkind() const { return ini::Profile(data::yearContext().iniDir() + "KvWin.ini").readString("year", "yearkind"); }
 
-    // What a login into `year` leaves: processYear and processYearText set,
-    // the year folder prepared from the templates (dataDir points at it), and
-    // the school and part globals read from it (the templates' tables are
-    // empty, so a test fills school.dbf and partname.dbf first and calls
-    // readSchoolAndParts() again).
+    // What a login into `year` leaves: the processing year set, the year
+    // folder prepared from the templates (dataDir points at it), and the
+    // school and part values of the year context read from it (the
+    // templates' tables are empty, so a test fills school.dbf and
+    // partname.dbf first and calls readSchoolAndParts() again).
     void logIn(int year = 2024)
     {
-        processYear = year;
+        data::yearContext().setYear(year);
         shell::PrepareYearDataFolder(year, false);
         shell::setDataDirFromYear();
         readSchoolAndParts();
     }
     void readSchoolAndParts()
     {
-        shell::loadSchoolGlobals();
-        shell::loadPartGlobals();
+        data::yearContext().loadSchool();
+        data::yearContext().loadParts();
     }
     // A file of the year folder.
-    std::string dataFile(const std::string& name) const { return dataDir + name; }
+    std::string dataFile(const std::string& name) const { return data::yearContext().dataDir() + name; }
 
     std::filesystem::path cwd = std::filesystem::current_path();
     TempDir dir;
