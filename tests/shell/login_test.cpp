@@ -10,10 +10,12 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/layouts/table_layouts.h"
 #include "data/layouts/templates.h"
+#include "data/year_context.h"
+#include "shell/startup.h"
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
-#include "data/year_context.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +445,39 @@ TEST_F(LoginFolder, ExistingYearFolderLoadsItsOwnSchoolAndParts)
     EXPECT_EQ(data::yearContext().partNames()[2], "");
     EXPECT_FALSE(std::filesystem::exists(folder + "student.dbf")) << "an existing folder gets no templates";
     EXPECT_TRUE(std::filesystem::exists(folder + "gconv.dbf"));
+}
+
+TEST_F(LoginFolder, AYearWhoseSchoolTableHasNoRecordKeepsNothingOfTheYearLeft)
+{
+    // The run is in 2023 with its school and three parts loaded.
+    data::yearContext().setYear(2023);
+    data::School before;
+    before.name = fromUtf8("작년고등학교");
+    before.address = fromUtf8("부산 어딘가");
+    before.partCount = 3;
+    before.readerType = 4;
+    before.cardType = 62;
+    data::yearContext().takeSchool(before);
+    data::yearContext().setPart({3, fromUtf8("옛계열"), "301", {{{1, 9}, {1, 9}, {1, 9}}}});
+    // 2025's folder: a school table without a record, the template's parts.
+    const std::string folder = prog + "2025data/";
+    std::filesystem::create_directories(folder);
+    dbf::createTable(folder + "school.dbf", data::schoolFields());
+    std::filesystem::copy_file(data::yearContext().iniDir() + "partname.dbf", folder + "partname.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "subname.dbf", folder + "subname.dbf");
+
+    shell::changeProcessYear(2025);
+
+    const data::YearContext& year = data::yearContext();
+    EXPECT_EQ(year.schoolName(), "");
+    EXPECT_EQ(year.schoolAddress(), "");
+    EXPECT_EQ(year.maxPartCount(), 0);
+    EXPECT_EQ(year.readerType(), 1);
+    EXPECT_EQ(year.cardType(), 1);
+    EXPECT_EQ(year.partNames()[3], "");
+    EXPECT_EQ(year.partCodes()[3], "");
+    EXPECT_EQ(year.partClassRanges()[3][1], (data::ClassRange{0, 0}));
+    EXPECT_EQ(shell::mainCaption(), "razoravu--2025" + fromUtf8("년도"));
 }
 
 TEST_F(LoginFolder, ExistingYearFolderWithoutSchoolGetsTheStartupCopy)
