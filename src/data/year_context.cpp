@@ -18,14 +18,14 @@ void YearContext::setProgramFolder(const std::string& folder)
     appDir_ = folder;
     if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
     iniDir_ = appDir_ + "ini/";
-    if (!processYearText_.empty()) dataDir_ = appDir_ + processYearText_ + "data/";
+    if (!processYearText_.empty()) dataDir_ = appDir_ + yearFolderName(processYear_) + "/";
 }
 
 void YearContext::setYear(int year)
 {
     processYear_ = year;
     processYearText_ = std::to_string(year);
-    dataDir_ = appDir_ + processYearText_ + "data/";
+    dataDir_ = appDir_ + yearFolderName(year) + "/";
 }
 
 bool YearContext::loadSchool()
@@ -83,6 +83,8 @@ void YearContext::clearSchoolAndParts()
 }
 
 void YearContext::reset() { *this = YearContext(); }
+
+std::string yearFolderName(int year) { return std::to_string(year) + "data"; }
 
 YearContext& yearContext()
 {

@@ -46,7 +46,7 @@ public:
     void setProgramFolder(const std::string& folder);
 
     // The processing year: processYear, processYearText and the year folder
-    // dataDir inside the program folder (which is not created here).
+    // dataDir (appDir + yearFolderName(year) + "/"; not created here).
     void setYear(int year);
 
     // The school record (first record of school.dbf in the year folder) into
@@ -92,6 +92,11 @@ private:
     int readerType_ = 1;
     int cardType_ = 1;
 };
+
+// The name of a year's folder inside the program folder: "2026data" for
+// 2026. Every year folder, the processing year's and the others (the
+// previous year's carry-over), is named so.
+std::string yearFolderName(int year);
 
 // The running program's year context.
 YearContext& yearContext();

@@ -6,7 +6,6 @@
 #include "data/year_context.h"
 
 #include <array>
-#include <cstdio>
 #include <unistd.h>
 
 namespace shell {
@@ -48,14 +47,7 @@ void copyFound(const std::string& srcFolder, const std::string& name, const std:
 
 }  // namespace
 
-std::string yearFolderName(int year)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%4ddata", year);
-    return buf;
-}
-
-std::string yearFolderPath(int year) { return data::yearContext().appDir() + yearFolderName(year) + "/"; }
+std::string yearFolderPath(int year) { return data::yearContext().appDir() + data::yearFolderName(year) + "/"; }
 
 void copyReaderSettingsForYear(int year)
 {
@@ -71,7 +63,7 @@ void PrepareYearDataFolder(int year, bool carryOver)
     const data::YearContext& context = data::yearContext();
     if (::chdir(context.appDir().c_str()) != 0) { /* the copies below then fail quietly */ }
     const std::string folder = yearFolderPath(year);
-    if (!fileops::exists(context.appDir() + yearFolderName(year))) {
+    if (!fileops::exists(context.appDir() + data::yearFolderName(year))) {
         fileops::createDirectory(folder);
         for (const std::string& name : fileops::listFiles(context.iniDir())) {
             const std::string source = "./ini/" + name;
