@@ -1,12 +1,12 @@
 #include "shell/login_dialog.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/launcher_update.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"

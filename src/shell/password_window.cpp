@@ -1,11 +1,11 @@
 #include "shell/password_window.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_dialog.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "shell/program_entry.h"
 
-#include "data/year_context.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/school/card_preview_window.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"

@@ -1,8 +1,8 @@
 #include "shell/programs.h"
 
 #include "common/fileops.h"
-#include "data/year_context.h"
 #include "common/system/platform.h"
+#include "data/year_context.h"
 #include "shell/launcher_table.h"
 #include "shell/site_settings.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "common/report/preview.h"
-#include "setup/grid_typing.h"
 #include "data/teachers/teacher_tables.h"
+#include "setup/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <vector>

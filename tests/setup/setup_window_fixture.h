@@ -8,10 +8,10 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
-#include "data/year_context.h"
 
 #include <QtTest>
 

@@ -7,13 +7,13 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "data/subjects/subject_fixture.h"
+#include "data/year_context.h"
 #include "setup/grid_typing.h"
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_window.h"
 #include "shell/programs.h"
-#include "data/subjects/subject_fixture.h"
 #include "tools/program_fixture.h"
-#include "data/year_context.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "tools/test_support.h"
 #include "data/year_context.h"
+#include "tools/test_support.h"
 
 #include <gtest/gtest.h>
 

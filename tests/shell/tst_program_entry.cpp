@@ -6,9 +6,9 @@
 #include "common/globals.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
-#include "shell/login_dialog.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/school/card_previews.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "tools/program_fixture.h"
 

@@ -8,11 +8,11 @@
 #include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/layouts/templates.h"
+#include "data/year_context.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
-#include "data/year_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "setup/parts/parts_window.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
-#include "setup/close_question.h"
 #include "data/parts/year_parts.h"
-#include "setup/parts/part_search_window.h"
 #include "data/school/school_record.h"
+#include "data/year_context.h"
+#include "setup/close_question.h"
+#include "setup/parts/part_search_window.h"
 #include "setup/window_shape.h"
 
 #include <QComboBox>

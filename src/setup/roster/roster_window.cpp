@@ -1,10 +1,10 @@
 #include "setup/roster/roster_window.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/window_shape.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "setup/school/rules_window.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/close_question.h"
 #include "setup/list_boxes.h"
 #include "setup/school/school_lists.h"

@@ -1,15 +1,15 @@
 #include "setup/school/school_window.h"
 
-#include "data/year_context.h"
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/readerset.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
+#include "setup/list_boxes.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/school/card_previews.h"
-#include "setup/list_boxes.h"
 #include "setup/school/school_lists.h"
 #include "setup/window_shape.h"
 

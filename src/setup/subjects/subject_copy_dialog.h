@@ -3,8 +3,8 @@
 // source, sees its subjects and applies; the copy is saved at once.
 #pragma once
 
-#include "setup/subjects/subject_parts.h"
 #include "data/subjects/subject_table.h"
+#include "setup/subjects/subject_parts.h"
 
 #include "setup/modal_form.h"
 

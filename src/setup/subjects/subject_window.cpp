@@ -1,11 +1,11 @@
 #include "setup/subjects/subject_window.h"
 
-#include "data/year_context.h"
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/launch_hook.h"
 #include "setup/modal_form.h"
 #include "setup/subjects/subject_copy_dialog.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "common/frame.h"
-#include "setup/subjects/subject_rules.h"
 #include "data/subjects/subject_table.h"
+#include "setup/subjects/subject_rules.h"
 
 #include <string>
 #include <vector>

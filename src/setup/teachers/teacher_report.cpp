@@ -1,8 +1,8 @@
 #include "setup/teachers/teacher_report.h"
 
-#include "data/year_context.h"
 #include "common/text/cp949.h"
 #include "data/teachers/teacher_names.h"
+#include "data/year_context.h"
 
 #include <array>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "setup/teachers/teacher_window.h"
 
-#include "data/year_context.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
-#include "common/system/guard.h"
 #include "common/report/preview.h"
+#include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/teachers/teacher_report.h"
 #include "setup/window_shape.h"
 

@@ -1,9 +1,9 @@
 // The roster table and the roster grid's rules: code lists, status rules,
 // loading a class, writing its 70 places, the deletion panel's deletes and
 // address blanking, read back with the tests' own dBASE reader.
+#include "data/layouts/table_layouts.h"
 #include "data/roster/roster_rows.h"
 #include "data/roster/student_table.h"
-#include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 
 #include "common/dbf/field.h"

@@ -6,8 +6,8 @@
 #include "common/dbf/table.h"
 #include "common/dbf_test_helpers.h"
 #include "common/text/cp949.h"
-#include "data/subjects/subject_table.h"
 #include "data/layouts/table_layouts.h"
+#include "data/subjects/subject_table.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 

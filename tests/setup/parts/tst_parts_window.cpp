@@ -6,9 +6,9 @@
 
 #include "common/kit/string_grid.h"
 #include "common/system/scripted_platform.h"
+#include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 #include "setup/parts/part_search_window.h"
-#include "data/layouts/table_layouts.h"
 #include "setup/setup_window_fixture.h"
 
 #include <QFont>

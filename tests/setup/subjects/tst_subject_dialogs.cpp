@@ -2,11 +2,11 @@
 // window: the code buttons, the print-order list, the checks and messages
 // of apply, the retry of a failed typed-name apply, the Enter chain; the
 // copy's source lists, its apply button, a cancelled and a failed copy.
-#include "setup/subjects/subject_copy_dialog.h"
-#include "setup/subjects/subject_entry_dialog.h"
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "setup/subject_window_fixture.h"
+#include "setup/subjects/subject_copy_dialog.h"
+#include "setup/subjects/subject_entry_dialog.h"
 
 #include <QKeyEvent>
 #include <QProgressBar>

@@ -4,10 +4,10 @@
 // save that fails; the rows of subname.dbf checked after each.
 #include "common/report/preview.h"
 #include "data/year_context.h"
+#include "setup/subject_window_fixture.h"
 #include "setup/subjects/subject_copy_dialog.h"
 #include "setup/subjects/subject_entry_dialog.h"
 #include "shell/main_window.h"
-#include "setup/subject_window_fixture.h"
 
 #include <QProgressBar>
 

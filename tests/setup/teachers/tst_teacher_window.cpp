@@ -9,9 +9,9 @@
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
+#include "data/teachers/teacher_tables.h"
 #include "setup/grid_typing.h"
 #include "setup/part_list_frame.h"
-#include "data/teachers/teacher_tables.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
 
