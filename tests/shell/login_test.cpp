@@ -40,7 +40,7 @@ public:
 };
 
 // A program folder with the shipped templates, the scripted platform and a
-// fresh run (globals at program load, installer not yet offered).
+// fresh run (year context at program load, installer not yet offered).
 class LoginFolder : public ::testing::Test {
 protected:
     void SetUp() override

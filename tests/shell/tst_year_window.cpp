@@ -1,5 +1,5 @@
 // The year window inside an MDI frame: its list and first selection, and
-// 설정, after which the settings file, the new year folder and the globals
+// 설정, after which the settings file, the new year folder and the year context
 // all name the chosen year.
 #include "shell/year_window.h"
 

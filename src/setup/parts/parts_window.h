@@ -1,7 +1,8 @@
 // TpartForm1: how many parts the school has and, per part, its name, its
 // national department code and the first and last class of each grade. The
 // part count goes to school.dbf at once; the grid goes to partname.dbf and
-// the part globals on 저장 and on closing, when every row is sound.
+// the parts of the year context on 저장 and on closing, when every row is
+// sound.
 #pragma once
 
 #include "common/frame.h"

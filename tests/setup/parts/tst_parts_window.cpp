@@ -1,6 +1,6 @@
 // The parts window and its part-name search: the grid on opening and after
 // a count change, 저장 and 닫기 with sound and unsound class numbers,
-// partname.dbf and the part globals, the program's end, and naming parts
+// partname.dbf and the parts of the year context, the program's end, and naming parts
 // through the search.
 #include "setup/parts/parts_window.h"
 
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(f.sys.boxes.size(), std::size_t(1));
         QCOMPARE(f.sys.boxes[0].flags, os::MB_YESNO | os::MB_ICONSTOP);
         QVERIFY(txt::toQString(f.sys.boxes[0].text).endsWith(u("저장하지 않고 닫으시겠습니까?")));
-        QCOMPARE(data::yearContext().partNames()[1], k("보통과"));   // the globals did not move either
+        QCOMPARE(data::yearContext().partNames()[1], k("보통과"));   // the year context did not move either
         // The program can still end: Yes closes without saving.
         f.sys.pushAnswer(os::IDYES);
         QVERIFY(frame::closeAllForExit([] { return true; }));
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(f.stored("partname.dbf", "KCODE", 0), std::string("201"));   // three bytes kept
         QCOMPARE(f.stored("partname.dbf", "PARTNAME", 2), k("로봇공학과"));
         QCOMPARE(data::yearContext().partNames()[2], k("보통과"));
-        QCOMPARE(data::yearContext().partCodes()[1], std::string("201000000"));   // the globals hold nine bytes
+        QCOMPARE(data::yearContext().partCodes()[1], std::string("201000000"));   // the year context holds nine bytes
         QCOMPARE(data::yearContext().partClassRanges()[3][1].last, 3);
 
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
