@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev zlib1g-dev
   libshp-dev   # benchmark only: the reference dBASE library the figures compare with
   xvfb xauth fonts-nanum imagemagick
+  poppler-utils   # tests only: pdftotext reads back the text of printed lists
 )
 missing=()
 for p in "${packages[@]}"; do
