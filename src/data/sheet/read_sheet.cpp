@@ -335,19 +335,26 @@ SheetReadResult ReadSheetIntoGrid(const std::string& path, const ReaderOptions& 
         return result;
     };
 
-    XlsRead first = ReadXlsFile(path);
-    if (first.loaded) {
-        result.loaded = true;
-        result.sheet = std::move(first.sheet);
-        result.reader = "FreeXL";
-        return result;
+    // FreeXL reads compound-document workbooks only; what else the file is
+    // decides what the converters are asked to read.
+    const Kind kind = sniff(path);
+    if (kind == Kind::Workbook) {
+        XlsRead first = ReadXlsFile(path);
+        if (first.loaded) {
+            result.loaded = true;
+            result.sheet = std::move(first.sheet);
+            result.reader = "FreeXL";
+            return result;
+        }
+        if (first.refused) return refuse(first.message);
+        reasons += "\n- FreeXL: " + first.message;
+    } else {
+        const bool noFile = kind == Kind::Empty || kind == Kind::Unreadable;
+        reasons += "\n- FreeXL: " + (noFile ? kindReason(kind) : std::string("엑셀 97-2003(.xls) 통합 문서가 아닙니다"));
     }
-    if (first.refused) return refuse(first.message);
-    reasons += "\n- FreeXL: " + first.message;
 
     std::error_code ec;
     const std::string source = fs::absolute(path, ec).lexically_normal().string();
-    const Kind kind = sniff(path);
     for (const Converter& conv : kConverters) {
         std::string why;
         if (kind != Kind::Workbook && kind != Kind::Package && kind != Kind::Html) {
