@@ -15,9 +15,9 @@ TEST(SheetModel, LinesAreUsedColumnsPlusOneLong)
     const Sheet s(rows);
     EXPECT_EQ(s.rowCount(), 12);
     EXPECT_EQ(s.cellCount(), 9);
-    for (int r = 0; r < s.rowCount(); ++r) {
-        ASSERT_EQ(s.line(r).size(), 9u);
-        EXPECT_EQ(s.line(r).back(), "");
+    for (const auto& line : s.rows()) {
+        ASSERT_EQ(line.size(), 9u);
+        EXPECT_EQ(line.back(), "");
     }
     EXPECT_EQ(s.field(0, 1), "x");   // field 1 is column A
     EXPECT_EQ(s.field(0, 8), "x");
@@ -30,9 +30,10 @@ TEST(SheetModel, UsedRangeComesFromCellsWithText)
     const Sheet s({{"a", "", ""}, {}, {"", "", "c", "", ""}, {"", ""}, {}});
     EXPECT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.cellCount(), 4);
-    EXPECT_EQ(s.line(1), std::vector<std::string>(4));
+    EXPECT_EQ(s.rows()[1], std::vector<std::string>(4));
     EXPECT_EQ(s.cell(2, 2), "c");
-    EXPECT_EQ(s, Sheet({{"a"}, {}, {"", "", "c"}}));
+    EXPECT_EQ(s, Sheet(std::vector<std::vector<std::string>>{{"a"}, {}, {"", "", "c"}}));
+    EXPECT_NE(s, Sheet(std::vector<std::vector<std::string>>{{"a"}, {}, {"", "c"}}));
 }
 
 TEST(SheetModel, CellsOutsideReadEmpty)
@@ -40,7 +41,6 @@ TEST(SheetModel, CellsOutsideReadEmpty)
     const Sheet s(std::vector<std::vector<std::string>>{{"a", "b"}});
     for (const auto& [row, col] : std::vector<std::pair<int, int>>{{0, 2}, {0, 48}, {1, 0}, {-1, 0}, {0, -1}})
         EXPECT_EQ(s.cell(row, col), "") << row << "," << col;
-    EXPECT_TRUE(s.line(3).empty());
     const Sheet empty;
     EXPECT_EQ(empty.rowCount(), 0);
     EXPECT_EQ(Sheet(std::vector<std::vector<std::string>>{{"", ""}, {""}}), empty);

@@ -179,6 +179,33 @@ TEST_F(SheetReader, CharacterOutsideCodePage949NamesTheCellAndStops)
     }
 }
 
+TEST_F(SheetReader, EveryCharacterOfCodePage949ComesThroughAsTheConverterGivesIt)
+{
+    // Every double-byte character code page 949 has, 150 to a cell.
+    std::vector<std::string> cells(1);
+    int inCell = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = txt::toUtf8(std::string_view(pair, 2));
+            if (utf8.find("\xEF\xBF\xBD") != std::string::npos || utf8.size() < 2) continue;
+            cells.back() += utf8;
+            if (++inCell == 150) {
+                cells.emplace_back();
+                inCell = 0;
+            }
+        }
+    }
+    std::string json = "[";
+    for (std::size_t i = 0; i < cells.size(); ++i) json += std::string(i ? "," : "") + "[\"" + cells[i] + "\"]";
+    sheettest::writeSheet("xls", dir.file("all.xls"), json + "]");
+    const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("all.xls"), options);
+    ASSERT_TRUE(got.loaded) << got.message;
+    ASSERT_EQ(got.sheet.rowCount(), static_cast<int>(cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        ASSERT_EQ(got.sheet.cell(static_cast<int>(i), 0), txt::fromUtf8(cells[i])) << "row " << i;
+}
+
 TEST_F(SheetReader, ConvertersGetAbsolutePathsAndAPrivateFolder)
 {
     sheettest::writeSheet("xlsx", dir.file("-class.xlsx"), kReportJson);

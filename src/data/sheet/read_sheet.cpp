@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <vector>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sheet {
@@ -45,21 +48,107 @@ std::string columnName(unsigned column)
 
 std::string cellName(unsigned row, unsigned column) { return columnName(column) + std::to_string(row + 1); }
 
-bool isAscii(const char* s)
+// Numbers in general form (printf "%.15g"): up to 15 significant digits, no
+// trailing zeros. Most cells hold a whole number or a few decimals: when v
+// times 10^d (d <= 4) is a whole number k below 10^14, v lies within a unit in
+// its last place of k / 10^d, which "%.15g" therefore prints (k has at most
+// 14 digits, so that unit is far below half of the 15th digit); the rest
+// take the long way.
+void appendNumber(SheetBuilder& out, double v)
 {
-    for (; *s; ++s)
-        if (static_cast<unsigned char>(*s) >= 0x80) return false;
-    return true;
-}
-
-// Numbers in general form: up to 15 significant digits, no trailing zeros.
-std::string generalNumber(double v)
-{
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    for (int d = 0; d < 5; ++d) {
+        const double scaled = v * kScale[d];
+        if (!(std::fabs(scaled) < 1e14)) break;
+        const long long k = static_cast<long long>(scaled);
+        if (static_cast<double>(k) != scaled) continue;
+        const unsigned long long m = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
+        char* const start = out.reserve(48);
+        char* p = start;
+        if (k < 0) *p++ = '-';
+        char* end = std::to_chars(p, p + 24, m).ptr;
+        const int n = static_cast<int>(end - p);
+        if (d > 0 && n > d) {   // 855 -> 85.5
+            for (char* q = end; q > end - d; --q) *q = q[-1];
+            end[-d] = '.';
+            ++end;
+        } else if (d > 0) {     // 5 -> 0.005
+            const int shift = d - n + 2;
+            for (int i = n - 1; i >= 0; --i) p[i + shift] = p[i];
+            p[0] = '0';
+            p[1] = '.';
+            for (int i = 2; i < shift; ++i) p[i] = '0';
+            end += shift;
+        }
+        out.commit(static_cast<std::size_t>(end - start));
+        return;
+    }
     std::array<char, 64> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 15);
-    std::string s(buf.data(), r.ptr);
-    if (s == "-0") s = "0";
-    return s;
+    out.append(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+}
+
+// Unicode (BMP) -> CP949 for the double-byte characters code page 949 has,
+// built once (a few milliseconds) from the converter's own CP949 -> UTF-8
+// direction, one character at a time: 0 where it has none.
+const std::vector<std::uint16_t>& cp949Table()
+{
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> t(0x10000, 0);
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
+                if (!txt::isTrailByte(static_cast<unsigned char>(trail))) continue;
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string one = txt::toUtf8(std::string_view(pair, 2));
+                const auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(one[i])); };
+                unsigned cp = 0;
+                if (one.size() == 3 && (b(0) & 0xF0) == 0xE0)
+                    cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+                else if (one.size() == 2 && (b(0) & 0xE0) == 0xC0)
+                    cp = (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+                if (cp && cp != 0xFFFD && !t[cp]) t[cp] = static_cast<std::uint16_t>(lead << 8 | trail);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Text into CP949 at the end of out; false when a character has no CP949
+// form. Characters the table lacks go through the converter itself.
+bool appendText(SheetBuilder& out, const char* utf8)
+{
+    const std::size_t start = out.size();
+    const std::vector<std::uint16_t>& table = cp949Table();
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        if (*p < 0x80) {
+            const unsigned char* run = p;
+            while (*p && *p < 0x80) ++p;
+            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            continue;
+        }
+        unsigned cp = 0;
+        if ((p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            cp = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+            p += 2;
+        } else if ((p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            p += 3;
+        }
+        const std::uint16_t code = cp ? table[cp] : 0;
+        if (!code) {
+            out.truncate(start);
+            try {
+                out.append(txt::fromUtf8(utf8));
+                return true;
+            } catch (const txt::EncodingError&) {
+                return false;
+            }
+        }
+        out.put(static_cast<char>(code >> 8));
+        out.put(static_cast<char>(code & 0xFF));
+    }
+    return true;
 }
 
 // The message for a cell with a character code page 949 lacks: the cell and
@@ -68,11 +157,8 @@ std::string unmappableCell(const std::string& cell, std::string_view utf8)
 {
     std::string character, code;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t len = 1;
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        if (b >= 0xF0) len = 4;
-        else if (b >= 0xE0) len = 3;
-        else if (b >= 0xC0) len = 2;
+        std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         len = std::min(len, utf8.size() - i);
         const std::string_view one = utf8.substr(i, len);
         try {
@@ -106,11 +192,13 @@ enum class Kind { Empty, Unreadable, Workbook, Package, Html, Other };
 
 Kind sniff(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Kind::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Kind::Unreadable;
     std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (got < 0) return Kind::Unreadable;
+    head.resize(static_cast<std::size_t>(got));
     if (head.empty()) return Kind::Empty;
     if (head.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0) return Kind::Workbook;
     if (head.rfind("PK\x03\x04", 0) == 0) return Kind::Package;
@@ -285,10 +373,8 @@ XlsRead ReadXlsFile(const std::string& path)
         out.message = "첫 워크시트를 읽을 수 없습니다";
         return out;
     }
-    std::vector<std::vector<std::string>> cells(rows);
+    SheetBuilder cells(rows, columns);
     for (unsigned r = 0; r < rows; ++r) {
-        std::vector<std::string>& line = cells[r];
-        line.resize(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(x.h, r, c, &v) != FREEXL_OK) {
@@ -296,21 +382,18 @@ XlsRead ReadXlsFile(const std::string& path)
                 return out;
             }
             switch (v.type) {
-            case FREEXL_CELL_INT: line[c] = std::to_string(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: line[c] = generalNumber(v.value.double_value); break;
+            case FREEXL_CELL_INT: {
+                char* at = cells.reserve(16);
+                cells.commit(static_cast<std::size_t>(std::to_chars(at, at + 16, v.value.int_value).ptr - at));
+                break;
+            }
+            case FREEXL_CELL_DOUBLE: appendNumber(cells, v.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                if (!v.value.text_value) break;
-                if (isAscii(v.value.text_value)) {
-                    line[c] = v.value.text_value;
-                    break;
-                }
-                try {
-                    line[c] = txt::fromUtf8(v.value.text_value);
-                } catch (const txt::EncodingError&) {
+                if (v.value.text_value && !appendText(cells, v.value.text_value)) {
                     out.refused = true;
                     out.message = unmappableCell(cellName(r, c), v.value.text_value);
                     return out;
@@ -318,9 +401,10 @@ XlsRead ReadXlsFile(const std::string& path)
                 break;
             default: break;
             }
+            cells.endCell();
         }
     }
-    out.sheet = Sheet(std::move(cells));
+    out.sheet = cells.finish();
     out.loaded = true;
     return out;
 }
