@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <iterator>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,29 @@ TEST_F(SheetReader, CharacterOutsideCodePage949NamesTheCellAndStops)
         EXPECT_NE(got.message.find("B3"), std::string::npos) << got.message;
         EXPECT_NE(got.message.find("U+1F600"), std::string::npos) << got.message;
         EXPECT_LE(scripted.runs.size(), 1u);   // no other reader is tried
+    }
+}
+
+TEST_F(SheetReader, NumbersReadInGeneralForm)
+{
+    // As printf "%.15g" gives them: short decimals as they are, long ones
+    // cut to 15 digits, the very large and very small with an exponent.
+    const double values[] = {0,     85,          85.5,      -4.5,        0.125,         77.25,  0.1 + 0.2, 1.0 / 3,
+                             100.0, 20240302,    0.0001,    0.00001,     123456.789,    1e20,   -1e-7,     99999.99,
+                             1e14,  12345678901234.5, 2.5e-3, 999999999999999.0};
+    std::string json = "[";
+    for (const double v : values) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        json += std::string(json.size() > 1 ? "," : "") + "[" + text + "]";
+    }
+    sheettest::writeSheet("xls", dir.file("numbers.xls"), json + "]");
+    const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("numbers.xls"), options);
+    ASSERT_TRUE(got.loaded) << got.message;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", values[i]);
+        EXPECT_EQ(got.sheet.cell(static_cast<int>(i), 0), expected) << "%.17g " << values[i];
     }
 }
 
