@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  qt6-translations-l10n   # Qt's own dialogs (print preview, file dialog) in Korean
   libsodium-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -15,6 +16,7 @@ packages=(
   # generator of the tests' spreadsheets.
   gnumeric libreoffice-calc-nogui
   python3-xlwt python3-openpyxl
+  poppler-utils   # tests only: pdftotext reads back the text of printed lists
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -43,8 +43,8 @@ void Tsebuform::buildForm()
     SpeedButton2 = kit::button(top, "SpeedButton2", "저장", {92, 4, 80, 40}, "저장|작업내용을 저장합니다");
     SpeedButton4 = kit::button(top, "SpeedButton4", "인쇄", {176, 4, 80, 40},
                                "출력|세부전공코드 및 세부전공명을 출력합니다");
-    Label1 = kit::label(top, "Label1", "계열", {280, 14, 40, 20});
     ComboBox1 = kit::combo(top, "ComboBox1", {324, 12, 220, 24});
+    Label1 = kit::label(top, "Label1", "계열", {280, 14, 40, 20}, ComboBox1);
     ComboBox1->setMaxVisibleItems(10);
 
     StringGrid1 = kit::stringGrid(this, "StringGrid1", {8, 56, 540, 520}, 3, setup::kMajorRows + 1, 2, 1);

@@ -58,8 +58,8 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     setWindowTitle(u("검색 계열명 입력"));
     setModal(true);
     setFixedSize(360, 420);
-    kit::label(this, "Label1", "검색계열명", {12, 12, 80, 24});
     Edit1 = kit::edit(this, "Edit1", {95, 12, 250, 24});
+    kit::label(this, "Label1", "검색계열명", {12, 12, 80, 24}, Edit1);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 46, 333, 250);

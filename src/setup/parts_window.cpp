@@ -50,8 +50,8 @@ void TpartForm1::buildForm()
     kit::label(this, "Label1", "7차일반학과가 있을경우 반드시 1번계열로 설정하세요.", {10, 8, 600, 20});
     QLabel* warn = kit::label(this, "Label2", "주의=>처음 설정한 시작반과 종료반을 나중에 수정하면 안됩니다!!", {10, 30, 600, 20});
     kit::setTextColour(warn, Qt::red);
-    kit::label(this, "Label3", "최대 계열수 선택 : ", {10, 60, 130, 24});
     ComboBox_Part_Count = kit::combo(this, "ComboBox_Part_Count", {140, 58, 80, 24});
+    kit::label(this, "Label3", "최대 계열수 선택 : ", {10, 60, 130, 24}, ComboBox_Part_Count);
     ComboBox_Part_Count->setMaxVisibleItems(21);
     SpeedButton3 = kit::button(this, "SpeedButton3", " 계열 이름 검색", {620, 50, 130, 40});
     SpeedButton2 = kit::button(this, "SpeedButton2", " 저 장", {760, 50, 110, 40});

@@ -88,12 +88,12 @@ void TstdForm1::buildForm()
     setWindowTitle(kit::u("학생기본자료"));
     resize(1180, 760);
 
-    kit::label(this, "Label1", "계열", {12, 14, 36, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {50, 10, 200, 26});
-    kit::label(this, "Label2", "학년", {264, 14, 36, 22});
+    kit::label(this, "Label1", "계열", {12, 14, 36, 22}, ComboBox1);
     ComboBox2 = kit::combo(this, "ComboBox2", {302, 10, 60, 26}, {"1", "2", "3"});
-    kit::label(this, "Label3", "반", {376, 14, 24, 22});
+    kit::label(this, "Label2", "학년", {264, 14, 36, 22}, ComboBox2);
     ComboBox3 = kit::combo(this, "ComboBox3", {402, 10, 60, 26});
+    kit::label(this, "Label3", "반", {376, 14, 24, 22}, ComboBox3);
 
     labeljogun = kit::label(this, "labeljogun", "labeljogun", {480, 14, 60, 22});
     labelhak = kit::label(this, "labelhak", "labelhak", {540, 14, 60, 22});
@@ -166,8 +166,8 @@ void TstdForm1::buildDeletePanel()
     title->setCursor(Qt::SizeAllCursor);
     title->installEventFilter(this);   // the panel is moved by its title
 
-    kit::label(Panel_Delete, "Label_Part", "계열 ", {20, 42, 40, 22});
     ComboBox_Part = kit::combo(Panel_Delete, "ComboBox_Part", {64, 38, 220, 26});
+    kit::label(Panel_Delete, "Label_Part", "계열 ", {20, 42, 40, 22}, ComboBox_Part);
 
     QGroupBox* roster = kit::groupBox(Panel_Delete, "GroupBox1", "[ 명렬표 삭제할 학년 선택 ]", {16, 74, 196, 150});
     QGroupBox* address = kit::groupBox(Panel_Delete, "GroupBox2", "[ 주소 삭제할 학년 선택 ]", {220, 74, 196, 150});

@@ -74,20 +74,20 @@ void Tchuriruleform::buildForm()
         const setup::RuleBox& r = table[i];
         const Place& p = kRulePlaces[i];
         QWidget* group = r.award >= 0 ? awards : std::string_view(r.component) == "ComboBox5" ? talents : rules;
-        kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label);
         QComboBox* box = kit::combo(group, r.component, p.box);
+        kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label, box);
         setup::fillList(box, setup::ruleListItems(r.list));
         ruleBoxes.push_back(box);
         connect(box, &QComboBox::activated, this, os::guard([this, i](int) { ruleBoxChange(i); }));
     }
-    kit::label(talents, "Label7", "특기생B", {8, 54, 58, 22});
     ComboBox7 = kit::combo(talents, "ComboBox7", {68, 52, 356, 24});
-    kit::label(talents, "Label8", "특기생C", {8, 84, 58, 22});
+    kit::label(talents, "Label7", "특기생B", {8, 54, 58, 22}, ComboBox7);
     ComboBox16 = kit::combo(talents, "ComboBox16", {68, 82, 356, 24});
-    kit::label(talents, "Label9", "특기생D", {8, 114, 58, 22});
+    kit::label(talents, "Label8", "특기생C", {8, 84, 58, 22}, ComboBox16);
     ComboBox17 = kit::combo(talents, "ComboBox17", {68, 112, 356, 24});
-    kit::label(talents, "Label10", "특기생E", {8, 144, 58, 22});
+    kit::label(talents, "Label9", "특기생D", {8, 114, 58, 22}, ComboBox17);
     ComboBox18 = kit::combo(talents, "ComboBox18", {68, 142, 356, 24});
+    kit::label(talents, "Label10", "특기생E", {8, 144, 58, 22}, ComboBox18);
     for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) setup::fillList(box, setup::talentRuleItems());
     connect(ComboBox7, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox16, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
@@ -112,9 +112,9 @@ void Tchuriruleform::buildForm()
     const auto& labels = setup::examLabels();
     for (int e = 0; e < setup::kExamNameCount; ++e) {
         const QRect lab(10 + (e / 5) * 270, 26 + (e % 5) * 32, 100, 22);
-        QLabel* l = kit::label(exams, ("LabelE" + std::to_string(e + 1)).c_str(), "", lab);
-        l->setText(txt::toQString(labels[e]));
         Edit[e] = kit::edit(exams, ("Edit" + std::to_string(e + 1)).c_str(), lab.translated(105, -2).adjusted(0, 0, 50, 2));
+        QLabel* l = kit::label(exams, ("LabelE" + std::to_string(e + 1)).c_str(), "", lab, Edit[e]);
+        l->setText(txt::toQString(labels[e]));
         kit::setText(Edit[e], labels[e]);
         connect(Edit[e], &QLineEdit::textChanged, this, os::guard([this, e](const QString&) { EditChange(e); }));
     }

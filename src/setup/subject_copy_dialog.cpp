@@ -31,10 +31,10 @@ void Tcopysubnameform::buildForm()
     setWindowTitle(u("과목명 자료 복사해 오기"));
     setFixedSize(520, 520);
 
-    kit::label(this, "Label1", "계열명:", {12, 12, 56, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {70, 10, 200, 24});
-    kit::label(this, "Label2", "학년:", {284, 12, 40, 22});
+    kit::label(this, "Label1", "계열명:", {12, 12, 56, 22}, ComboBox1);
     ComboBox2 = kit::combo(this, "ComboBox2", {326, 10, 60, 24}, {"1", "2", "3"});
+    kit::label(this, "Label2", "학년:", {284, 12, 40, 22}, ComboBox2);
     lab_pscode = kit::label(this, "lab_pscode", "", {400, 12, 40, 22});
     lab_phak = kit::label(this, "lab_phak", "", {444, 12, 40, 22});
 

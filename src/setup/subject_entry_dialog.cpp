@@ -46,8 +46,8 @@ void Tsgcodeform::buildForm()
     lab_kgcode = kit::label(this, "lab_kgcode", "", {124, 34, 120, 20});
     kit::label(this, "Label5", "과목명:", {280, 34, 60, 20});
     lab_gamok = kit::label(this, "lab_gamok", "", {342, 34, 290, 20});
-    kit::label(this, "Label6", "수정 과목명 : ", {12, 60, 110, 22});
     Edit_gamok = kit::edit(this, "Edit_gamok", {124, 58, 260, 24});
+    kit::label(this, "Label6", "수정 과목명 : ", {12, 60, 110, 22}, Edit_gamok);
 
     kit::panel(this, "Panel2", "학교과목코드로 적용할 버튼을 누르세요", {12, 90, 616, 22});
     // Nine rows of eleven in code order.
@@ -59,25 +59,25 @@ void Tsgcodeform::buildForm()
     }
 
     const int y = 378;
-    kit::label(this, "Label7", "단위수:", {12, y, 90, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {104, y, 100, 24});
+    kit::label(this, "Label7", "단위수:", {12, y, 90, 22}, ComboBox1);
     for (int n = 0; n <= 40; ++n) ComboBox1->addItem(QString::asprintf("%02d", n));
     kit::setHint(ComboBox1, "해당 단위수를 입력한다");
-    kit::label(this, "Label8", "우수보통미흡", {220, y, 100, 22});
     ComboBox2 = kit::combo(this, "ComboBox2", {322, y, 120, 24}, {"일반과목", "예체능과목"});
+    kit::label(this, "Label8", "우수보통미흡", {220, y, 100, 22}, ComboBox2);
     kit::setHint(ComboBox2, "일반과목과 교양선택중 하나를 선택");
-    kit::label(this, "Label9", "총점계산여부:", {12, y + 32, 90, 22});
     ComboBox3 = kit::combo(this, "ComboBox3", {104, y + 32, 100, 24}, {"미포함", "포함"});
+    kit::label(this, "Label9", "총점계산여부:", {12, y + 32, 90, 22}, ComboBox3);
     kit::setHint(ComboBox3, "교양선택등 포함되지 않는 과목만 미포함으로");
-    kit::label(this, "Label10", "출력순서:", {220, y + 32, 100, 22});
     ComboBox4 = kit::combo(this, "ComboBox4", {322, y + 32, 120, 24});
+    kit::label(this, "Label10", "출력순서:", {220, y + 32, 100, 22}, ComboBox4);
     kit::setHint(ComboBox4, "중간을 비우지 말고 일련번호로 입력함");
     kit::label(this, "Label11", "'*'->사용한 번호", {450, y + 32, 180, 22});
-    kit::label(this, "Label12", "1학기이수", {12, y + 64, 90, 22});
     ComboBox5 = kit::combo(this, "ComboBox5", {104, y + 64, 100, 24}, {"이수", "미이수"});
+    kit::label(this, "Label12", "1학기이수", {12, y + 64, 90, 22}, ComboBox5);
     kit::setHint(ComboBox5, "교양선택등 포함되지 않는 과목만 미포함으로");
-    kit::label(this, "Label13", "2학기이수", {220, y + 64, 100, 22});
     ComboBox6 = kit::combo(this, "ComboBox6", {322, y + 64, 120, 24}, {"이수", "미이수"});
+    kit::label(this, "Label13", "2학기이수", {220, y + 64, 100, 22}, ComboBox6);
     kit::setHint(ComboBox6, "교양선택등 포함되지 않는 과목만 미포함으로");
 
     SpeedButton1 = kit::button(this, "SpeedButton1", "적용", {420, y + 110, 100, 36}, "적용|해당사항을 적용합니다");

@@ -61,12 +61,12 @@ void Tsubnameform::buildForm()
     setWindowTitle(QStringLiteral("-"));
     resize(1060, 640);
 
-    kit::label(this, "Label2", "계열명:", {12, 12, 56, 22});
     ComboBox1 = kit::combo(this, "ComboBox1", {70, 10, 200, 24});
-    kit::label(this, "Label3", "학년:", {284, 12, 40, 22});
+    kit::label(this, "Label2", "계열명:", {12, 12, 56, 22}, ComboBox1);
     ComboBox2 = kit::combo(this, "ComboBox2", {326, 10, 60, 24}, {"1", "2", "3"});
-    kit::label(this, "Label4", "과목명검색:", {404, 12, 80, 22});
+    kit::label(this, "Label3", "학년:", {284, 12, 40, 22}, ComboBox2);
     Edit1 = kit::edit(this, "Edit1", {486, 10, 200, 24});
+    kit::label(this, "Label4", "과목명검색:", {404, 12, 80, 22}, Edit1);
     kit::setHint(Edit1, "교육부코드를 참고하여 정확한 과목명을 설정");
     Label1 = kit::label(this, "Label1", "", {694, 12, 120, 22});
 

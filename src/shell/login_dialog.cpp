@@ -84,11 +84,11 @@ void Tdatabaseconectform::buildForm()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(0, 240, 360, 36);
-    kit::label(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22));
     AdvComboBox1 = kit::combo(panel, "AdvComboBox1", QRect(136, 6, 150, 24));
+    kit::label(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22), AdvComboBox1);
 
-    Label1 = kit::label(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22));
     Edit1 = kit::edit(this, "Edit1", QRect(136, 282, 150, 24));
+    Label1 = kit::label(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22), Edit1);
     shell::setupPasswordEdit(Edit1, 11);
 
     kit::label(this, "Label3", "초기 암호는 존재 하지 않습니다.", QRect(40, 312, 300, 16));

@@ -30,14 +30,7 @@ constexpr const char* kSharedMemSize = "SHAREDMEMSIZE";
 constexpr const char* kSharedMemValue = "4096";
 
 // An error text of the table layer (UTF-8) as the CP949 a message box takes.
-std::string errorTextCp949(const std::string& what)
-{
-    try {
-        return txt::fromUtf8(what);
-    } catch (const txt::EncodingError&) {
-        return what;
-    }
-}
+std::string errorTextCp949(const std::string& what) { return txt::messageFromUtf8(what); }
 
 RemoteSupport readRemote(const char* clientKey, const char* processKey, const char* downloadKey)
 {

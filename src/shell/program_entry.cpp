@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -34,6 +37,19 @@ void substituteKoreanFont()
     }
 }
 
+// Qt's own dialogs (the print preview, the file dialog) speak Korean as the
+// program does, whatever the desktop's language. Without Qt's translations
+// installed they stay in English.
+void loadQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 }  // namespace
 
 int runProgram(const std::string& folder)
@@ -47,6 +63,7 @@ int runProgram(const std::string& folder)
         os::setApplicationTitle("vurivozazazu");
         QApplication::setApplicationName("vurivozazazu");
         substituteKoreanFont();
+        loadQtTranslations();
         globals::setProgramFolder(folder);
         if (::chdir(appDir.c_str()) != 0) { /* relative names then fail quietly */ }
 

@@ -24,8 +24,8 @@ void TyearsetForm1::buildForm()
     setWindowTitle(kit::u("처리년도 설정"));
     setFixedSize(324, 218);
 
-    kit::setBold(kit::label(this, "Label1", "처리년도를 설정하세요", QRect(40, 36, 244, 24)));
     ComboBox1 = kit::combo(this, "ComboBox1", QRect(40, 76, 244, 26));
+    kit::setBold(kit::label(this, "Label1", "처리년도를 설정하세요", QRect(40, 36, 244, 24), ComboBox1));
     ComboBox1->setMaxVisibleItems(14);
     kit::setColour(ComboBox1, kit::bgr(0xE1FFFF));   // info background
     BitBtn1 = kit::button(this, "BitBtn1", "설정", QRect(122, 138, 80, 32));

@@ -10,16 +10,49 @@
 
 #include <QtTest>
 
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace {
 
-QSize drawnSize(const char* picture)
-{
-    for (const auto& s : setup::kPictures)
-        if (std::string_view(s.name) == picture) return {s.width, s.height};
-    return {};
-}
+// The common caption of the previews.
+constexpr const char* kG = "카드 이미지 (빨간부분은 앤드카드 표시 부분임)";
+
+// The eighteen members as the user must see them, written out by hand: the
+// caption (null: the card list's text of the type), the picture's own size,
+// the height of the band it is drawn in (0: it fills the window), whether it
+// is stretched, and the outer size of the window.
+struct Member {
+    const char* className;
+    int cardType;
+    const char* caption;
+    QSize picture;
+    int band;
+    bool stretched;
+    QSize window;
+};
+
+const Member kMembers[] = {
+    {"Tcardform", 1, kG, {536, 233}, 227, false, {546, 479}},
+    {"Tcardform5", 2, kG, {536, 233}, 0, false, {547, 266}},
+    {"Tcardform4", 3, kG, {536, 233}, 227, false, {547, 266}},
+    {"Tcardform6", 6, kG, {575, 233}, 0, false, {586, 268}},
+    {"Tcardform7", 7, kG, {579, 233}, 0, true, {588, 266}},
+    {"Tcardform10", 10, kG, {642, 296}, 0, true, {588, 266}},
+    {"Tcardform19", 19, kG, {536, 233}, 0, false, {547, 266}},
+    {"Tcardform31", 31, kG, {575, 233}, 0, false, {588, 266}},
+    {"Tcardform41", 41, kG, {532, 233}, 0, false, {543, 266}},
+    {"Tcardform42", 42, kG, {583, 233}, 0, false, {588, 266}},
+    {"Tcardform52", 52, kG, {660, 510}, 0, true, {839, 593}},
+    {"Tcardform53", 53, nullptr, {2408, 1650}, 0, true, {839, 593}},
+    {"Tcardform54", 54, nullptr, {1699, 782}, 0, true, {839, 457}},
+    {"Tcardform55", 55, kG, {593, 233}, 0, false, {605, 262}},
+    {"Tcardform59", 59, "59(스캔공용용지1-sheet[구분O])", {796, 613}, 0, true, {839, 593}},
+    {"Tcardform64", 64, "64(스캔공용용지3-sheet1/2)", {579, 420}, 0, true, {573, 461}},
+    {"Tcardform65", 65, "65(쉬트공용용지-스캐너)", {2210, 1700}, 0, true, {839, 593}},
+    {"Tcardform66", 66, kG, {1696, 777}, 0, true, {681, 392}},
+};
 
 }  // namespace
 
@@ -35,16 +68,24 @@ private slots:
 
 void TestCardPreviews::everyMemberShowsItsPictures()
 {
-    for (const setup::CardPreview& p : setup::cardPreviews()) {
-        std::unique_ptr<CardPreviewForm> w(setup::createCardPreview(p.className));
-        QVERIFY2(w, p.className);
-        QCOMPARE(w->windowTitle(), txt::toQString(setup::previewCaption(p)));
-        QCOMPARE(w->size(), QSize(p.width - setup::kFrameWidth, p.height - setup::kFrameHeight));
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!w->Image1->decoded());   // decoded when shown, not before
-        QCOMPARE(w->Image1->pictureSize(), drawnSize(p.areas[0].picture));
-        QCOMPARE(w->Image1->stretched(), p.areas[0].fit == setup::Fit::Stretched);
-        QCOMPARE(w->Image2 != nullptr, p.cardType == 1);
+    QCOMPARE(setup::cardPreviews().size(), std::size(kMembers));
+    for (const Member& m : kMembers) {
+        std::unique_ptr<CardPreviewForm> w(setup::createCardPreview(m.className));
+        QVERIFY2(w, m.className);
+        const QString caption = m.caption ? QString::fromUtf8(m.caption)
+                                          : txt::toQString(setup::cardTypeItems()[static_cast<std::size_t>(m.cardType - 1)]);
+        QVERIFY2(w->windowTitle() == caption, m.className);
+        QVERIFY2(w->size() == m.window - QSize(setup::kFrameWidth, setup::kFrameHeight), m.className);
+        QVERIFY2(!(w->windowFlags() & Qt::WindowCloseButtonHint), m.className);
+        QVERIFY2(!w->Image1->decoded(), m.className);   // decoded when shown, not before
+        QVERIFY2(w->Image1->pictureSize() == m.picture, m.className);
+        QVERIFY2(w->Image1->stretched() == m.stretched, m.className);
+        const int band = m.band ? m.band : w->height();
+        QVERIFY2(w->Image1->geometry() == QRect(0, 0, w->width(), band), m.className);
+        QVERIFY2((w->Image2 != nullptr) == (m.cardType == 1), m.className);
+        // The member the school window opens for its card type.
+        const setup::CardPreview* p = setup::cardPreviewOf(m.cardType);
+        QVERIFY2(p && std::string_view(p->className) == m.className, m.className);
     }
     std::unique_ptr<CardPreviewForm> w53(setup::createCardPreview("Tcardform53"));
     QCOMPARE(w53->windowTitle(), txt::toQString(setup::cardTypeItems()[52]));

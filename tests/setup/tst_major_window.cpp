@@ -117,6 +117,31 @@ private slots:
         QCOMPARE(f.stored(1, 4), std::string());
     }
 
+    // The message converts whole: the character is named by its code point,
+    // with the row and the column it was typed in.
+    void aCharacterTheTableCannotHoldIsToldReadably()
+    {
+        Frame f;
+        auto* w = f.open();
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox1", "계열"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
+        auto* g = w->StringGrid1;
+        g->setFocus();
+        g->selectCell(2, 3);
+        typeKeys(g, u("전"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(u("전기") + QString::fromUtf8("\xF0\x9F\x98\x80"));   // pasted
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!f.sys.boxes.empty());
+        for (const auto& box : f.sys.boxes) {
+            QCOMPARE(box.text,
+                     fromUtf8("3번째 줄 '세부전공명' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
+            QCOMPARE(box.flags, os::MB_OK | os::MB_ICONSTOP);
+        }
+        g->setCellText(2, 3, QString());
+    }
+
     void aLongNameLeftByAClickIsCheckedToo()
     {
         Frame f;

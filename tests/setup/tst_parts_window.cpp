@@ -53,6 +53,8 @@ private slots:
         threeParts(f);
         auto* w = f.open<TpartForm1>();
         QCOMPARE(w->windowTitle(), u("계열명 입력 작업"));
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox_Part_Count", "최대 계열수 선택 : "}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         auto* g = w->StringGrid1;
         QCOMPARE(g->rowCount(), 4);
         QCOMPARE(w->ComboBox_Part_Count->currentText(), u("3"));
@@ -253,6 +255,8 @@ private slots:
         auto dialog = std::make_unique<TpartForm2>(g);
         dialog->show();
         QCOMPARE(dialog->windowTitle(), u("검색 계열명 입력"));
+        const QStringList misnamed = testsupport::misnamedFields(dialog.get(), {{"Edit1", "검색계열명"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QCOMPARE(dialog->ListBox1->count(), static_cast<int>(setup::partcodeSampleRows().size()));
         QVERIFY(!dialog->Animate1->isVisible());
 

@@ -472,6 +472,15 @@ private slots:
         QCOMPARE(r.bytes(), before);
     }
 
+    void theChoiceListsAreNamedByTheirLabels()
+    {
+        Roster r;
+        TstdForm1* w = r.openRoster();
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox1", "계열"}, {"ComboBox2", "학년"}, {"ComboBox3", "반"},
+                                                 {"ComboBox_Part", "계열 "}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
+    }
+
     void aNameWithoutCp949FormStopsTheSave()
     {
         Roster r;
@@ -484,6 +493,9 @@ private slots:
         QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
         QCOMPARE(r.sys.boxes.size(), size_t(1));
         QCOMPARE(r.sys.boxes[0].flags & os::MB_ICONMASK, os::MB_ICONSTOP);
+        // Readable Korean naming the row, the column and the character's code point.
+        QCOMPARE(r.sys.boxes[0].text,
+                 k("40번째 줄 '이  름' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
         QCOMPARE(r.bytes(), before);
         QVERIFY(r.grid->changed());
 
@@ -492,7 +504,8 @@ private slots:
         r.grid->setCellText(3, 2, QStringLiteral("900101-1") + QString::fromUtf8("\xF0\x9F\x98\x80"));
         QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
         QCOMPARE(r.sys.boxes.size(), size_t(2));
-        QVERIFY(r.sys.boxes[1].text.find("900101") == std::string::npos);
+        QCOMPARE(r.sys.boxes[1].text,
+                 k("2번째 줄 '주민등록번호' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
         QCOMPARE(r.bytes(), before);
     }
 

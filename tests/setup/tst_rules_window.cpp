@@ -88,6 +88,37 @@ private slots:
         QCOMPARE(box(w, "ComboBox3")->parentWidget(), outer);
     }
 
+    // Assistive tools name every list and field by its label, so the nine
+    // exam names are told apart; a character the table cannot hold is told
+    // with the field's name and its code point.
+    void fieldsAreNamedByTheirLabels()
+    {
+        SetupFrame f;
+        auto* w = f.open<Tchuriruleform>();
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox3", "공 결  처리기준"}, {"ComboBox2", "병 결  처리기준"},
+                                                 {"ComboBox1", "사고결 처리기준"}, {"ComboBox15", "상고 처리기준"},
+                                                 {"ComboBox4", "미인정 처리기준"}, {"ComboBox13", "기타결 처리기준"},
+                                                 {"ComboBox5", "특기생A"}, {"ComboBox7", "특기생B"},
+                                                 {"ComboBox16", "특기생C"}, {"ComboBox17", "특기생D"},
+                                                 {"ComboBox18", "특기생E"}, {"ComboBox8", "전부결시(공결)"},
+                                                 {"ComboBox9", "전부결시(병결)"}, {"ComboBox6", "전부결시(기타결)"},
+                                                 {"ComboBox10", "교과우수상"}, {"ComboBox11", "성적우수상"},
+                                                 {"ComboBox12", "교과진보상"}, {"ComboBox14", "성적진보상"},
+                                                 {"Edit1", "1학기 중간고사"}, {"Edit2", "1학기 기말고사"},
+                                                 {"Edit3", "2학기 중간고사"}, {"Edit4", "2학기 기말고사"},
+                                                 {"Edit5", "1학기고사"}, {"Edit6", "2학기고사"},
+                                                 {"Edit7", "학년말고사"}, {"Edit8", "1학기 평어고사"},
+                                                 {"Edit9", "2학기 평어고사"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
+
+        w->Edit[1]->setText(u("기말") + QChar(0x3400));
+        QCOMPARE(f.sys.boxes.size(), size_t(1));
+        QCOMPARE(f.sys.boxes[0].text,
+                 k("'1학기 기말고사' 칸에 저장할 수 없는 문자(U+3400)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        w->Edit[1]->setText(u("기말"));
+    }
+
     void aRuleChangeKeepsTheOtherPartsOfBigo()
     {
         SetupFrame f;

@@ -12,6 +12,7 @@
 #include "setup_window_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -75,6 +76,31 @@ private slots:
         QCOMPARE(w->DBGrid1->item(0, 0)->background().color(), QColor(0xC1, 0xE8, 0xFD));
         QCOMPARE(w->DBGrid1->item(0, 1)->background().color(), QColor(0xF1, 0xFE, 0xFE));
         QCOMPARE(f.sys.inputModes.front().second, 1);   // Hangul on opening
+    }
+
+    // Assistive tools name every field by its label; a pasted character the
+    // table cannot hold is told with the field's name and its code point.
+    void fieldsAreNamedByTheirLabels()
+    {
+        SetupFrame f;
+        auto* w = f.open<TschoolForm1>();
+        const QStringList misnamed = testsupport::misnamedFields(
+            w, {{"DBEdit1", "학교명"}, {"ComboBox13", "지역"}, {"DBEdit2", "우편번호"}, {"DBEdit3", "주소"},
+                {"DBEdit4", "전화번호"}, {"DBEdit5", "학교장"}, {"DBEdit6", "교감"}, {"ComboBox3", "최대계열수"},
+                {"ComboBox2", "총점계산방식"}, {"ComboBox4", "기말환산소수점처리방식"}, {"ComboBox1", "사용카드종류"},
+                {"ComboBox12", "카드종류수"}, {"ComboBox6", "카드리더기"}, {"ComboBox7", "통신포트"},
+                {"ComboBox5", "통신속도"}, {"ComboBox9", "패 리 티"}, {"ComboBox10", "데이터비트"},
+                {"ComboBox11", "스톱비트"}, {"ComboBox8", "카드리딩시 화면크기"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
+
+        w->DBEdit3->setFocus();
+        QApplication::clipboard()->setText(QString::fromUtf8(" \xF0\x9F\x98\x80끝x"));
+        w->DBEdit3->paste();
+        QVERIFY(!f.sys.boxes.empty());
+        QCOMPARE(f.sys.boxes[0].text,
+                 k("'주소' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        w->DBEdit3->clear();
     }
 
     void pickFillsTheSchoolAndSaveStoresEverything()

@@ -51,6 +51,8 @@ private slots:
         EntryCase c(setup::EntryMode::AddNational, kTwoSubjects);
         Tsgcodeform& d = *c.d;
         QCOMPARE(d.windowTitle(), u("학교코드"));
+        const QStringList misnamed = testsupport::misnamedFields(&d, {{"Edit_gamok", "수정 과목명 : "}, {"ComboBox1", "단위수:"}, {"ComboBox2", "우수보통미흡"}, {"ComboBox3", "총점계산여부:"}, {"ComboBox4", "출력순서:"}, {"ComboBox5", "1학기이수"}, {"ComboBox6", "2학기이수"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         // Nine rows of eleven in code order.
         QCOMPARE(d.b[12]->geometry().left(), d.b[1]->geometry().left());
         QVERIFY(d.b[12]->geometry().top() > d.b[11]->geometry().top());
@@ -166,6 +168,8 @@ private slots:
         d.lab_hak->setText("1");
         d.show();
         QCOMPARE(d.lab_pscode->text(), u("1"));
+        const QStringList misnamed = testsupport::misnamedFields(&d, {{"ComboBox1", "계열명:"}, {"ComboBox2", "학년:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QCOMPARE(d.lab_phak->text(), u("1"));
         QCOMPARE(d.copyRowCount(), 0);
         QVERIFY(!d.SpeedButton2->isEnabled());

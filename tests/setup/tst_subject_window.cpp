@@ -43,6 +43,8 @@ private slots:
         SubjectFrame f;
         Tsubnameform* w = f.openWindow();
         QCOMPARE(w->windowTitle(), u("-"));
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox1", "계열명:"}, {"ComboBox2", "학년:"}, {"Edit1", "과목명검색:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QVERIFY(!f.webPanel->isVisible());
         // Parts with a name and classes, by number.
         QCOMPARE(w->ComboBox1->count(), 4);

@@ -111,6 +111,8 @@ private slots:
         QVERIFY(!edit->isHidden());
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(edit->maxLength(), 11);
+        const QStringList misnamed = testsupport::misnamedFields(&dlg, {{"AdvComboBox1", "처리 년도 :"}, {"Edit1", "사용자암호:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         showActive(&dlg);
         QTest::keyClicks(edit, "AbC1XyZ");
         QCOMPARE(edit->text(), QString("abc1xyz"));

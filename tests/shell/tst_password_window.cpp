@@ -92,6 +92,8 @@ private slots:
                               "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", "새암호", "새암호확인",
                               "사용자 이름:", "사용자 설명:"})
             QVERIFY2(labels.contains(u(t)), t);
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ed_pwd1", "새암호"}, {"ed_pwd2", "새암호확인"}, {"ed_username", "사용자 이름:"}, {"ed_userexplain", "사용자 설명:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QVERIFY(f.sys.boxes.empty());
     }
 
@@ -218,6 +220,37 @@ private slots:
         QVERIFY(!f.settings().hasPassword());
         QVERIFY(f.settings().userName().empty());
         QCOMPARE(b.pwd2->text(), QString("abc"));
+        QCOMPARE(frame::childCount(), 1);
+    }
+
+    // Password, name and description are one setting: a save that fails
+    // part way must not leave a new password beside the old name.
+    void aFailedSaveLeavesPasswordNameAndDescriptionAsTheyWere()
+    {
+        Frame f;
+        auto kv = f.settings();
+        kv.setPassword("old1");
+        kv.setUserName("before");
+        kv.setUserExplain("x");
+        const std::string stored = testsupport::readBytes(iniDir + "KvWin.ini");
+        Tpwdchgform* w = f.open();
+        Boxes b(w);
+        // A line break cannot be stored in a settings line.
+        b.fill("new2", "new2", QStringLiteral("kim"), QStringLiteral("first\nsecond"));
+        QVERIFY(b.explain->text().contains(QLatin1Char('\n')));
+        f.sys.pushAnswer(os::IDOK);
+        QTest::mouseClick(b.save, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), size_t(2));
+        QCOMPARE(f.sys.boxes[1].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(testsupport::readBytes(iniDir + "KvWin.ini"), stored);
+        QVERIFY(kv.checkPassword("old1"));
+        QCOMPARE(frame::childCount(), 1);
+
+        // 암호 사용안함 alike: the password stays when the name cannot be stored.
+        QTest::mouseClick(b.noPassword, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), size_t(3));
+        QCOMPARE(f.sys.boxes[2].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(testsupport::readBytes(iniDir + "KvWin.ini"), stored);
         QCOMPARE(frame::childCount(), 1);
     }
 

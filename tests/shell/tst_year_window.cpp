@@ -70,6 +70,8 @@ private slots:
         QCOMPARE(w->size(), QSize(324, 218));
         QVERIFY(!f.webPanel->isVisible());
         QCOMPARE(part<QLabel>(w, "Label1")->text(), u("처리년도를 설정하세요"));
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox1", "처리년도를 설정하세요"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QCOMPARE(part<QPushButton>(w, "BitBtn1")->text(), u("설정"));
         auto* list = part<QComboBox>(w, "ComboBox1");
         QVERIFY(!list->isEditable());

@@ -22,6 +22,9 @@
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
 
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
@@ -29,7 +32,9 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -44,6 +49,30 @@ T* part(QWidget* form, const char* name)
     T* w = form->findChild<T*>(QString::fromLatin1(name));
     if (!w) qFatal("no component %s", name);
     return w;
+}
+
+// The fields of a form that assistive tools do not name by the expected
+// label (the label whose buddy the field is: its "labelled by" relation; a
+// line edit also takes the label's caption as its own name), each as
+// "field: what they read". Empty when every field is named as expected.
+inline QStringList misnamedFields(QWidget* form, std::initializer_list<std::pair<const char*, const char*>> expected)
+{
+    QStringList wrong;
+    for (const auto& [field, name] : expected) {
+        QWidget* w = part<QWidget>(form, field);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QString label = QStringLiteral("(no label)");
+        for (const auto& [other, relation] : a->relations(QAccessible::Label)) {
+            if (!qobject_cast<QLabel*>(other->object())) continue;
+            label = other->text(QAccessible::Name);
+            break;
+        }
+        const QString wanted = QString::fromUtf8(name);
+        if (label != wanted) wrong << QString::fromLatin1(field) + QStringLiteral(" labelled by: ") + label;
+        if (qobject_cast<QLineEdit*>(w) && a->text(QAccessible::Name) != wanted)
+            wrong << QString::fromLatin1(field) + QStringLiteral(" named: ") + a->text(QAccessible::Name);
+    }
+    return wrong;
 }
 
 // What a fresh program folder holds.
