@@ -26,7 +26,7 @@ std::vector<std::string> row(int part, int grade, int exam, int subject, const s
     return r;
 }
 
-class QuestionPoints : public ::testing::Test {
+class QuestionPointTable : public ::testing::Test {
 protected:
     void make(const std::vector<std::vector<std::string>>& rows)
     {
@@ -36,7 +36,7 @@ protected:
     testsupport::TempDir year;
 };
 
-TEST_F(QuestionPoints, NewKeyAppendsTheRowOfHundredPoints)
+TEST_F(QuestionPointTable, NewKeyAppendsTheRowOfHundredPoints)
 {
     make({row(1, 3, 2, 12, "100")});
     const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 3, 2, 2});   // subject 2, not 12
@@ -52,7 +52,7 @@ TEST_F(QuestionPoints, NewKeyAppendsTheRowOfHundredPoints)
         EXPECT_EQ(f.field(1, empty).find_first_not_of(' '), std::string::npos) << empty;
 }
 
-TEST_F(QuestionPoints, TotalBelowOneResetsTheRowInPlace)
+TEST_F(QuestionPointTable, TotalBelowOneResetsTheRowInPlace)
 {
     for (const std::string tsum : {"", "0", "0.5", "-3"}) {
         SCOPED_TRACE("TSUM '" + tsum + "'");
@@ -74,7 +74,7 @@ TEST_F(QuestionPoints, TotalBelowOneResetsTheRowInPlace)
     }
 }
 
-TEST_F(QuestionPoints, TotalOfOneOrMoreIsLeftAsItIs)
+TEST_F(QuestionPointTable, TotalOfOneOrMoreIsLeftAsItIs)
 {
     for (const std::string tsum : {"1", "100"}) {
         make({row(1, 3, 2, 12, tsum)});
@@ -86,14 +86,14 @@ TEST_F(QuestionPoints, TotalOfOneOrMoreIsLeftAsItIs)
     }
 }
 
-TEST_F(QuestionPoints, MissingTableIsReported)
+TEST_F(QuestionPointTable, MissingTableIsReported)
 {
     const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 1, 1, 1});
     EXPECT_FALSE(u.ok);
     EXPECT_NE(u.message.find("dab.dbf"), std::string::npos) << u.message;
 }
 
-TEST_F(QuestionPoints, RowsOfAKeyWithPointsAsStoredText)
+TEST_F(QuestionPointTable, RowsOfAKeyWithPointsAsStoredText)
 {
     make({row(1, 3, 2, 12, "100", "2.5"), row(1, 3, 2, 1, "100"), row(1, 3, 2, 12, "50", "")});
     const std::vector<QuestionPointsRow> rows = LoadQuestionPoints(year.path(), {1, 3, 2, 12});
