@@ -394,6 +394,8 @@ int main(int argc, char** argv)
     ratio("ratio to whole-file replacement", "70-record cached commit on 3000 records", "CommitJournal/3000",
           "CommitWhole/3000");
     ratio("ratio to no lock", "uncached post", "PostLocked", "PostUnlocked");
+    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead");
+    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,10 @@ packages=(
   libxcb1-dev zlib1g-dev
   libshp-dev   # benchmark only: the reference dBASE library the figures compare with
   xvfb xauth fonts-nanum imagemagick
+  # The sheet reader's converters (.xlsx and HTML saved as .xls), and the
+  # generator of the tests' spreadsheets.
+  gnumeric libreoffice-calc-nogui
+  python3-xlwt python3-openpyxl
   poppler-utils   # tests only: pdftotext reads back the text of printed lists
 )
 missing=()
