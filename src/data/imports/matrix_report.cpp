@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace imports {
 namespace {
@@ -32,12 +33,6 @@ std::size_t boundaryAtOrBelow(std::string_view s, std::size_t at)
         i = next;
     }
     return std::min(i, at);
-}
-
-std::string_view cellOf(const DisplayGrid& rows, std::size_t r, std::size_t c)
-{
-    if (r >= rows.size() || c >= rows[r].size()) return {};
-    return rows[r][c];
 }
 
 // The number of a label "3/15": the label with its bytes up to and
@@ -131,10 +126,33 @@ std::string itemNameOfSubjectLine(std::string_view line)
     return txt::trim(line.substr(from, to - from));
 }
 
-MatrixReport ParseMatrixReport(const sheet::Sheet& sheet, MatrixSelection& selection, const TitleNames& names)
+DisplayGrid::DisplayGrid(sheet::Sheet sheet, std::vector<int> lines) : sheet_(std::move(sheet)), lines_(std::move(lines)) {}
+
+DisplayGrid::DisplayGrid(const std::vector<std::vector<std::string>>& rows) : sheet_(rows)
+{
+    lines_.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) lines_[r] = static_cast<int>(r);
+}
+
+std::string_view DisplayGrid::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount()) return {};
+    if (row == 0 && column == 0) return kNumberTitle;
+    return sheet_.cell(lines_[static_cast<std::size_t>(row)], column);
+}
+
+std::vector<std::vector<std::string>> DisplayGrid::rows() const
+{
+    std::vector<std::vector<std::string>> out(lines_.size());
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) out[static_cast<std::size_t>(r)].emplace_back(cell(r, c));
+    return out;
+}
+
+MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, const TitleNames& names)
 {
     MatrixReport report;
-    const int n = sheet.cellCount();   // fields 1..n of every line
+    std::vector<int> kept;
     const auto refill = [&](int part, int grade) {
         selection.subjects = names.subjects ? names.subjects(part, grade) : std::vector<SubjectChoice>{};
         selection.subjectIndex = clampSubjectIndex(selection.subjectIndex, static_cast<int>(selection.subjects.size()));
@@ -163,30 +181,24 @@ MatrixReport ParseMatrixReport(const sheet::Sheet& sheet, MatrixSelection& selec
             report.subjectLine = true;
         }
         const int lead = txt::leadingInt(first);
-        if ((lead >= 1 && lead <= 60) || txt::contains(first, kNumberWord())) {
-            std::vector<std::string> row;
-            row.reserve(static_cast<std::size_t>(n));
-            for (int k = 1; k <= n; ++k) row.emplace_back(sheet.field(r, k));
-            if (report.rows.empty()) row[0] = std::string(kNumberTitle);
-            report.rows.push_back(std::move(row));
-            report.columns = std::max(report.columns, n);
-        }
+        if ((lead >= 1 && lead <= 60) || txt::contains(first, kNumberWord())) kept.push_back(r);
     }
+    report.grid = DisplayGrid(std::move(sheet), std::move(kept));
     return report;
 }
 
 // ---- Save walk ---------------------------------------------------------------------
 
-MatrixWalk WalkMatrix(const DisplayGrid& rows, const scorefiles::ClassRange& range)
+MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& range)
 {
     MatrixWalk walk;
-    std::size_t header = 0;   // row 0 until a header row is seen
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const std::string_view label = cellOf(rows, r, 0);
+    int header = 0;   // row 0 until a header row is seen
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const std::string_view label = grid.cell(r, 0);
         const std::size_t slash = txt::find(label, "/");
         const bool headerLabel = slash == std::string_view::npos && txt::contains(txt::trimmedView(label), kNumberWord());
-        for (std::size_t c = 1; c < rows[r].size(); ++c) {
-            const std::string_view text = txt::trimmedView(rows[r][c]);
+        for (int c = 1; c < grid.columnCount(); ++c) {
+            const std::string_view text = txt::trimmedView(grid.cell(r, c));
             if (text.empty()) continue;
             int cls = 0, number = 0;
             if (slash != std::string_view::npos) {
@@ -195,7 +207,7 @@ MatrixWalk WalkMatrix(const DisplayGrid& rows, const scorefiles::ClassRange& ran
             } else {
                 if (r > 10 && headerLabel) header = r;
                 number = txt::leadingInt(label);
-                cls = txt::leadingInt(cellOf(rows, header, c));
+                cls = txt::leadingInt(grid.cell(header, c));
             }
             if (headerLabel) continue;   // a header row names classes, no student
             if (cls == 0 && slash == std::string_view::npos) {
@@ -205,7 +217,7 @@ MatrixWalk WalkMatrix(const DisplayGrid& rows, const scorefiles::ClassRange& ran
             } else if (number < 1 || number > 80) {
                 ++walk.skipped.badNumber;
             } else {
-                walk.cells.push_back({static_cast<int>(r), static_cast<int>(c), cls, number, std::string(text)});
+                walk.cells.push_back({r, c, cls, number, std::string(text)});
             }
         }
     }

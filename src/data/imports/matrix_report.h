@@ -86,23 +86,43 @@ TitleNames titleNamesOf(const data::YearContext& year);
 
 // ---- Load ------------------------------------------------------------------------
 
-using DisplayGrid = std::vector<std::vector<std::string>>;
-
 inline constexpr std::string_view kNumberTitle = " \xB9\xF8\xC8\xA3";   // " 번호", cell (0, 0)
 
+// The display grid: the kept lines of a sheet, row after row, each field p in
+// column p - 1, cell (0, 0) reading " 번호". It refers to the sheet's lines
+// rather than copying them (the grid is not edited between load and save).
+class DisplayGrid {
+public:
+    DisplayGrid() = default;
+    // The given lines of a sheet.
+    DisplayGrid(sheet::Sheet sheet, std::vector<int> lines);
+    // Rows given cell by cell (rows may differ in length).
+    explicit DisplayGrid(const std::vector<std::vector<std::string>>& rows);
+
+    int rowCount() const { return static_cast<int>(lines_.size()); }
+    // The widest row's cells.
+    int columnCount() const { return lines_.empty() ? 0 : sheet_.cellCount(); }
+    // Empty past the end of a row or the grid.
+    std::string_view cell(int row, int column) const;
+    // A copy of every row, columnCount() cells each.
+    std::vector<std::vector<std::string>> rows() const;
+
+private:
+    sheet::Sheet sheet_;
+    std::vector<int> lines_;   // the sheet's line of each row
+};
+
 struct MatrixReport {
-    DisplayGrid rows;            // the kept lines, columns() cells each
-    int columns = 0;             // the widest kept line (its fields)
+    DisplayGrid grid;            // the kept lines
     bool titleLine = false;      // a 학년도 line chose part and grade
     bool subjectLine = false;    // a 교과목 line was read
     std::string itemName;        // from the last 교과목 line (performance import)
-
-    int rowCount() const { return static_cast<int>(rows.size()); }
 };
 
-// Reads the lines of a sheet into the display grid, updating selection as
-// the title and subject lines choose (the selection's exam is left alone).
-MatrixReport ParseMatrixReport(const sheet::Sheet& sheet, MatrixSelection& selection, const TitleNames& names);
+// Reads the lines of a sheet into the display grid (which keeps the sheet),
+// updating selection as the title and subject lines choose (the selection's
+// exam is left alone).
+MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, const TitleNames& names);
 
 // The grade a title line names: a token "1학년", "2학년" or "3학년" (checked
 // in that order) whose digit does not follow another digit and which is not
@@ -122,7 +142,7 @@ std::string itemNameOfSubjectLine(std::string_view line);
 
 // ---- Save walk ---------------------------------------------------------------------
 
-// A non-empty cell that names a student with a record place.
+// A non-empty cell of a student inside the part's classes of the grade.
 struct StudentCell {
     int row = 0, column = 0;
     int cls = 0, number = 0;

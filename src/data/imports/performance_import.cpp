@@ -48,7 +48,7 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
 }
 
 ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
-                                   std::string_view itemName, const DisplayGrid& rows)
+                                   std::string_view itemName, const DisplayGrid& grid)
 {
     ImportResult result;
     auto problem = selectionProblem(selection);
@@ -62,7 +62,7 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     const scorefiles::ClassRange range = classRangeOf(year, selection);
     result.fileName = scorefiles::performanceFileName(key);
 
-    const MatrixWalk walk = WalkMatrix(rows, range);
+    const MatrixWalk walk = WalkMatrix(grid, range);
     result.skipped = walk.skipped;
     std::vector<scorefiles::PerformanceEntry> entries;
     entries.reserve(walk.cells.size());

@@ -30,12 +30,12 @@ std::optional<double> performanceScore(std::string_view text);
 SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelection& selection, int item,
                                 std::string_view itemName);
 
-// Writes item (1..20) of the students of rows into the performance item file
+// Writes item (1..20) of the students of the grid into the performance item file
 // of the selection (made with the part's classes of the grade when missing),
 // then the item's name. When no cell names a student with a record place
 // nothing is written and no file is made. The end message is "저장이 모두
 // 끝났습니다." followed by what was written and what was skipped.
 ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
-                                   std::string_view itemName, const DisplayGrid& rows);
+                                   std::string_view itemName, const DisplayGrid& grid);
 
 }  // namespace imports

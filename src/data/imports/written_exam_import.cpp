@@ -72,7 +72,7 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 }
 
 ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
-                                   const DisplayGrid& rows)
+                                   const DisplayGrid& grid)
 {
     ImportResult result;
     if (auto problem = selectionProblem(selection)) {
@@ -84,7 +84,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
     const scorefiles::ClassRange range = classRangeOf(year, selection);
     result.fileName = scorefiles::examScoreFileName(key);
 
-    const MatrixWalk walk = WalkMatrix(rows, range);
+    const MatrixWalk walk = WalkMatrix(grid, range);
     result.skipped = walk.skipped;
     std::vector<scorefiles::ExamScoreEntry> entries;
     entries.reserve(walk.cells.size());

@@ -29,7 +29,7 @@ bool isVocationalCourse(std::string_view word);
 // 저장할 대상이 <exam> <part> <grade>학년 <subject> 과목이 맞습니까?".
 SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelection& selection);
 
-// Writes the students of rows into the exam score file of the selection
+// Writes the students of the grid into the exam score file of the selection
 // (made with the part's classes of the grade when missing), then adds or
 // resets the row of dab.dbf. When no cell names a student with a record
 // place nothing is written, no file is made and dab.dbf is not touched. A
@@ -37,6 +37,6 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 // dab.dbf. The end message is "저장이 모두 끝났습니다." followed by what was
 // written and what was skipped.
 ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
-                                   const DisplayGrid& rows);
+                                   const DisplayGrid& grid);
 
 }  // namespace imports

@@ -66,9 +66,9 @@ protected:
     {
         const std::string path = dir.file("report." + format);
         sheettest::writeSheet(format, path, rowsJson);
-        const sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
+        sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
         EXPECT_TRUE(read.loaded) << read.message;
-        return imports::ParseMatrixReport(read.sheet, into, imports::titleNamesOf(year));
+        return imports::ParseMatrixReport(std::move(read.sheet), into, imports::titleNamesOf(year));
     }
 
     testsupport::TempDir dir;

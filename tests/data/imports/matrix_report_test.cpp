@@ -30,15 +30,17 @@ sheet::Sheet sheetOf(const std::vector<std::vector<const char*>>& rows)
     return sheet::Sheet(cells);
 }
 
-DisplayGrid gridOf(const std::vector<std::vector<const char*>>& rows)
+std::vector<std::vector<std::string>> rowsOf(const std::vector<std::vector<const char*>>& rows)
 {
-    DisplayGrid grid;
+    std::vector<std::vector<std::string>> out;
     for (const auto& row : rows) {
-        grid.emplace_back();
-        for (const char* c : row) grid.back().push_back(k(c));
+        out.emplace_back();
+        for (const char* c : row) out.back().push_back(k(c));
     }
-    return grid;
+    return out;
 }
+
+DisplayGrid gridOf(const std::vector<std::vector<const char*>>& rows) { return DisplayGrid(rowsOf(rows)); }
 
 // Subject lists by part and grade, as a test gives them.
 TitleNames namesOf(std::vector<const char*> parts,
@@ -73,15 +75,15 @@ TEST(MatrixReportLoad, KeepsNumberedAndHeaderLinesOnly)
                                                  {"3/15", "77", ""},
                                              }),
                                              sel, namesOf({}, {}));
-    const DisplayGrid expected = gridOf({
+    const std::vector<std::vector<std::string>> expected = rowsOf({
         {" 번호", "3반", "4반", ""},   // the title cell, whatever the line held there
         {"1", "85", "병결", ""},
         {"60", "70", "", ""},
         {" 2", "", "90", ""},
         {"3/15", "77", "", ""},
     });
-    EXPECT_EQ(r.rows, expected);
-    EXPECT_EQ(r.columns, 4);   // used columns and the empty one after them
+    EXPECT_EQ(r.grid.rows(), expected);
+    EXPECT_EQ(r.grid.columnCount(), 4);   // used columns and the empty one after them
     EXPECT_FALSE(r.titleLine);
     EXPECT_FALSE(r.subjectLine);
 }
@@ -90,9 +92,12 @@ TEST(MatrixReportLoad, FirstKeptLineIsRowZeroEvenWhenAStudent)
 {
     MatrixSelection sel;
     const MatrixReport r = ParseMatrixReport(sheetOf({{"1", "85"}, {"2", "90"}}), sel, namesOf({}, {}));
-    ASSERT_EQ(r.rowCount(), 2);
-    EXPECT_EQ(r.rows[0][0], std::string(kNumberTitle));
-    EXPECT_EQ(r.rows[0][1], "85");
+    ASSERT_EQ(r.grid.rowCount(), 2);
+    EXPECT_EQ(r.grid.cell(0, 0), kNumberTitle);
+    EXPECT_EQ(r.grid.cell(0, 1), "85");
+    EXPECT_EQ(r.grid.cell(1, 0), "2");
+    EXPECT_EQ(r.grid.cell(1, 7), "");   // past the end of the row
+    EXPECT_EQ(r.grid.cell(2, 0), "");   // past the last row
 }
 
 // ---- Title and subject lines ----------------------------------------------------------

@@ -52,7 +52,7 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
                                             "3번항목(탐구 보고서)이 맞습니까?"),
                                           k("사용자 확인"), box::kYesNo}));
 
-        const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.rows);
+        const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid);
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_EQ(r.notice, (Notice{k("저장이 모두 끝났습니다.\n"
                                       "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
@@ -98,7 +98,7 @@ TEST_F(PerformanceImport, RefusalsAndCaption)
         const SaveQuestion q = AskPerformanceSave(year, sel, item, "x");
         ASSERT_TRUE(q.refusal);
         EXPECT_EQ(*q.refusal, badItem);
-        EXPECT_EQ(SavePerformanceReport(year, sel, item, "x", {{" 번호", "3반"}, {"1", "50"}}).notice, badItem);
+        EXPECT_EQ(SavePerformanceReport(year, sel, item, "x", DisplayGrid({{" 번호", "3반"}, {"1", "50"}})).notice, badItem);
     }
     sel.exam = 0;
     EXPECT_EQ(AskPerformanceSave(year, sel, 3, "x").refusal->text, k("저장할 고사를 먼저 선택하세요."));

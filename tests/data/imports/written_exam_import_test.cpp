@@ -82,7 +82,7 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
         EXPECT_EQ(sel.part, 1);
         EXPECT_EQ(sel.grade, 3);
         EXPECT_EQ(sel.subjectCode(), 12);
-        EXPECT_EQ(report.rowCount(), 8);   // the header and seven numbers
+        EXPECT_EQ(report.grid.rowCount(), 8);   // the header and seven numbers
 
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_FALSE(q.refusal);
@@ -90,7 +90,7 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
                   (Notice{k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
                           k("사용자 확인"), box::kYesNo}));
 
-        const ImportResult r = SaveWrittenExamReport(year, sel, report.rows);
+        const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_TRUE(r.created);
         EXPECT_EQ(r.notice, (Notice{k("저장이 모두 끝났습니다.\n"
@@ -123,7 +123,7 @@ TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
 {
     MatrixSelection sel = selection();
     const MatrixReport report = load("xls", kReport, sel);
-    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.rows).ok);
+    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
     {
         // Between the imports: a performance score, and an absence code of a
         // student who has a score in the report.
@@ -132,7 +132,7 @@ TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
         ASSERT_TRUE(f.patchField(3, 1, exam::kSIL, " 17.5000"));
         ASSERT_TRUE(f.patchField(4, 9, exam::kEABS, "2"));
     }
-    const ImportResult second = SaveWrittenExamReport(year, sel, report.rows);
+    const ImportResult second = SaveWrittenExamReport(year, sel, report.grid);
     ASSERT_TRUE(second.ok) << txt::toUtf8(second.notice.text);
     EXPECT_FALSE(second.created);
     EXPECT_NE(second.notice.text.find(k("배점이 있어 그대로 두었습니다")), std::string::npos);
@@ -158,8 +158,8 @@ TEST_F(WrittenExamImport, LaterBlockWithItsOwnHeaderRow)
 
     MatrixSelection sel = selection(1);
     const MatrixReport report = load("xls", rows, sel);
-    ASSERT_EQ(report.rowCount(), 16);
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.rows);
+    ASSERT_EQ(report.grid.rowCount(), 16);
+    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
     ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
     EXPECT_EQ(r.scores, 15);
 
@@ -197,7 +197,7 @@ TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_TRUE(q.refusal);
         EXPECT_EQ(*q.refusal, expected);
-        const ImportResult r = SaveWrittenExamReport(year, sel, report.rows);
+        const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.notice, expected);
     }
@@ -212,13 +212,13 @@ TEST_F(WrittenExamImport, ScoreFileThatCannotBeWrittenStopsBeforeTheQuestionPoin
 {
     MatrixSelection sel = selection();
     const MatrixReport report = load("xls", kReport, sel);
-    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.rows).ok);
+    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
     dbf::createTable(dab(), data::dabFields(), {});
     const std::string scores = testsupport::readBytes(scoreFile());
     const std::string points = testsupport::readBytes(dab());
     std::filesystem::permissions(scoreFile(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
 
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.rows);
+    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.notice.caption, k("사용자 확인"));
@@ -237,7 +237,7 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
     sel.part = 2;
     sel.subjects = {{12, k("확률과 통계")}};
     sel.subjectIndex = 0;
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.rows);
+    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.skipped.outsideRange, 10);
