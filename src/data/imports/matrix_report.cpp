@@ -1,5 +1,6 @@
 #include "data/imports/matrix_report.h"
 
+#include "common/dbf/field.h"
 #include "common/text/cp949.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
@@ -185,6 +186,27 @@ MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, c
     }
     report.grid = DisplayGrid(std::move(sheet), std::move(kept));
     return report;
+}
+
+MatrixLoad LoadMatrixReport(const std::string& path, MatrixSelection& selection, const TitleNames& names,
+                            const sheet::ReaderOptions& options)
+{
+    MatrixLoad load;
+    sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path, options);
+    if (!read.loaded) {
+        load.message = std::move(read.message);
+        return load;
+    }
+    MatrixSelection chosen = selection;
+    try {
+        load.report = ParseMatrixReport(std::move(read.sheet), chosen, names);
+    } catch (const dbf::Error& e) {
+        load.message = e.what();
+        return load;
+    }
+    selection = std::move(chosen);
+    load.loaded = true;
+    return load;
 }
 
 // ---- Save walk ---------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #pragma once
 
 #include "data/scorefiles/score_layouts.h"
+#include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
 
 #include <functional>
@@ -123,6 +124,16 @@ struct MatrixReport {
 // updating selection as the title and subject lines choose (the selection's
 // exam is left alone).
 MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, const TitleNames& names);
+
+// A report file through the reader chain (sheet/read_sheet.h), then parsed.
+// Nothing of selection changes unless the whole load succeeds.
+struct MatrixLoad {
+    bool loaded = false;
+    std::string message;   // why not: the chain's or the subject table's reason (UTF-8), for the error display
+    MatrixReport report;
+};
+MatrixLoad LoadMatrixReport(const std::string& path, MatrixSelection& selection, const TitleNames& names,
+                            const sheet::ReaderOptions& options = {});
 
 // The grade a title line names: a token "1학년", "2학년" or "3학년" (checked
 // in that order) whose digit does not follow another digit and which is not

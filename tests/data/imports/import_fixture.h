@@ -66,9 +66,9 @@ protected:
     {
         const std::string path = dir.file("report." + format);
         sheettest::writeSheet(format, path, rowsJson);
-        sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
-        EXPECT_TRUE(read.loaded) << read.message;
-        return imports::ParseMatrixReport(std::move(read.sheet), into, imports::titleNamesOf(year));
+        imports::MatrixLoad loaded = imports::LoadMatrixReport(path, into, imports::titleNamesOf(year));
+        EXPECT_TRUE(loaded.loaded) << loaded.message;
+        return std::move(loaded.report);
     }
 
     testsupport::TempDir dir;

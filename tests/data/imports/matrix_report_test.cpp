@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace imports;
 using importtest::k;
@@ -332,6 +333,32 @@ TEST_F(SubjectChoices, ListedByCodeWithWholeNames)
         {2, k("문학")}, {7, k("새 이름")}, {12, k("확률과 통계")}, {30, k("인공지능 기초와 데이터 과학")}};
     EXPECT_EQ(LoadSubjectChoices(year, 1, 3), expected);
     EXPECT_TRUE(LoadSubjectChoices(year, 2, 3).empty());
+}
+
+TEST_F(SubjectChoices, FailedLoadLeavesTheSelection)
+{
+    MatrixSelection sel;
+    sel.exam = 2, sel.part = 2, sel.grade = 2, sel.subjectIndex = 4;
+    const auto unchanged = [&] {
+        EXPECT_EQ(std::make_tuple(sel.exam, sel.part, sel.grade, sel.subjectIndex), std::make_tuple(2, 2, 2, 4));
+    };
+    {
+        SCOPED_TRACE("a text file under an .xls name");
+        testsupport::writeBytes(dir.file("renamed.xls"), "2024학년도 인문 3학년\n번호\t1반\n");
+        const MatrixLoad l = LoadMatrixReport(dir.file("renamed.xls"), sel, titleNamesOf(year));
+        EXPECT_FALSE(l.loaded);
+        EXPECT_NE(l.message.find("renamed.xls"), std::string::npos) << l.message;
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("a subject table that cannot be read");
+        sheettest::writeSheet("xls", dir.file("report.xls"), R"([["2024학년도 인문 3학년"], ["번호", "1반"], [1, 80]])");
+        testsupport::writeBytes(year.dataDir() + "subname.dbf", "not a table");
+        const MatrixLoad l = LoadMatrixReport(dir.file("report.xls"), sel, titleNamesOf(year));
+        EXPECT_FALSE(l.loaded);
+        EXPECT_NE(l.message.find("subname.dbf"), std::string::npos) << l.message;
+        unchanged();
+    }
 }
 
 TEST(ImportSelection, ExamOfGosakind)
