@@ -98,6 +98,42 @@ std::vector<PartItem> partItems(const data::YearContext& year, Window window)
     return items;
 }
 
+std::string PickList::chosen() const
+{
+    return position >= 0 && position < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(position)]
+                                                                        : std::string();
+}
+
+PickList gradeList(const data::YearContext& year, int part, int remembered)
+{
+    PickList list;
+    for (int grade = 1; grade <= 3; ++grade)
+        if (part >= 1 && part < data::kMaxPartRows && year.partClassRanges()[part][grade].last > 0)
+            list.items.push_back(std::to_string(grade));
+    const int count = static_cast<int>(list.items.size());
+    int position = remembered;
+    if (count == 2 && remembered == 2) position = 1;
+    if (count == 1 && remembered > 0) position = 0;
+    list.position = position >= 0 && position < count ? position : -1;
+    return list;
+}
+
+PickList classList(const data::YearContext& year, int part, int grade, int remembered)
+{
+    PickList list;
+    if (part >= 1 && part < data::kMaxPartRows && grade >= 1 && grade <= 3) {
+        const auto& range = year.partClassRanges()[part][grade];
+        // A grade without classes (last class 0) lists none.
+        for (int c = range.first; range.last > 0 && c <= range.last; ++c) {
+            std::string text = std::to_string(c);
+            if (text.size() < 2) text.insert(0, 1, '0');
+            list.items.push_back(text);
+        }
+    }
+    list.position = remembered >= 0 && remembered < static_cast<int>(list.items.size()) ? remembered : -1;
+    return list;
+}
+
 // ---- The student shown --------------------------------------------------------------
 
 ShownStudent shownFromTexts(int exam, std::string_view part, std::string_view grade, std::string_view cls,

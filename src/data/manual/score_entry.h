@@ -76,6 +76,27 @@ struct PartItem {
 // whose name is not empty, each carrying its own number.
 std::vector<PartItem> partItems(const data::YearContext& year, Window window);
 
+// A refilled drop-down list and the position chosen in it (-1: none).
+struct PickList {
+    std::vector<std::string> items;
+    int position = -1;
+    // The chosen item's text; empty when none is chosen.
+    std::string chosen() const;
+    bool operator==(const PickList&) const = default;
+};
+// The grade list of a part: "1", "2", "3" for the grades whose last class
+// is above 0. The position stays where it was (`remembered`), except that
+// position 2 becomes 1 in a list of two grades, and any position above 0
+// becomes 0 in a list of one; a position the list does not reach chooses
+// nothing.
+PickList gradeList(const data::YearContext& year, int part, int remembered);
+// The class list of a part and grade: the classes from the first to the
+// last of the range, each "%02d" (none for a grade whose last class is 0),
+// at the remembered position; when the list
+// is shorter than that, no class is chosen (the student list stays empty
+// until the user picks one).
+PickList classList(const data::YearContext& year, int part, int grade, int remembered);
+
 // A column of the subject grid as the window declares it. `mask` is the
 // line edit's input mask (Qt form; empty: none).
 struct GridColumn {
