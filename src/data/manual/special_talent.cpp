@@ -81,6 +81,11 @@ std::vector<TalentRow> LoadTalentRows(const data::YearContext& year, const Shown
 TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored)
 {
     if (txt::trim(row.reading) == talentNotRead() || !hasTarget(row)) return TargetOutcome::Skipped;
+    if (!stored.editable()) {
+        // The file or its card data went away since the row was shown.
+        row = stored;
+        return TargetOutcome::Skipped;
+    }
     const double t = cellValue(row.target);
     const double raw = cellValue(row.gek) + cellValue(row.ju) - cellValue(row.spc);
     if (tenThousandths(raw) > tenThousandths(t)) {
@@ -121,7 +126,14 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
                                                   + targetTooLowNotice().text);
                 continue;
             }
-            if (outcome != TargetOutcome::Applied) continue;   // the row can no longer be read
+            if (outcome != TargetOutcome::Applied) {
+                row.target.clear();
+                refusedTargets.failures.push_back(
+                    row.subject.codeText + " " + row.subject.name + " ("
+                    + scorefiles::examScoreFileName(examKey(shown, shown.exam, row.subject.code)) + "): "
+                    + k("카드리딩자료를 다시 읽을 수 없어 저장하지 않았습니다."));
+                continue;
+            }
             FilePatches f{shown.exam, row.subject, {}, {}};
             std::string bytes;
             const std::array<std::pair<const std::string*, const char*>, 5> fields = {

@@ -51,7 +51,8 @@ TalentRow ReadTalentRow(const data::YearContext& year, const ShownStudent& shown
 std::vector<TalentRow> LoadTalentRows(const data::YearContext& year, const ShownStudent& shown);
 
 enum class TargetOutcome {
-    Skipped,   // "읽지않음", or no target (empty, a lone point): nothing changes, the cursor moves on
+    Skipped,   // "읽지않음", or no target (empty, a lone point): nothing changes, the cursor moves on;
+               // a row whose record can no longer be read is shown as stored now (no target)
     Refused,   // the target is below the student's own score: the row as stored, target emptied;
                // the window beeps, shows targetTooLowNotice() and keeps the cursor
     Applied,   // the row as stored with JU, SPC and TSUM computed ("%8.4f" of each + 0.00001)
@@ -66,7 +67,8 @@ TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored);
 // close and on "저장"; no comparison and no question. Every editable row
 // whose target has a value above 0 is computed again from its file with
 // the checks of Enter (a target below the student's own score is refused,
-// its row shown as stored with the target emptied) and written: GEK, JU,
+// its row shown as stored with the target emptied; a row whose card data
+// can no longer be read is named and shown as stored) and written: GEK, JU,
 // SIL, SPC, TSUM each as "%8.4f" of its value, or 8 blanks when empty, in
 // one write. Rows without a target are not touched. Every value is checked
 // before the first write (one that does not fit refuses the save, nothing

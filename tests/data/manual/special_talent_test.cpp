@@ -148,6 +148,25 @@ TEST_F(SpecialTalent, ASaveComputesFromTheFileAsItIsThen)
     EXPECT_EQ(rows[0].ju, " 48.0000");
 }
 
+TEST_F(SpecialTalent, ARowWhoseFileWentAwayIsNamedAndNotWritten)
+{
+    std::vector<TalentRow> rows = LoadTalentRows(year, student);
+    rows[0].target = "080.00";
+    rows[3].target = "070.00";
+    std::filesystem::remove(path(fileName(1, 1, 1, 5)));
+
+    const auto before = snapshot();
+    const SaveResult result = SaveTalentRows(year, student, rows, true);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.filesWritten, 1);
+    ASSERT_TRUE(result.notice);
+    EXPECT_NE(result.notice->text.find("1-1-1-05.dbf"), std::string::npos) << txt::toUtf8(result.notice->text);
+    EXPECT_FALSE(testsupport::exists(path(fileName(1, 1, 1, 5))));
+    EXPECT_EQ(rows[0].reading, k("읽지않음"));
+    EXPECT_EQ(rows[0].target, "");
+    expectOnly(before, 1, {{"1-1-1-09.dbf", {{2, 5, ex::kGEK, "  0.0000 70.0000         10.0000 70.0000"}}}});
+}
+
 TEST(TalentColumns, HeadingsWidthsAndMasks)
 {
     const auto columns = talentColumns();
