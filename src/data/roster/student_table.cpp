@@ -202,10 +202,24 @@ struct StudentBatch::Impl {
             throw dbf::Error("student.dbf: " + std::to_string(s.scode) + "/" + std::to_string(s.hak) + "/"
                              + std::to_string(s.ban) + "/" + std::to_string(s.bun) + " 학생이 없습니다.");
     }
-    void writeKept(const Student& s)
+    void writeAll(const Student& s)
     {
+        fields.write(table, s);
         table.setString(field(&Student::bigo), s.bigo);
         table.setString(field(&Student::gita), s.gita);
+    }
+    // Sets the fields and posts the record; a value that does not fit drops
+    // the edit, so nothing of the record changes.
+    template <class Set>
+    void post(const Set& set)
+    {
+        try {
+            set();
+        } catch (...) {
+            table.cancel();
+            throw;
+        }
+        table.post();
     }
 };
 
@@ -226,32 +240,26 @@ std::optional<Student> StudentBatch::find(int part, int grade, int cls, int numb
 
 void StudentBatch::update(const Student& now, const Student& before)
 {
-    d->fields.checkNumbers(now);
     d->goToKey(before);
     d->table.edit();
-    d->fields.writeChanged(d->table, now, before);
-    if (now.bigo != before.bigo) d->table.setString(field(&Student::bigo), now.bigo);
-    if (now.gita != before.gita) d->table.setString(field(&Student::gita), now.gita);
-    d->table.post();
+    d->post([&] {
+        d->fields.writeChanged(d->table, now, before);
+        if (now.bigo != before.bigo) d->table.setString(field(&Student::bigo), now.bigo);
+        if (now.gita != before.gita) d->table.setString(field(&Student::gita), now.gita);
+    });
 }
 
 void StudentBatch::replace(const Student& s)
 {
-    d->fields.checkNumbers(s);
     d->goToKey(s);
     d->table.edit();
-    d->fields.write(d->table, s);
-    d->writeKept(s);
-    d->table.post();
+    d->post([&] { d->writeAll(s); });
 }
 
 void StudentBatch::add(const Student& s)
 {
-    d->fields.checkNumbers(s);
     d->table.append();
-    d->fields.write(d->table, s);
-    d->writeKept(s);
-    d->table.post();
+    d->post([&] { d->writeAll(s); });
 }
 
 void StudentBatch::commit() { d->transaction.commit(); }

@@ -82,6 +82,18 @@ protected:
         dbf::createTable(roster(), data::studentFields(), rows);
     }
 
+    // Puts bytes into a field of a stored record as another program may
+    // have written them (NUL-filled or left-aligned numbers).
+    void patchRaw(unsigned long record, const std::string& field, const std::string& bytes) const
+    {
+        std::string file = testsupport::readBytes(roster());
+        const dbfcheck::File f(roster());
+        const dbfcheck_field& def = f.fieldDef(f.index(field));
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(def.width));
+        file.replace(f.headerLength() + record * f.recordLength() + def.offset, bytes.size(), bytes);
+        testsupport::writeBytes(roster(), file);
+    }
+
     // Live records by key. Fails the test when a key is stored twice.
     std::map<Key, Fields> readRoster() const
     {

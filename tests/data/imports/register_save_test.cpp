@@ -37,6 +37,8 @@ protected:
 TEST_F(RegisterSave, FoundStudentGetsNameStatusAddressAndDateAndKeepsEverythingElse)
 {
     writeRoster({{1, 1, 1, 1, "옛이름", 1, "2024.03.02", "123-456", "옛 주소"}});
+    patchRaw(0, "SEX", std::string(4, '\0'));
+    patchRaw(0, "SKILL", "3   ");
     const dbfcheck::File before(roster());
     const RegisterSaveResult r = save({gridRow({"재학", "전입", "2024.04.01", "1", "인문계열", "1", "1", "새이름",
                                                 "04524", "서울특별시 중구 세종대로 110"})});
