@@ -135,6 +135,14 @@ TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
         EXPECT_EQ(s.at("JUMIN"), e.added ? "" : "070101-3123456") << e.name;
         EXPECT_EQ(s.at("BIGO"), e.added ? "" : k("비고")) << e.name;
     }
+
+    // saving again repeats the writes: every student found, nothing changed
+    const std::string firstSave = testsupport::readBytes(roster());
+    const RegisterSaveResult again = SaveRegisterRows(year, load.rows, departments);
+    ASSERT_TRUE(again.saved);
+    EXPECT_EQ(again.updated, 6);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(testsupport::readBytes(roster()), firstSave);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExportsAndDepartmentColumns, RegisterImport,
