@@ -36,11 +36,11 @@ const std::string& userCheckCaption()
 std::optional<Notice> selectionProblem(const MatrixSelection& selection)
 {
     if (selection.exam < 1 || selection.exam > 4)
-        return Notice{txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
-                      box::kOk | box::kIconExclamation};
+        return boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
+                      kBoxExclamation);
     if (selection.subjectCode() <= 0)
-        return Notice{txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
-                      box::kOk | box::kIconExclamation};
+        return boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
+                      kBoxExclamation);
     return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 // with its end message.
 #pragma once
 
-#include "data/imports/import_notice.h"
+#include "data/imports/notice.h"
 #include "data/imports/matrix_report.h"
 
 #include <optional>

@@ -12,7 +12,7 @@ std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 std::optional<Notice> itemProblem(int item)
 {
     if (item >= 1 && item <= scorefiles::performance::kItems) return std::nullopt;
-    return Notice{k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(), box::kOk | box::kIconExclamation};
+    return boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(), kBoxExclamation);
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
     if (q.refusal) return q;
     const std::string part =
         selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
-    q.confirmation = {k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
+    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
                           + std::to_string(selection.grade) + k("학년 ") + selection.subjectName() + " "
                           + txt::formatInt(item, 2) + k("번항목(") + txt::trim(itemName) + k(")이 맞습니까?"),
-                      userCheckCaption(), box::kYesNo};
+                      userCheckCaption(), kBoxYesNo);
     return q;
 }
 
@@ -75,8 +75,8 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
 
     if (entries.empty()) {
-        result.notice = {withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
-                         box::kOk | box::kIconExclamation};
+        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
+                         kBoxExclamation);
         return result;
     }
 
@@ -85,14 +85,14 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     if (!out.ok) {
         result.ok = false;
         result.scores = result.blanked = 0;
-        result.notice = {txt::messageFromUtf8(out.message), userCheckCaption(), box::kOk | box::kIconStop};
+        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
         return result;
     }
     result.created = out.created;
     std::string written = result.fileName + k(" 파일의 ") + std::to_string(item) + k("번 항목에 점수 ")
                           + std::to_string(result.scores) + k("명을 저장했습니다.");
     if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
-    result.notice = {withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written), userCheckCaption(), box::kOk};
+    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written), userCheckCaption(), kBoxOk);
     return result;
 }
 

@@ -64,10 +64,10 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
     if (q.refusal) return q;
     const std::string part =
         selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
-    q.confirmation = {k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
+    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
                           + std::to_string(selection.grade) + k("학년 ") + selection.subjectName()
                           + k(" 과목이 맞습니까?"),
-                      userCheckCaption(), box::kYesNo};
+                      userCheckCaption(), kBoxYesNo);
     return q;
 }
 
@@ -110,8 +110,8 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
     const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
 
     if (entries.empty()) {
-        result.notice = {withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
-                         box::kOk | box::kIconExclamation};
+        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
+                         kBoxExclamation);
         return result;
     }
 
@@ -119,7 +119,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
     if (!out.ok) {
         result.ok = false;
         result.scores = result.absences = 0;
-        result.notice = {txt::messageFromUtf8(out.message), userCheckCaption(), box::kOk | box::kIconStop};
+        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
         return result;
     }
     result.created = out.created;
@@ -130,12 +130,12 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
     if (!points.ok) {
         result.ok = false;
-        result.notice = {withSkipped(txt::messageFromUtf8(points.message) + "\n" + written), userCheckCaption(),
-                         box::kOk | box::kIconStop};
+        result.notice = boxNotice(withSkipped(txt::messageFromUtf8(points.message) + "\n" + written), userCheckCaption(),
+                         kBoxStop);
         return result;
     }
-    result.notice = {withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change)),
-                     userCheckCaption(), box::kOk};
+    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change)),
+                     userCheckCaption(), kBoxOk);
     return result;
 }
 

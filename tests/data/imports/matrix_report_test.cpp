@@ -17,8 +17,9 @@ using importtest::k;
 
 namespace {
 
-static_assert(box::kOk == os::MB_OK && box::kYesNo == os::MB_YESNO && box::kIconStop == os::MB_ICONSTOP
-              && box::kIconExclamation == os::MB_ICONEXCLAMATION && box::kIconInformation == os::MB_ICONINFORMATION);
+static_assert(kBoxOk == os::MB_OK && kBoxYesNo == os::MB_YESNO && kBoxStop == (os::MB_OK | os::MB_ICONSTOP)
+              && kBoxExclamation == (os::MB_OK | os::MB_ICONEXCLAMATION)
+              && kBoxYesNoQuestion == (os::MB_YESNO | os::MB_ICONQUESTION));
 
 // A sheet from rows given in UTF-8.
 sheet::Sheet sheetOf(const std::vector<std::vector<const char*>>& rows)

@@ -48,16 +48,16 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
 
         const SaveQuestion q = AskPerformanceSave(year, sel, 3, "  " + report.itemName + " ");
         ASSERT_FALSE(q.refusal);
-        EXPECT_EQ(q.confirmation, (Notice{k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계  "
+        EXPECT_EQ(q.confirmation, (boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계  "
                                             "3번항목(탐구 보고서)이 맞습니까?"),
-                                          k("사용자 확인"), box::kYesNo}));
+                                          k("사용자 확인"), kBoxYesNo)));
 
         const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid);
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
-        EXPECT_EQ(r.notice, (Notice{k("저장이 모두 끝났습니다.\n"
+        EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
                                       "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
                                       "항목을 비웠습니다."),
-                                    k("사용자 확인"), box::kOk}));
+                                    k("사용자 확인"), kBoxOk)));
 
         const dbfcheck::File f(itemFile());
         const std::string all = f.bytes();
@@ -93,7 +93,7 @@ TEST_F(PerformanceImport, RefusalsAndCaption)
 {
     MatrixSelection sel = selection();
     sel.subjectIndex = 1;
-    const Notice badItem{k("항목위치를 1에서 20 사이에서 선택하세요."), k("사용자 확인"), box::kOk | box::kIconExclamation};
+    const Notice badItem = boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), k("사용자 확인"), kBoxExclamation);
     for (int item : {0, 21}) {
         const SaveQuestion q = AskPerformanceSave(year, sel, item, "x");
         ASSERT_TRUE(q.refusal);

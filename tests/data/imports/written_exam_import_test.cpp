@@ -87,17 +87,17 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_FALSE(q.refusal);
         EXPECT_EQ(q.confirmation,
-                  (Notice{k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
-                          k("사용자 확인"), box::kYesNo}));
+                  (boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
+                          k("사용자 확인"), kBoxYesNo)));
 
         const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_TRUE(r.created);
-        EXPECT_EQ(r.notice, (Notice{k("저장이 모두 끝났습니다.\n"
+        EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
                                       "2-1-3-12.dbf 파일에 점수 5명, 결시 4명을 저장했습니다.\n"
                                       "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.\n"
                                       "건너뛴 칸: 직업과정위탁교육 1칸"),
-                                    k("사용자 확인"), box::kOk}));
+                                    k("사용자 확인"), kBoxOk)));
 
         // Every record of the file, read back with the tests' reader.
         const dbfcheck::File f(scoreFile());
@@ -193,7 +193,7 @@ TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
         SCOPED_TRACE(c.what);
         sel.exam = c.exam;
         sel.subjectIndex = c.subjectIndex;
-        const Notice expected{k(c.text), k("사용자 확인"), box::kOk | box::kIconExclamation};
+        const Notice expected = boxNotice(k(c.text), k("사용자 확인"), kBoxExclamation);
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_TRUE(q.refusal);
         EXPECT_EQ(*q.refusal, expected);
@@ -222,7 +222,7 @@ TEST_F(WrittenExamImport, ScoreFileThatCannotBeWrittenStopsBeforeTheQuestionPoin
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.notice.caption, k("사용자 확인"));
-    EXPECT_EQ(r.notice.flags, box::kOk | box::kIconStop);
+    EXPECT_EQ(r.notice.flags, kBoxStop);
     EXPECT_NE(r.notice.text.find("2-1-3-12.dbf"), std::string::npos) << txt::toUtf8(r.notice.text);
     EXPECT_EQ(r.notice.text.find(k("저장이 모두 끝났습니다.")), std::string::npos);
     EXPECT_EQ(testsupport::readBytes(scoreFile()), scores);
@@ -241,9 +241,9 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.skipped.outsideRange, 10);
-    EXPECT_EQ(r.notice, (Notice{k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
+    EXPECT_EQ(r.notice, (boxNotice(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
                                   "건너뛴 칸: 반 범위(6~8반) 밖 10칸"),
-                                k("사용자 확인"), box::kOk | box::kIconExclamation}));
+                                k("사용자 확인"), kBoxExclamation)));
     EXPECT_FALSE(testsupport::exists(file("2-2-3-12.dbf")));
     EXPECT_EQ(dbfcheck::File(dab()).count(), 0u);
 }
