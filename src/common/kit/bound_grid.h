@@ -194,11 +194,13 @@ public:
     int currentRow() const { return rowIndex(grid_->row()); }
 
     // Shows these rows: the grid gets one line per row under its fixed rows,
-    // every cell is written; the changed rows and the changed mark are cleared.
+    // the titles and every cell are written; the changed rows and the
+    // changed mark are cleared.
     void showRows(std::vector<Row> rows)
     {
         rows_ = std::move(rows);
         grid_->setRowCount(grid_->fixedRows() + rowCount());
+        writeTitles();
         for (int i = 0; i < rowCount(); ++i) writeRow(i, false);
         grid_->viewport()->update();
         changedRows_.clear();

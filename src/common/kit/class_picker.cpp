@@ -40,10 +40,10 @@ void ClassPicker::fillParts()
     part_->setCurrentIndex(part_->count() > 0 ? 0 : -1);
 }
 
-void ClassPicker::fillGrades(int part)
+int ClassPicker::fillGrades(int part, int position)
 {
     const QSignalBlocker block(grade_);
-    int pos = grade_->currentIndex();
+    int pos = position == -2 ? grade_->currentIndex() : position;
     grade_->clear();
     if (part >= 1 && part < data::kMaxPartRows)
         for (int g = 1; g <= 3; ++g)
@@ -51,6 +51,7 @@ void ClassPicker::fillGrades(int part)
     if (grade_->count() == 2 && pos == 2) pos = 1;
     if (grade_->count() == 1 && pos > 0) pos = 0;
     grade_->setCurrentIndex(pos < grade_->count() ? pos : -1);
+    return grade_->currentIndex();
 }
 
 int ClassPicker::fillClasses(int part, int grade, int position)

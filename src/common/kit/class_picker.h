@@ -61,8 +61,9 @@ public:
     // ---- The lists (filled with their signals blocked) ----
     // The part list from the year context; the first part chosen.
     void fillParts();
-    // The grade list of a part, keeping the grade position as above.
-    void fillGrades(int part);
+    // The grade list of a part, keeping `position` (the list's current one
+    // when -2) as above. Returns the position chosen (-1: none).
+    int fillGrades(int part, int position = -2);
     // The class list of a part and grade (1..3; any other grade leaves the
     // list as it is), keeping `position` (the list's current one when -2)
     // as above. Returns the position chosen (-1: none).
