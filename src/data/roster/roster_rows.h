@@ -51,9 +51,14 @@ RosterRows rosterRowsFromStudents(const std::vector<Student>& students);
 // name stays, the decimal code of a name becomes that name, any other text is
 // cleared.
 void ShowCodeNames(RosterRows& rows);
+void ShowCodeNames(RosterRow& row);
 // Rows with a name get status, talent kind and vocational class "1" where
 // those cells are empty.
 void FillRowDefaults(RosterRows& rows);
+void FillRowDefaults(RosterRow& row);
+// The display names a coded column shows (status, sex, talent kind,
+// vocational class); empty for the other columns.
+const std::vector<std::string>& codeNamesOf(int column);
 // What a save stores: codes become names, defaults are filled, and the
 // defaults are shown as names.
 void prepareRowsForSave(RosterRows& rows);
