@@ -87,9 +87,11 @@ struct RecordLayout {
     std::vector<std::uint32_t> offsets;      // per field
     std::vector<std::string> upperNames;     // names with ASCII letters in upper case
     std::uint32_t recordLength = 0;
+    std::vector<std::int32_t> nameTable;         // hash table of the names: field indexes, -1 free
+    std::uint32_t nameMask = 0;
 
     explicit RecordLayout(FieldList list = {});
-    // Case-insensitive (ASCII letters only); -1 when absent.
+    // Case-insensitive (ASCII letters only), by a hash look-up; -1 when absent.
     int indexOf(std::string_view name) const;
     // Like indexOf, but an unknown name throws Error naming the field.
     int require(std::string_view name) const;
@@ -134,7 +136,30 @@ std::string resolvePath(const std::string& folder, const std::string& fileName);
 void createTable(const std::string& path, const FieldList& fields,
                  const std::vector<std::vector<std::string>>& records = {});
 
+// Receives the notices of the table layer (Korean, UTF-8): what a recovery
+// could not put back, a journal set aside, a table opened read-only because
+// a save that died half done cannot be undone here. The program shows them;
+// without a handler they are dropped. Returns the previous handler.
+std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler);
+
+// Resolves, in a folder, every journal left by a save that died and every
+// temporary file the careful writer left (by the rules of the journal: what
+// another program wrote since is kept and reported). Run before anything
+// reads the folder. Reports through the notice handler.
+void resolveLeftovers(const std::string& folder);
+
+// True for the names of the files the table layer keeps beside tables
+// (journals, journals set aside, temporary files).
+bool isOwnFileName(std::string_view name);
+
+// The bytes of a table file as a reader may use them: under the shared lock,
+// after a journal a save left half done is resolved (or, where this process
+// may not resolve it, as they were before that save). False, with *why,
+// when the file cannot be read.
+bool readTableFile(const std::string& path, std::string& bytes, std::string* why = nullptr);
+
 class Transaction;
+class WriteBatch;
 
 class Table {
 public:
@@ -246,6 +271,14 @@ public:
     // still valid. Throws when cached changes are pending.
     void refresh();
 
+    // A write batch (see WriteBatch): straight posts, appends and removes
+    // between beginBatch() and endBatch() share one lock, one check of the
+    // file's identity, journal and layout, and one sync at the end. Batches
+    // nest (the outermost one counts). Not with cached updates.
+    void beginBatch();
+    void endBatch();
+    bool inBatch() const;
+
     // Test hook: called with a step name at each step of a write; a throw
     // from the hook simulates a failure at that step. Steps: "post" (before
     // the record of a post or remove is written), "count" (before the header
@@ -263,8 +296,32 @@ public:
 
 private:
     friend class Transaction;
+    friend class WriteBatch;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// A run of straight writes (a class save, a pass of an import) under one
+// lock: begun by the constructor (the exclusive lock, the file's identity
+// and journal checked, the header read once), each post then costs a read
+// of its record (it must still hold what the table read, or the post is
+// refused) and a write; appended records go after the records the file
+// holds, and their count is written after them, at the end. finish() puts
+// everything on disk (the records, then the count) and checks that the file
+// at the path is still the one written; it throws when it cannot say so.
+// Without finish() (an exception) the destructor ends the batch the same
+// way, quietly. After a failed batch, refresh() the table.
+class WriteBatch {
+public:
+    explicit WriteBatch(Table& table);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    void finish();
+
+private:
+    Table& table_;
+    bool finished_ = false;
 };
 
 // A transaction over one or more tables with cached updates.
