@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "common/dbf/table.h"
 #include "common/globals.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
@@ -34,6 +35,19 @@ void substituteKoreanFont()
     }
 }
 
+// What the table layer reports (a save that died and what could not be
+// undone) goes to the user as a message.
+void showTableNotice(const std::string& utf8)
+{
+    std::string text;
+    try {
+        text = txt::fromUtf8(utf8);
+    } catch (const txt::EncodingError&) {
+        text = utf8;
+    }
+    os::platform().messageBox(text, os::applicationTitle(), os::MB_OK | os::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 int runProgram(const std::string& folder)
@@ -45,6 +59,7 @@ int runProgram(const std::string& folder)
     }
     os::guarded([&] {
         os::setApplicationTitle("vurivozazazu");
+        dbf::setNoticeHandler(showTableNotice);
         QApplication::setApplicationName("vurivozazazu");
         substituteKoreanFont();
         globals::setProgramFolder(folder);

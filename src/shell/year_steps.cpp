@@ -1,5 +1,6 @@
 #include "shell/year_steps.h"
 
+#include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/globals.h"
 #include "common/kit/form_kit.h"
@@ -31,6 +32,10 @@ void clearPartGlobals()
 void loadProcessingYear(const std::function<void()>& settingsRead)
 {
     setDataDirFromYear();
+    // Before anything reads them (and before a sibling program is started
+    // on them): what a save that died left half done is resolved.
+    dbf::resolveLeftovers(dataDir);
+    dbf::resolveLeftovers(iniDir);
     if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
     if (!loadSchoolGlobals()) endProgram("먼저 학교 기본자료를 입력하세요!!");
     clearPartGlobals();
