@@ -165,6 +165,7 @@ void pwriteAll(int fd, std::string_view bytes, std::uint64_t offset, const std::
 
 void syncFile(int fd, const std::string& path)
 {
+    fault("sync");
     // The data and what is needed to read it back (the length), not the times.
     if (::fdatasync(fd) != 0)
         throw Error("파일을 디스크에 기록할 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");

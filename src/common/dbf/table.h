@@ -16,21 +16,34 @@
 // every program that honours POSIX locks) from its checks to its last byte;
 // reading the file's image takes a shared lock.
 //
-// Writes: without cached updates post() writes the one record with a single
-// positioned write (an append also rewrites the 4 count bytes of the header).
-// With cached updates, post() and remove() change only the memory image, and
-// applyUpdates() (or a Transaction's commit) writes the changed records in
-// place, after saving the bytes they overwrite in a rollback journal beside
-// the table (see file_io.h): the file is either the old one or the new one,
-// byte for byte, even when the process dies in between (the next open rolls
-// the journal back).
+// Writes: without cached updates post() writes the one record in place,
+// inside a write batch (WriteBatch): its own, or the one the caller holds
+// over a run of posts. A batch holds the lock once, checks the file once,
+// writes appended records after the records the file holds and their count
+// after them at its end, and syncs once there (twice when it appended: the
+// records are on disk before the count), so what a save reports saved is on
+// disk. With cached updates, post() and remove() change only the memory
+// image (keeping the bytes of each changed record before its first change),
+// and applyUpdates() (or a Transaction's commit) writes the changed records
+// in place, after saving in a rollback journal beside the table what they
+// overwrite and what they write (see journal.h): the file is either the old
+// one or the new one, byte for byte, even when the process dies in between
+// (the next open rolls the journal back), and a rollback never undoes what
+// another program wrote since.
 //
 // Before writing, under the lock, every record to be overwritten must still
 // hold the bytes this table read, and the file the layout it read; otherwise
 // nothing is written and Error(kChangedByAnotherProgram) is thrown (refresh()
-// and do it again). Another writer's changes to other records stay. Appended
-// records go after the records the file holds at that moment, and the cursor
-// stays on its own record.
+// and do it again). A commit checks all of it again right before its first
+// write, and after its last write that the file at the path is still the one
+// it wrote and holds what it wrote; otherwise it rolls back and throws.
+// Another writer's changes to other records stay. Appended records go after
+// the records the file holds at that moment, and the cursor stays on its own
+// record. A lock another holder keeps beyond a few seconds ends in
+// Error("다른 프로그램이 사용 중입니다 ...", naming the file).
+//
+// A symbolic link is followed: locks, journals and checks are those of the
+// file it names, whichever name opened it.
 //
 // Bytes the program did not ask to change stay as they were: the header's
 // date of last update and fields that a post did not assign (NUL-filled
@@ -289,7 +302,8 @@ public:
     // journal, "transaction" before the journal of a commit over several
     // tables, "write" and "written" around writing a table, "commit" before
     // the commit point, "committed" after it; of a rollback of a journal
-    // found on disk: "rollback" and "rolledback".
+    // found on disk: "rollback" and "rolledback"; "sync" before each flush
+    // of a file's data to disk.
     static void setFaultHook(std::function<void(std::string_view step)> hook);
     // Measurements only: turns the advisory locks off (on by default).
     static void setLocking(bool on);
