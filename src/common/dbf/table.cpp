@@ -131,18 +131,28 @@ void parseImage(const std::string& data, const std::string& path, Header& header
 
 namespace {
 
-// Hash of a field name with every ASCII letter folded to upper case (trail
-// bytes of double-byte characters too: names equal without regard to case
-// hash alike, which is all a hash needs).
-std::uint32_t nameHash(std::string_view name)
+// A field name of at most 16 ASCII bytes as two words, its letters in upper
+// case; false for any other name (double-byte characters, longer names).
+bool nameKey(std::string_view name, std::uint64_t& k0, std::uint64_t& k1)
 {
-    std::uint32_t h = 2166136261u;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        h ^= u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
-        h *= 16777619u;
+    if (name.size() > 16) return false;
+    std::uint64_t w[2] = {0, 0};
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        high |= c;
+        const unsigned char upper = static_cast<unsigned char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+        w[i >> 3] |= std::uint64_t(upper) << (8 * (i & 7));
     }
-    return h;
+    k0 = w[0];
+    k1 = w[1];
+    return (high & 0x80) == 0;
+}
+
+std::uint32_t keyHash(std::uint64_t k0, std::uint64_t k1, std::size_t n)
+{
+    const std::uint64_t h = (k0 * 0x9E3779B97F4A7C15ull) ^ (k1 * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return static_cast<std::uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -156,32 +166,44 @@ RecordLayout::RecordLayout(FieldList list) : fields(std::move(list))
         offset += f.width;
     }
     recordLength = offset;
-    // An open-addressing table of the names, at most half full; a name that
-    // repeats (a damaged file) finds its first field.
+    // An open-addressing table of the plain (ASCII) names, at most half
+    // full; a name that repeats (a damaged file) finds its first field.
     std::size_t size = 8;
     while (size < 2 * fields.size()) size *= 2;
     nameTable.assign(size, -1);
+    nameKeys.assign(2 * fields.size(), 0);
     nameMask = static_cast<std::uint32_t>(size - 1);
-    for (std::size_t i = 0; i < upperNames.size(); ++i) {
-        for (std::uint32_t h = nameHash(upperNames[i]) & nameMask;; h = (h + 1) & nameMask) {
-            if (nameTable[h] < 0) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::uint64_t k0 = 0, k1 = 0;
+        if (!nameKey(fields[i].name, k0, k1)) continue;
+        nameKeys[2 * i] = k0;
+        nameKeys[2 * i + 1] = k1;
+        for (std::uint32_t h = keyHash(k0, k1, fields[i].name.size()) & nameMask;; h = (h + 1) & nameMask) {
+            const std::int32_t j = nameTable[h];
+            if (j < 0) {
                 nameTable[h] = static_cast<std::int32_t>(i);
                 break;
             }
-            if (txt::equalsIgnoreCase(upperNames[nameTable[h]], upperNames[i])) break;
+            if (nameKeys[2 * j] == k0 && nameKeys[2 * j + 1] == k1 && upperNames[j].size() == upperNames[i].size()) break;
         }
     }
 }
 
 int RecordLayout::indexOf(std::string_view name) const
 {
-    if (nameTable.empty()) return -1;
-    for (std::uint32_t h = nameHash(name) & nameMask;; h = (h + 1) & nameMask) {
-        const std::int32_t i = nameTable[h];
-        if (i < 0) return -1;
-        const std::string& candidate = upperNames[i];
-        if (candidate == name || txt::equalsIgnoreCase(candidate, name)) return i;
+    std::uint64_t k0 = 0, k1 = 0;
+    if (nameKey(name, k0, k1)) {
+        if (nameTable.empty()) return -1;
+        for (std::uint32_t h = keyHash(k0, k1, name.size()) & nameMask;; h = (h + 1) & nameMask) {
+            const std::int32_t i = nameTable[h];
+            if (i < 0) return -1;
+            if (nameKeys[2 * i] == k0 && nameKeys[2 * i + 1] == k1 && upperNames[i].size() == name.size()) return i;
+        }
     }
+    // A name with double-byte characters (their trail bytes are never folded).
+    for (std::size_t i = 0; i < upperNames.size(); ++i)
+        if (txt::equalsIgnoreCase(upperNames[i], name)) return static_cast<int>(i);
+    return -1;
 }
 
 int RecordLayout::require(std::string_view name) const
@@ -705,6 +727,15 @@ struct Table::Impl {
         if (state != State::Browse) return buffer;
         if (cur == kNone || cur >= count()) return {};
         return recordAt(cur);
+    }
+
+    // The bytes of a field of the current record (none without one).
+    std::string_view fieldBytes(std::string_view name) const
+    {
+        requireOpen();
+        const int i = layout->require(name);
+        const std::string_view rec = current();
+        return rec.empty() ? rec : layout->field(rec, i);
     }
 
     // ---- locate index (see locate())
@@ -1346,12 +1377,19 @@ std::string Table::raw(FieldRef f) const
     return std::string(bytesOf(*d->layout, d->current(), f));
 }
 
-std::string Table::asString(std::string_view field) const { return asString(fieldRef(field)); }
-std::string Table::asTrimmed(std::string_view field) const { return asTrimmed(fieldRef(field)); }
-int Table::asInteger(std::string_view field) const { return asInteger(fieldRef(field)); }
-double Table::asNumber(std::string_view field) const { return asNumber(fieldRef(field)); }
-bool Table::isEmpty(std::string_view field) const { return isEmpty(fieldRef(field)); }
-std::string Table::raw(std::string_view field) const { return raw(fieldRef(field)); }
+// By name: the look-up, then the bytes of the current record straight.
+std::string Table::asString(std::string_view field) const
+{
+    d->requireOpen();
+    const int i = d->layout->require(field);
+    const std::string_view rec = d->current();
+    return fieldString(d->layout->fields[i], rec.empty() ? std::string_view() : d->layout->field(rec, i));
+}
+std::string Table::asTrimmed(std::string_view field) const { return txt::trim(d->fieldBytes(field)); }
+int Table::asInteger(std::string_view field) const { return txt::leadingInt(d->fieldBytes(field)); }
+double Table::asNumber(std::string_view field) const { return leadingReal(d->fieldBytes(field)); }
+bool Table::isEmpty(std::string_view field) const { return isBlank(d->fieldBytes(field)); }
+std::string Table::raw(std::string_view field) const { return std::string(d->fieldBytes(field)); }
 
 void Table::edit()
 {

@@ -100,7 +100,8 @@ struct RecordLayout {
     std::vector<std::uint32_t> offsets;      // per field
     std::vector<std::string> upperNames;     // names with ASCII letters in upper case
     std::uint32_t recordLength = 0;
-    std::vector<std::int32_t> nameTable;         // hash table of the names: field indexes, -1 free
+    std::vector<std::int32_t> nameTable;     // hash table of the ASCII names: field indexes, -1 free
+    std::vector<std::uint64_t> nameKeys;     // per field: its name in upper case as two words
     std::uint32_t nameMask = 0;
 
     explicit RecordLayout(FieldList list = {});
