@@ -442,11 +442,16 @@ struct Table::Impl {
     std::map<std::uint32_t, std::string> before;   // changed records: their bytes before the first change
     Savepoint* savepoint = nullptr;    // of a transaction begun with changes pending
 
-    // A write batch: the lock held over a run of straight writes.
+    // A write batch: the lock held over a run of straight writes, which go
+    // to the file at its end.
+    struct Queued {
+        std::string before, after;   // the record on disk, and what the batch writes there
+    };
     int batchDepth = 0;
-    std::uint32_t batchDiskCount = 0;   // the count on disk when the batch began
-    std::uint32_t batchAppended = 0;    // records appended by the batch (the count follows at its end)
-    bool batchEndMark = false;          // an end-of-file byte stood after the records
+    std::uint32_t batchDiskCount = 0;        // the count on disk when the batch began
+    std::map<std::uint32_t, Queued> batchRecords;   // records changed in place
+    std::string batchAppends;                // records appended, in order (the count follows them)
+    bool batchEndMark = false;               // an end-of-file byte stood after the records
 
     ~Impl() { closeFd(); }
 
@@ -802,9 +807,20 @@ struct Table::Impl {
             noteChange(i);
         } else {
             Batch batch(*this);
-            checkRecordsOnDisk(recordAt(i), batchDiskCount + batchAppended, i, 1);
-            io::fault("post");
-            io::pwriteAll(fd, bytes, recordOffset(i), path);
+            if (i >= batchDiskCount) {
+                // Appended by this batch and not on disk yet.
+                io::fault("post");
+                batchAppends.replace(static_cast<std::size_t>(i - batchDiskCount) * recordLength(), bytes.size(), bytes);
+            } else {
+                // Refused now when another program changed it; checked again
+                // right before it is written.
+                const auto queued = batchRecords.find(i);
+                checkRecordsOnDisk(queued == batchRecords.end() ? recordAt(i) : std::string_view(queued->second.before),
+                                   batchDiskCount, i, 1);
+                io::fault("post");
+                if (queued == batchRecords.end()) batchRecords.emplace(i, Queued{std::string(recordAt(i)), std::string(bytes)});
+                else queued->second.after = bytes;
+            }
             batch.finish();
         }
         index.update(*layout, i, recordAt(i), bytes);
@@ -819,17 +835,14 @@ struct Table::Impl {
             beginChange();
         } else {
             // After the records the file holds now (another writer may have
-            // appended meanwhile: the batch read them); the record first,
+            // appended meanwhile: the batch read them); the records first,
             // then, at the end of the batch, the count: a failure in between
             // leaves a file longer than its count, which reads as before.
             Batch batch(*this);
-            const std::uint32_t at = batchDiskCount + batchAppended;
+            const std::uint32_t at = batchDiskCount + static_cast<std::uint32_t>(batchAppends.size() / recordLength());
             if (at != count() && batchDepth > 1) throw Error(kChangedByAnotherProgram);
-            std::string record = bytes;
-            if (batchEndMark) record += '\x1A';
             io::fault("post");
-            io::pwriteAll(fd, record, recordOffset(at), path);
-            ++batchAppended;
+            batchAppends += bytes;
             if (at != count()) {
                 // The file holds other records than this image (a pack by
                 // another program): read it again, ours the last record.
@@ -865,7 +878,8 @@ struct Table::Impl {
                 // file are read, so that appends go after them.
                 if (n > count()) adoptAppended(n);
                 batchDiskCount = n;
-                batchAppended = 0;
+                batchRecords.clear();
+                batchAppends.clear();
                 batchEndMark = readUpTo(1, recordOffset(n)) == "\x1A";
             } catch (...) {
                 io::unlock(fd);
@@ -894,36 +908,60 @@ struct Table::Impl {
         }
     }
 
-    // Ends the batch: the records on disk, then the count of the records
-    // it appended, on disk too; the file at path must still be the one
-    // written. Throws when the batch's writes are not known to be there.
+    // Ends the batch: the records it changed (each still as the batch found
+    // it, or nothing is written), then the records it appended, on disk,
+    // then their count, on disk too; the file at path must still be the
+    // one written. Throws when the batch's writes are not known to be there.
     void endBatch(bool report)
     {
         if (batchDepth == 0 || --batchDepth > 0) return;
         struct Unlock {
             Impl& t;
-            ~Unlock() { io::unlock(t.fd); }
+            ~Unlock()
+            {
+                t.batchRecords.clear();
+                t.batchAppends.clear();
+                io::unlock(t.fd);
+            }
         } unlock{*this};
         try {
-            if (batchAppended > 0) {
+            // Records next to each other are checked and written in one go.
+            std::vector<std::pair<std::uint64_t, std::string>> runs;
+            std::string before;
+            for (auto it = batchRecords.begin(); it != batchRecords.end();) {
+                const std::uint32_t first = it->first;
+                std::uint32_t last = first;
+                before = it->second.before;
+                std::string after = it->second.after;
+                while (++it != batchRecords.end() && it->first == last + 1) {
+                    ++last;
+                    before += it->second.before;
+                    after += it->second.after;
+                }
+                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);
+                runs.push_back({recordOffset(first), std::move(after)});
+            }
+            if (runs.empty() && batchAppends.empty()) return;   // nothing to put on disk
+            for (const auto& [at, bytes] : runs) io::pwriteAll(fd, bytes, at, path);
+            if (!batchAppends.empty()) {
+                if (batchEndMark) batchAppends += '\x1A';
+                io::pwriteAll(fd, batchAppends, recordOffset(batchDiskCount), path);
                 io::syncFile(fd, path);   // the records before the count
                 io::fault("count");
-                const std::string now = readUpTo(4, 4);
-                if (now != le32(batchDiskCount)) {
+                if (readUpTo(4, 4) != le32(batchDiskCount)) {
                     // Another program appended meanwhile without a lock: over
                     // the records of this batch.
                     throw Error(kChangedByAnotherProgram);
                 }
-                io::pwriteAll(fd, le32(batchDiskCount + batchAppended), 4, path);
-                batchDiskCount += batchAppended;
-                batchAppended = 0;
+                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
+                io::pwriteAll(fd, le32(batchDiskCount + added), 4, path);
+                batchDiskCount += added;
             }
             io::syncFile(fd, path);
             if (!isCurrentFile())
                 throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
                             + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
         } catch (...) {
-            batchAppended = 0;
             if (report) throw;
         }
     }

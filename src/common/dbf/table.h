@@ -19,8 +19,8 @@
 // Writes: without cached updates post() writes the one record in place,
 // inside a write batch (WriteBatch): its own, or the one the caller holds
 // over a run of posts. A batch holds the lock once, checks the file once,
-// writes appended records after the records the file holds and their count
-// after them at its end, and syncs once there (twice when it appended: the
+// writes at its end (appended records after the records the file holds,
+// their count after them) and syncs once there (twice when it appended: the
 // records are on disk before the count), so what a save reports saved is on
 // disk. With cached updates, post() and remove() change only the memory
 // image (keeping the bytes of each changed record before its first change),
@@ -318,14 +318,16 @@ private:
 
 // A run of straight writes (a class save, a pass of an import) under one
 // lock: begun by the constructor (the exclusive lock, the file's identity
-// and journal checked, the header read once), each post then costs a read
-// of its record (it must still hold what the table read, or the post is
-// refused) and a write; appended records go after the records the file
-// holds, and their count is written after them, at the end. finish() puts
-// everything on disk (the records, then the count) and checks that the file
-// at the path is still the one written; it throws when it cannot say so.
-// Without finish() (an exception) the destructor ends the batch the same
-// way, quietly. After a failed batch, refresh() the table.
+// and journal checked, the header read once). Each post then reads its
+// record (it must still hold what the table read, or the post is refused)
+// and keeps the write; finish() checks the records once more and writes
+// them, records next to each other in one go (nothing, when another program
+// changed one of them meanwhile), appends the new records after the records
+// the file holds, puts them on disk, then their count, on disk too, and
+// checks that the file at the path is still the one written; it throws when
+// it cannot say all of that. Without finish() (an exception) the destructor
+// ends the batch the same way, quietly. After a failed batch, refresh() the
+// table.
 class WriteBatch {
 public:
     explicit WriteBatch(Table& table);
