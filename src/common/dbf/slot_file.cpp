@@ -154,11 +154,18 @@ struct SlotFile::Impl {
     ino_t inode = 0;
     mutable std::string error;
 
+    bool dirty = false;         // patched since the last flush
+    std::string lostSync;       // a flush of a file no longer at the path that failed
+
     ~Impl() { closeFd(); }
+    // Closes the file, putting what was patched into it on disk first.
     void closeFd()
     {
+        if (fd >= 0 && dirty && ::fdatasync(fd) != 0)
+            lostSync = "성적 파일을 디스크에 기록할 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")";
         if (fd >= 0) ::close(fd);
         fd = -1;
+        dirty = false;
     }
     bool fail(std::string msg) const
     {
@@ -364,6 +371,25 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
     } catch (const Error& e) {
         return d->fail(e.what());
     }
+    d->dirty = true;
+    return true;
+}
+
+bool SlotFile::flush()
+{
+    if (!d) return false;
+    if (!d->lostSync.empty()) {
+        const std::string why = std::move(d->lostSync);
+        d->lostSync.clear();
+        return d->fail(why);
+    }
+    if (d->fd < 0 || !d->dirty) return true;
+    try {
+        io::syncFile(d->fd, d->path);
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    d->dirty = false;
     return true;
 }
 
