@@ -448,6 +448,39 @@ TEST_F(ForeignJournals, ATransactionJournalStaysWhileAJournalNamingItCannotBeRea
     EXPECT_EQ(folderEntries(dir.path()), files);
 }
 
+TEST_F(SiblingWrites, ATransactionThatDiedIsUndoneWholeInAFolderMovedSince)
+{
+    ASSERT_EQ(inChild([&] {
+                  Table a, b;
+                  a.open(dir.path(), "a.dbf");
+                  b.open(dir.path(), "b.dbf");
+                  dbf::Transaction tx({&a, &b});
+                  tx.begin();
+                  changeLikeASave(a, "X");
+                  changeLikeASave(b, "X");
+                  Table::setFaultHook(dieAt("written"));   // a written, b not yet
+                  tx.commit();
+                  return 0;
+              }),
+              42);
+    const std::string here = dir.path().substr(0, dir.path().size() - 1), moved = here + "-moved";
+    std::filesystem::rename(here, moved);
+    std::string a, b;
+    std::vector<std::string> left;
+    {
+        Table ta, tb;
+        ta.open(moved, "a.dbf");
+        tb.open(moved, "b.dbf");
+        a = testsupport::readBytes(moved + "/a.dbf");
+        b = testsupport::readBytes(moved + "/b.dbf");
+        left = folderEntries(moved);
+    }
+    std::filesystem::rename(moved, here);
+    EXPECT_EQ(a, beforeA);
+    EXPECT_EQ(b, beforeB);
+    EXPECT_EQ(left, files);
+}
+
 TEST_F(ForeignJournals, AJournalThatCannotBeReadLeavesTheTableAsItIsAndSaysSo)
 {
     ASSERT_EQ(crashedCommit("written"), 42);
