@@ -9,12 +9,12 @@
 // rewrite of the whole file (fread + fwrite + rename) measured in the same run.
 // Aims: load <= 2 ms, save <= 10 ms on either roster.
 #include "common/dbf/table.h"
-#include "common/globals.h"
-#include "setup/roster_rows.h"
-#include "setup/student_table.h"
-#include "setup/table_layouts.h"
+#include "data/layouts/table_layouts.h"
+#include "data/roster/roster_rows.h"
+#include "data/roster/student_table.h"
 #include "bare_read.h"
 #include "temp_folder.h"
+#include "year_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +45,13 @@ bench::TempFolder& folder()
     return f;
 }
 
+// The year whose student.dbf the benchmarks work on.
+const data::YearContext& year()
+{
+    static const data::YearContext y = bench::yearIn(folder().path());
+    return y;
+}
+
 // A roster of about `students` students over two parts and three grades.
 const Roster& roster(long students)
 {
@@ -58,7 +65,7 @@ const Roster& roster(long students)
     for (int part = 1; part <= kParts; ++part)
         for (int grade = 1; grade <= kGrades; ++grade)
             for (int cls = 1; cls <= r.classesPerGrade; ++cls)
-                for (int bun = 1; bun <= setup::kRosterPlaces; ++bun) {
+                for (int bun = 1; bun <= data::kRosterPlaces; ++bun) {
                     const bool student = bun <= kStudentsPerClass;
                     const auto s = [](long v) { return std::to_string(v); };
                     rows.push_back({s(part), s(grade), s(cls), s(bun), student ? "Student " + s(n) : "",
@@ -70,15 +77,14 @@ const Roster& roster(long students)
                     if (student) ++n;
                 }
     r.master = folder().path() + "master-" + std::to_string(students) + ".dbf";
-    dbf::createTable(r.master, setup::studentFields(), rows);
+    dbf::createTable(r.master, data::studentFields(), rows);
     return made[students] = r;
 }
 
 void putInPlace(const Roster& r)
 {
-    std::filesystem::copy_file(r.master, folder().path() + "student.dbf",
+    std::filesystem::copy_file(r.master, year().dataDir() + "student.dbf",
                                std::filesystem::copy_options::overwrite_existing);
-    dataDir = folder().path();
 }
 
 // Seconds of a bare read and rewrite of the whole file, best of a few.
@@ -121,7 +127,7 @@ void RosterLoadClass(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state)
         seconds += timed([&] {
-            const setup::RosterRows rows = setup::rosterRowsFromStudents(setup::LoadClassStudents(2, 2, r.classesPerGrade));
+            const data::RosterRows rows = data::rosterRowsFromStudents(data::LoadClassStudents(year(), 2, 2, r.classesPerGrade));
             benchmark::DoNotOptimize(rows.data());
         });
     report(state, r, seconds);
@@ -131,13 +137,13 @@ void RosterSaveClass(benchmark::State& state)
 {
     const Roster& r = roster(state.range(0));
     putInPlace(r);
-    setup::RosterRows rows = setup::rosterRowsFromStudents(setup::LoadClassStudents(2, 2, r.classesPerGrade));
+    data::RosterRows rows = data::rosterRowsFromStudents(data::LoadClassStudents(year(), 2, 2, r.classesPerGrade));
     const std::string cls = std::to_string(r.classesPerGrade);
     double seconds = 0;
     int round = 0;
     for (auto _ : state) {
-        rows[0][setup::kColName] = "Renamed " + std::to_string(++round);
-        seconds += timed([&] { setup::SaveClassRoster("2", "2", cls, rows); });
+        rows[0][data::kColName] = "Renamed " + std::to_string(++round);
+        seconds += timed([&] { data::SaveClassRoster(year(), "2", "2", cls, rows); });
     }
     report(state, r, seconds);
 }
@@ -151,7 +157,7 @@ void RosterDeleteGrade(benchmark::State& state)
         state.PauseTiming();
         putInPlace(r);
         state.ResumeTiming();
-        seconds += timed([&] { deleted = setup::DeleteRosterRecords(1, 2); });
+        seconds += timed([&] { deleted = data::DeleteRosterRecords(year(), 1, 2); });
     }
     state.counters["records"] = static_cast<double>(deleted);
     report(state, r, seconds);

@@ -5,10 +5,11 @@
 // same table by the cursor, is the bare operation beside it.
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
-#include "setup/school_directory.h"
-#include "setup/school_lists.h"
-#include "setup/table_layouts.h"
+#include "data/layouts/table_layouts.h"
+#include "data/school/school_directory.h"
+#include "data/school/school_record.h"
 #include "temp_folder.h"
+#include "year_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,16 +25,17 @@ namespace {
 
 constexpr int kSchools = 12000;
 
-// A folder holding a generated directory; names are built from syllables so
-// that typed fragments match a few dozen schools, as real names do.
-const std::string& directoryFolder()
+// A program folder whose ini folder holds a generated directory; names are
+// built from syllables so that typed fragments match a few dozen schools, as
+// real names do.
+const data::YearContext& directoryYear()
 {
     static const bench::TempFolder dir("kvbench-schdir");
-    static const std::string folder = [] {
+    static const data::YearContext year = [] {
         const char* syllables[] = {"가", "온", "누", "리", "다", "솜", "라", "마", "루", "바",
                                    "름", "새", "봄", "아", "자", "람", "찬", "솔", "하", "늬"};
         const char* kinds[] = {"고등학교", "여자고등학교", "공업고등학교", "상업고등학교"};
-        const auto& regions = setup::regionItems();
+        const auto& regions = data::regionItems();
         std::vector<std::vector<std::string>> rows;
         rows.reserve(kSchools);
         for (int i = 0; i < kSchools; ++i) {
@@ -42,16 +44,18 @@ const std::string& directoryFolder()
             rows.push_back({regions[1 + i % 18], txt::fromUtf8(name), std::to_string(10000 + i),
                             txt::fromUtf8("어느시 어느구 학교로 " + std::to_string(i)), "02-700-" + std::to_string(i)});
         }
-        dbf::createTable(dir.path() + "SCHDIR.DBF", setup::schdirFields(), rows);
-        return dir.path();
+        const data::YearContext made = bench::yearIn(dir.path());
+        std::filesystem::create_directories(made.iniDir());
+        dbf::createTable(made.iniDir() + "SCHDIR.DBF", data::schdirFields(), rows);
+        return made;
     }();
-    return folder;
+    return year;
 }
 
 void DirectorySearchPerKeystroke(benchmark::State& state)
 {
-    setup::SchoolDirectory dir;
-    dir.open(directoryFolder());
+    data::SchoolDirectory dir;
+    dir.open(directoryYear());
     // What a user types, one keystroke after the other.
     const std::vector<std::string> typed = {txt::fromUtf8("가"), txt::fromUtf8("가온"), txt::fromUtf8("가온고")};
     std::size_t found = 0;
@@ -77,7 +81,7 @@ void DirectorySearchPerKeystroke(benchmark::State& state)
 void ScanDirectory(benchmark::State& state)
 {
     dbf::Table t;
-    t.open(directoryFolder(), "SCHDIR.DBF", dbf::Table::Mode::ReadOnly);
+    t.open(directoryYear().iniDir(), "SCHDIR.DBF", dbf::Table::Mode::ReadOnly);
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (t.first(); !t.eof(); t.next()) bytes += t.asTrimmed("SCHNAME").size();

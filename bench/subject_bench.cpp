@@ -10,10 +10,11 @@
 #include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/text/cp949.h"
-#include "setup/subject_table.h"
-#include "setup/table_layouts.h"
+#include "data/layouts/table_layouts.h"
+#include "data/subjects/subject_table.h"
 #include "bare_read.h"
 #include "temp_folder.h"
+#include "year_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,9 @@ public:
         writeNationalList();
         writeSubjects();
     }
-    const std::string& path() const { return folder_.path(); }
+    // The year folder the tables are in.
+    const std::string& path() const { return year_.dataDir(); }
+    const data::YearContext& year() const { return year_; }
 
 private:
     // 5,000 national subjects: 50 families of 100 names, so a first
@@ -53,7 +56,7 @@ private:
             std::snprintf(code, sizeof code, "%05d", 10000 + i);
             rows.push_back({code, name});
         }
-        dbf::createTable(path() + "subcode.dbf", setup::subcodeFields(), rows);
+        dbf::createTable(path() + "subcode.dbf", data::subcodeFields(), rows);
     }
     // 3,000 subjects: 20 parts x 3 grades x 50 subjects.
     void writeSubjects()
@@ -65,10 +68,11 @@ private:
                             std::to_string(code), std::to_string(1000 + code), "4", "0", "1", std::to_string(code), "1",
                             "1"});
         }
-        dbf::createTable(path() + "subname.dbf", setup::subnameFields(), rows);
+        dbf::createTable(path() + "subname.dbf", data::subnameFields(), rows);
     }
 
     bench::TempFolder folder_{"kvsubjects"};
+    data::YearContext year_ = bench::yearIn(folder_.path());
 };
 
 SubjectFolder& folder()
@@ -92,7 +96,7 @@ void NationalSearch(benchmark::State& state)
     std::chrono::steady_clock::duration total{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        rows = setup::SearchNationalSubjects(folder().path(), keystrokes[i++ % keystrokes.size()]).size();
+        rows = data::SearchNationalSubjects(folder().year(), keystrokes[i++ % keystrokes.size()]).size();
         total += std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(rows);
     }
@@ -108,17 +112,17 @@ void NationalListRead(benchmark::State& state)
 
 void ApplySubjectChanges(benchmark::State& state)
 {
-    setup::SubjectList list;
-    list.load(folder().path(), 10, 2);
+    data::SubjectList list;
+    list.load(folder().year(), 10, 2);
     std::chrono::steady_clock::duration total{};
     int units = 4;
     for (auto _ : state) {
-        setup::Subject s = list.at(list.count() / 2);
+        data::Subject s = list.at(list.count() / 2);
         units = units == 4 ? 5 : 4;
         s.units = units;
         list.set(list.count() / 2, s);
         const auto start = std::chrono::steady_clock::now();
-        setup::ApplySubjectChanges(folder().path(), list);
+        data::ApplySubjectChanges(folder().year(), list);
         total += std::chrono::steady_clock::now() - start;
     }
     state.counters["budget_share"] = meanMs(state, total) / kBudgetMs;

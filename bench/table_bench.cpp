@@ -467,8 +467,9 @@ int main(int argc, char** argv)
                            const std::string& context) {
         const double x = collector.median(a), y = collector.median(b);
         if (x <= 0 || y <= 0) return;
-        std::printf("%s, %s: %.2f (%s; %s %s, %s %s; %zu and %zu runs)\n", prefix.c_str(), what, x / y, context.c_str(),
-                    a.c_str(), figure(a).c_str(), b.c_str(), figure(b).c_str(), collector.runs(a), collector.runs(b));
+        std::printf("%s, %s: %.2f (%s%s%s %s, %s %s; %zu and %zu runs)\n", prefix.c_str(), what, x / y, context.c_str(),
+                    context.empty() ? "" : "; ", a.c_str(), figure(a).c_str(), b.c_str(), figure(b).c_str(),
+                    collector.runs(a), collector.runs(b));
     };
     for (const char* size : {"100000", "3000"}) {
         const std::string n(size), records = n + " records";
@@ -482,6 +483,11 @@ int main(int argc, char** argv)
     ratio("ratio of the file sizes", "70-record cached commit", "CommitJournal/100000", "CommitJournal/3000",
           "100000 records to 3000 records");
     ratio("ratio to no lock", "straight post", "PostLocked", "PostUnlocked", "3000 records");
+    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead", "");
+    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass", "");
+    // The register import (register_bench.cpp).
+    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead", "");
+    ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable", "");
     benchmark::Shutdown();
     return 0;
 }

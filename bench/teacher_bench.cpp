@@ -6,13 +6,13 @@
 //                       and writing them as PDF (budget 1 s)
 //   BlankPdf            a PDF of one empty page: the floor of the PDF writer
 #include "common/dbf/table.h"
-#include "common/globals.h"
 #include "common/report/render.h"
 #include "common/text/cp949.h"
-#include "setup/table_layouts.h"
-#include "setup/teacher_names.h"
-#include "setup/teacher_report.h"
+#include "data/layouts/table_layouts.h"
+#include "data/teachers/teacher_names.h"
+#include "setup/teachers/teacher_report.h"
 #include "temp_folder.h"
+#include "year_folder.h"
 
 #include <QGuiApplication>
 
@@ -28,41 +28,29 @@ namespace {
 constexpr int kParts = 20;
 constexpr int kClasses = 29;
 
-// A year folder at the limits, pointed at by the globals.
+// A year folder at the limits, and its year context with every part loaded.
 struct FullYear {
     FullYear()
     {
-        setup::Rows parts;
+        data::Rows parts;
         for (int p = 1; p <= kParts; ++p)
             parts.push_back({txt::fromUtf8("계열") + std::to_string(p), std::to_string(p), "", "1", "29", "1", "29", "1",
                              "29"});
-        dbf::createTable(dir + "partname.dbf", setup::partnameFields(), parts);
+        dbf::createTable(dir + "partname.dbf", data::partnameFields(), parts);
         emptyTeachers();
+        context.setMaxPartCount(kParts);
+        for (int p = 1; p <= kParts; ++p)
+            context.setPart({p, txt::fromUtf8("계열") + std::to_string(p), "", {{{1, kClasses}, {1, kClasses}, {1, kClasses}}}});
     }
-    // The globals are shared with the other benchmarks of the run, which
-    // point them at their own folders: set them again before each use.
-    void pointGlobals()
-    {
-        processYear = 2024;
-        dataDir = dir;
-        maxPartCount = kParts;
-        for (int p = 1; p <= kParts; ++p) {
-            partNames[p] = txt::fromUtf8("계열") + std::to_string(p);
-            for (int g = 1; g <= 3; ++g) {
-                partClassRanges[p][g][0] = 1;
-                partClassRanges[p][g][1] = kClasses;
-            }
-        }
-    }
-    void emptyTeachers() { dbf::createTable(dir + "tcname.dbf", setup::tcnameFields()); }
+    void emptyTeachers() { dbf::createTable(dir + "tcname.dbf", data::tcnameFields()); }
     bench::TempFolder folder{"kvbench-tc"};
-    const std::string& dir = folder.path();
+    data::YearContext context = bench::yearIn(folder.path());
+    const std::string& dir = context.dataDir();
 };
 
 FullYear& year()
 {
     static FullYear y;
-    y.pointGlobals();
     return y;
 }
 
@@ -85,7 +73,7 @@ void SeedTeacherTable(benchmark::State& state)
         state.PauseTiming();
         y.emptyTeachers();
         state.ResumeTiming();
-        setup::SeedTeacherTable();
+        data::SeedTeacherTable(y.context);
     }
     state.SetItemsProcessed(state.iterations() * kParts * 3 * kClasses);
     state.counters["budget_ms"] = 100;
@@ -96,16 +84,16 @@ void TeacherReportPdf(benchmark::State& state)
     ensureGui();
     FullYear& y = year();
     y.emptyTeachers();
-    setup::SeedTeacherTable();
-    std::vector<setup::TeacherName> all = setup::LoadAllTeacherNames();
+    data::SeedTeacherTable(y.context);
+    std::vector<data::TeacherName> all = data::LoadAllTeacherNames(y.context);
     for (auto& r : all) {
         r.name = txt::fromUtf8("김철수");
         r.name2 = txt::fromUtf8("이영희");
     }
-    setup::SaveTeacherNames(all);
+    data::SaveTeacherNames(y.context, all);
     int pages = 0;
     for (auto _ : state) {
-        const report::Document doc = setup::BuildTeacherReport();
+        const report::Document doc = setup::BuildTeacherReport(y.context);
         report::writePdf(doc, y.dir + "teachers.pdf");
         pages = static_cast<int>(doc.pages.size());
     }

@@ -5,12 +5,18 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  qt6-translations-l10n   # Qt's own dialogs (print preview, file dialog) in Korean
   libsodium-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libxcb1-dev zlib1g-dev
   libshp-dev   # benchmark only: the reference dBASE library the figures compare with
   xvfb xauth fonts-nanum imagemagick
+  # The sheet reader's converters (.xlsx and HTML saved as .xls), and the
+  # generator of the tests' spreadsheets.
+  gnumeric libreoffice-calc-nogui
+  python3-xlwt python3-openpyxl
+  poppler-utils   # tests only: pdftotext reads back the text of printed lists
 )
 missing=()
 for p in "${packages[@]}"; do

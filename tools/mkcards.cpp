@@ -6,7 +6,7 @@
 // The cards are drawn from scratch: a header, a number-marking block, answer
 // blocks whose count depends on the card type, the reader's timing marks
 // along the bottom edge and the red end-card band on the right.
-#include "setup/card_pictures.h"
+#include "setup/school/card_pictures.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
 
     QByteArray out;
     out += "// Written by tools/mkcards at build time: the program's own pictures as JPEG.\n";
-    out += "#include \"setup/card_pictures.h\"\n\nnamespace setup {\nnamespace {\n";
+    out += "#include \"setup/school/card_pictures.h\"\n\nnamespace setup {\nnamespace {\n";
     QByteArray lookup;
     int index = 0;
     for (const setup::PictureDef& pic : setup::kPictures) {

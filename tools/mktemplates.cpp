@@ -1,6 +1,6 @@
 // mktemplates <program folder>: writes the template tables into
 // <program folder>/ini/ and the .dat masters into <program folder>/.
-#include "setup/templates.h"
+#include "data/layouts/templates.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        setup::writeProgramFolderTemplates(argv[1]);
+        data::writeProgramFolderTemplates(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mktemplates: %s\n", e.what());
         return 1;

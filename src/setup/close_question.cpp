@@ -21,11 +21,7 @@ bool storeOrAskToClose(const std::function<void()>& store)
         return true;
     } catch (const std::exception& e) {
         // The table layer and the settings files speak Korean in UTF-8.
-        try {
-            reason = txt::fromUtf8(e.what());
-        } catch (const std::exception&) {
-            reason = e.what();
-        }
+        reason = txt::messageFromUtf8(e.what());
     }
     return askCloseWithoutSaving(reason, os::MB_ICONSTOP);
 }

@@ -1,8 +1,8 @@
 #include "setup/run_values.h"
 
-#include "setup/part_search_window.h"
-#include "setup/rules_window.h"
-#include "setup/school_window.h"
+#include "setup/parts/part_search_window.h"
+#include "setup/school/rules_window.h"
+#include "setup/school/school_window.h"
 
 namespace setup {
 

@@ -1,13 +1,13 @@
 #include "setup/setup_windows.h"
 
 #include "common/frame.h"
-#include "setup/parts_window.h"
-#include "setup/rules_window.h"
-#include "setup/school_window.h"
-#include "setup/major_window.h"
-#include "setup/teacher_window.h"
-#include "setup/subject_window.h"
-#include "setup/roster_window.h"
+#include "setup/majors/major_window.h"
+#include "setup/parts/parts_window.h"
+#include "setup/roster/roster_window.h"
+#include "setup/school/rules_window.h"
+#include "setup/school/school_window.h"
+#include "setup/subjects/subject_window.h"
+#include "setup/teachers/teacher_window.h"
 
 namespace setup {
 

@@ -1,14 +1,13 @@
 #include "shell/card_reader.h"
 
 #include "common/fileops.h"
-#include "common/globals.h"
 #include "common/settings/readerset.h"
 #include "common/system/platform.h"
-#include "setup/school_record.h"
 #include "common/text/cp949.h"
+#include "data/school/school_record.h"
+#include "data/year_context.h"
 #include "shell/programs.h"
 #include "shell/site_settings.h"
-#include "shell/year_folder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -106,6 +105,7 @@ constexpr const char* kNewReaderRegions[] = {"울산", "부산", "양산"};
 
 bool conditionHolds(ReaderCondition condition)
 {
+    const int readerType = data::yearContext().readerType();
     switch (condition) {
     case C::None: return true;
     case C::Above2: return readerType > 2;
@@ -123,21 +123,22 @@ bool newReaderCardType(const ReaderChooser& chooser, int type)
 
 bool newReaderSchool(const ReaderChooser& chooser, const SiteSettings& site)
 {
+    const data::YearContext& context = data::yearContext();
     bool listed = false;
     for (const std::string& fragment : readNewReaderList())
-        if (txt::contains(schoolName, fragment)) listed = true;
+        if (txt::contains(context.schoolName(), fragment)) listed = true;
     if (chooser.usesExclusionPair) {
         const auto [first, second] = site.exclusionPair();
-        if (txt::contains(schoolName, first) && txt::contains(schoolName, second)) listed = false;
+        if (txt::contains(context.schoolName(), first) && txt::contains(context.schoolName(), second)) listed = false;
     }
     for (const char* region : kNewReaderRegions)
-        if (txt::contains(schoolAddress, txt::fromUtf8(region))) listed = true;
+        if (txt::contains(context.schoolAddress(), txt::fromUtf8(region))) listed = true;
     return listed;
 }
 
 bool newReaderModel()
 {
-    const std::string reader = ini::ReaderSet::inFolder(iniDir).readerText();
+    const std::string reader = ini::ReaderSet::inFolder(data::yearContext().iniDir()).readerText();
     for (const char* model : kNewReaderModels)
         if (reader == model) return true;
     return false;
@@ -236,14 +237,15 @@ std::string formatReaderRule(const ReaderRule& rule)
 
 int queryCardType()
 {
-    if (!fileops::existsCaseInsensitive(yearFolderPath(processYear), "school.dbf")) return 0;
-    return setup::readNamedSchoolCardType(dataDir);
+    const data::YearContext& context = data::yearContext();
+    if (!data::schoolTableExists(context)) return 0;
+    return data::readNamedSchoolCardType(context);
 }
 
 std::vector<std::string> readNewReaderList()
 {
     std::vector<std::string> fragments;
-    const std::string path = fileops::findCaseInsensitive(iniDir, "Reader_new_List.txt");
+    const std::string path = fileops::findCaseInsensitive(data::yearContext().iniDir(), "Reader_new_List.txt");
     if (path.empty()) return fragments;
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -261,13 +263,14 @@ std::vector<std::string> readNewReaderList()
 void runReaderChooser(ReaderTask task)
 {
     auto& sys = os::platform();
+    const data::YearContext& context = data::yearContext();
     const ReaderChooser& chooser = readerChooser(task);
-    if (schoolName.empty()) {
+    if (context.schoolName().empty()) {
         sys.showMessage(txt::fromUtf8("학교 정보를 입력 후 실행해 주십시요.!"));
         return;
     }
     const int schoolCardType = queryCardType();
-    const SiteSettings site = SiteSettings::inFolder(iniDir);
+    const SiteSettings site = SiteSettings::inFolder(context.iniDir());
 
     const std::string newProgram = site.newReaderProgram();
     const std::vector<std::string> newArgs{std::string(chooser.argument)};
@@ -284,10 +287,10 @@ void runReaderChooser(ReaderTask task)
 
     const ReaderRuleTable rules = site.readerRules(task);
     for (const ReaderRule& rule : rules.rows) {
-        if (!txt::contains(schoolName, rule.fragment) || !conditionHolds(rule.condition)) continue;
+        if (!txt::contains(context.schoolName(), rule.fragment) || !conditionHolds(rule.condition)) continue;
         if (rule.program.empty()) return;
         const std::string& program =
-            rule.programOtherCard.empty() || cardType == 40 ? rule.program : rule.programOtherCard;
+            rule.programOtherCard.empty() || context.cardType() == 40 ? rule.program : rule.programOtherCard;
         startProgramFile(program, {});
         return;
     }

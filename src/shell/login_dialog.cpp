@@ -1,12 +1,12 @@
 #include "shell/login_dialog.h"
 
-#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/launcher_update.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"
@@ -84,11 +84,11 @@ void Tdatabaseconectform::buildForm()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(0, 240, 360, 36);
-    kit::label(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22));
     AdvComboBox1 = kit::combo(panel, "AdvComboBox1", QRect(136, 6, 150, 24));
+    kit::label(panel, "Label2", "처리 년도 :", QRect(40, 8, 90, 22), AdvComboBox1);
 
-    Label1 = kit::label(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22));
     Edit1 = kit::edit(this, "Edit1", QRect(136, 282, 150, 24));
+    Label1 = kit::label(this, "Label1", "사용자암호:", QRect(40, 284, 90, 22), Edit1);
     shell::setupPasswordEdit(Edit1, 11);
 
     kit::label(this, "Label3", "초기 암호는 존재 하지 않습니다.", QRect(40, 312, 300, 16));
@@ -128,7 +128,7 @@ void Tdatabaseconectform::buildForm()
 void Tdatabaseconectform::swapLauncher()
 {
     // A launcher left as vurizidu.tmp takes the place of vurizidu.exe.
-    shell::swapTemporaryLauncher(appDir);
+    shell::swapTemporaryLauncher(data::yearContext().appDir());
 }
 
 void Tdatabaseconectform::FormCreate()
@@ -136,7 +136,7 @@ void Tdatabaseconectform::FormCreate()
     swapLauncher();
 
     const int current = shell::currentYear();
-    const ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    const ini::KvWin settings = ini::KvWin::inFolder(data::yearContext().iniDir());
     const std::string yearkind = ini::Profile(settings.path()).readString("year", "yearkind", std::to_string(current));
     Edit1->setVisible(settings.hasPassword());
 

@@ -3,12 +3,12 @@
 
 #include "common/dbf/table.h"
 #include "common/fileops.h"
-#include "common/globals.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
 #include "common/system/clock_format.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
@@ -30,18 +30,11 @@ constexpr const char* kSharedMemSize = "SHAREDMEMSIZE";
 constexpr const char* kSharedMemValue = "4096";
 
 // An error text of the table layer (UTF-8) as the CP949 a message box takes.
-std::string errorTextCp949(const std::string& what)
-{
-    try {
-        return txt::fromUtf8(what);
-    } catch (const txt::EncodingError&) {
-        return what;
-    }
-}
+std::string errorTextCp949(const std::string& what) { return txt::messageFromUtf8(what); }
 
 RemoteSupport readRemote(const char* clientKey, const char* processKey, const char* downloadKey)
 {
-    const ini::Profile site(iniDir + "Site.ini");
+    const ini::Profile site(data::yearContext().iniDir() + "Site.ini");
     return {site.readString("Remote", clientKey), site.readString("Remote", processKey),
             site.readString("Remote", downloadKey)};
 }
@@ -54,8 +47,8 @@ std::string clientPath(const std::string& name)
     if (name.empty() || rel.is_absolute()) return {};
     for (const auto& part : rel)
         if (part == "..") return {};
-    if (name.find('/') == std::string::npos) return fileops::findCaseInsensitive(appDir, name);
-    const std::string path = appDir + name;
+    if (name.find('/') == std::string::npos) return fileops::findCaseInsensitive(data::yearContext().appDir(), name);
+    const std::string path = data::yearContext().appDir() + name;
     return fileops::exists(path) && !fileops::isDirectory(path) ? path : std::string();
 }
 
@@ -112,7 +105,7 @@ bool CheckDatabaseEngine()
     {
         dbf::Table table;
         try {
-            table.open(iniDir, "school.dbf", dbf::Table::Mode::ReadOnly);
+            table.open(data::yearContext().iniDir(), "school.dbf", dbf::Table::Mode::ReadOnly);
         } catch (const std::exception& e) {
             table.close();
             message = e.what();
@@ -121,13 +114,13 @@ bool CheckDatabaseEngine()
     }
     if (!failed || message.find("table/index") != std::string::npos || g_engineInstallOffered) return true;
     g_engineInstallOffered = true;
-    const std::string installer = appDir + "BDE/BDE.exe";
+    const std::string installer = data::yearContext().appDir() + "BDE/BDE.exe";
     if (!fileops::exists(installer) || fileops::isDirectory(installer)) return true;
     auto& sys = os::platform();
     sys.showMessage(txt::fromUtf8("로미아 실행 필수 엔진(BDE)이 설치 되지 않아 자동 설치를 진행 합니다.\n오류내용:")
                     + errorTextCp949(message));
     QCoreApplication::processEvents();
-    if (!sys.startProgram(installer, {}, appDir)) sys.showMessage(txt::fromUtf8("설정실패"));
+    if (!sys.startProgram(installer, {}, data::yearContext().appDir())) sys.showMessage(txt::fromUtf8("설정실패"));
     return false;
 }
 
@@ -170,7 +163,7 @@ LoginOutcome confirmLogin(int year, const std::string& typed)
         out.result = LoginResult::EngineStopped;
         return out;
     }
-    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
+    ini::KvWin settings = ini::KvWin::inFolder(data::yearContext().iniDir());
     if (!settings.checkPassword(typed)) {
         out.result = LoginResult::WrongPassword;
         return out;
@@ -182,10 +175,10 @@ LoginOutcome confirmLogin(int year, const std::string& typed)
     const std::string userExplain = settings.userExplain();
     const std::string winTitle = settings.winTitle();
 
-    processYear = year;
-    settings.setYear(processYear);
-    PrepareYearDataFolder(processYear, true);
-    if (::chdir(appDir.c_str()) != 0) { /* relative names then fail as they would */ }
+    data::yearContext().setYear(year);
+    settings.setYear(year);
+    PrepareYearDataFolder(year, true);
+    if (::chdir(data::yearContext().appDir().c_str()) != 0) { /* relative names then fail as they would */ }
 
     if (hasPassword) {
         out.result = LoginResult::LoggedInAsUser;
@@ -209,7 +202,7 @@ void requestRemoteSupport(const RemoteSupport& support)
     KillProcessByName(support.process);
     auto& sys = os::platform();
     if (const std::string path = clientPath(support.client); !path.empty()) {
-        sys.startProgram(path, {}, appDir);
+        sys.startProgram(path, {}, data::yearContext().appDir());
         return;
     }
     if (!support.download.empty()) sys.openUrl(support.download);
@@ -217,9 +210,9 @@ void requestRemoteSupport(const RemoteSupport& support)
 
 void changeProcessYear(int year)
 {
-    processYear = year;
-    ini::KvWin::inFolder(iniDir).setYear(processYear);
-    PrepareYearDataFolder(processYear, false);
+    data::yearContext().setYear(year);
+    ini::KvWin::inFolder(data::yearContext().iniDir()).setYear(year);
+    PrepareYearDataFolder(year, false);
     loadProcessingYear();
 }
 

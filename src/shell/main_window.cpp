@@ -9,6 +9,7 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/launch_hook.h"
 #include "shell/card_reader.h"
 #include "shell/launcher_update.h"
@@ -120,7 +121,7 @@ TMainForm::~TMainForm()
     // After a launcher exchange the launcher is started again as the window goes.
     if (restartLauncherOnExit) {
         try {
-            shell::startLauncher(appDir);
+            shell::startLauncher(data::yearContext().appDir());
         } catch (...) {
             // nothing leaves a destructor
         }
@@ -279,7 +280,7 @@ void TMainForm::ShowHint(const QString& hint) { statusPanels_[1]->setText(hint);
 void TMainForm::FormCreate()
 {
     restartLauncherOnExit = false;
-    if (appDir.empty()) globals::setProgramFolder(globals::executableFolder());
+    if (data::yearContext().appDir().empty()) data::yearContext().setProgramFolder(globals::executableFolder());
     shell::readYearFromSettings();
 
     auto* login = new Tdatabaseconectform(nullptr);
@@ -294,7 +295,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::applyMenuVisibility()
 {
-    const std::string fragment = shell::SiteSettings::inFolder(iniDir).gradeScoreSchool();
+    const std::string fragment = shell::SiteSettings::inFolder(data::yearContext().iniDir()).gradeScoreSchool();
     if (QAction* a = menuItem("N87")) a->setVisible(shell::gradeScoreItemVisible(fragment));
     const bool scan = shell::scanItemsVisible();
     for (const char* name : {"N64", "OMR2", "Objection_Viewer"})
@@ -349,7 +350,7 @@ void TMainForm::runAction(shell::MenuAction action, const std::string& name, std
         close();
         break;
     case shell::MenuAction::UpdateAgain:
-        if (shell::updateAgain(appDir)) {
+        if (shell::updateAgain(data::yearContext().appDir())) {
             closeWithoutQuestion_ = true;
             close();
         }
@@ -424,7 +425,7 @@ void TMainForm::Timer1Timer()
     Timer1->stop();
     const os::LocalTime now = os::toLocalTime(os::platform().now());
     setStatusPanel(0, os::longDate(now) + " " + os::longTime(now));
-    const auto closed = shell::popUpsClosedForToday(iniDir, os::longDate(now));
+    const auto closed = shell::popUpsClosedForToday(data::yearContext().iniDir(), os::longDate(now));
     QWidget* const popUps[shell::kPopUpCount] = {Panel_PopUp_01, Panel_PopUp_02, Panel_PopUp_03, Panel_PopUp_04};
     for (int i = 0; i < shell::kPopUpCount; ++i)
         if (closed[static_cast<std::size_t>(i)] && popUps[i]) popUps[i]->hide();
@@ -433,7 +434,7 @@ void TMainForm::Timer1Timer()
 void TMainForm::Timer2Timer()
 {
     Timer2->stop();
-    if (!shell::checkLauncher(appDir)) return;
+    if (!shell::checkLauncher(data::yearContext().appDir())) return;
     restartLauncherOnExit = true;
     // The window is destroyed when it closes: its destruction restarts the launcher.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -446,13 +447,13 @@ void TMainForm::Timer3Timer()
     // The start page takes the client area unless a task window is open.
     if (mdiArea->subWindowList().isEmpty()) Webpanel->show();
     webBrowser1->show();
-    shell::NavigateWithPost(webBrowser1, shell::startPageAddress(iniDir, os::platform().internetConnected()), {});
+    shell::NavigateWithPost(webBrowser1, shell::startPageAddress(data::yearContext().iniDir(), os::platform().internetConnected()), {});
 }
 
 void TMainForm::CheckBox_PopUp_Click(QCheckBox* box)
 {
     const std::string today = os::longDate(os::toLocalTime(os::platform().now()));
-    shell::recordPopUpChoice(iniDir, box->objectName().toStdString(), box->isChecked(), today);
+    shell::recordPopUpChoice(data::yearContext().iniDir(), box->objectName().toStdString(), box->isChecked(), today);
 }
 
 void TMainForm::Label_PopUp_Click(QObject* label)
@@ -464,6 +465,6 @@ void TMainForm::Label_PopUp_Click(QObject* label)
 
 void TMainForm::ImageClick(const std::string& name)
 {
-    const std::string address = shell::siteWebSetting(iniDir, name);
+    const std::string address = shell::siteWebSetting(data::yearContext().iniDir(), name);
     if (!address.empty()) os::platform().openUrl(address);
 }

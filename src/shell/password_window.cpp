@@ -1,11 +1,11 @@
 #include "shell/password_window.h"
 
-#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_dialog.h"
 
 #include <QApplication>
@@ -46,14 +46,14 @@ void Tpwdchgform::buildForm()
     kit::label(this, "Label1", "모든 내용이 입력되어야 저장버튼이 활성화됩니다.", QRect(16, 44, 370, 18));
     kit::label(this, "Label2", "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", QRect(16, 64, 370, 18));
 
-    kit::label(this, "Label3", "새암호", QRect(16, 100, 90, 22));
     ed_pwd1 = kit::edit(this, "ed_pwd1", QRect(110, 98, 160, 24));
-    kit::label(this, "Label4", "새암호확인", QRect(16, 136, 90, 22));
+    kit::label(this, "Label3", "새암호", QRect(16, 100, 90, 22), ed_pwd1);
     ed_pwd2 = kit::edit(this, "ed_pwd2", QRect(110, 134, 160, 24));
-    kit::label(this, "Label5", "사용자 이름:", QRect(16, 172, 90, 22));
+    kit::label(this, "Label4", "새암호확인", QRect(16, 136, 90, 22), ed_pwd2);
     ed_username = kit::edit(this, "ed_username", QRect(110, 170, 160, 24));
-    kit::label(this, "Label6", "사용자 설명:", QRect(16, 208, 90, 22));
+    kit::label(this, "Label5", "사용자 이름:", QRect(16, 172, 90, 22), ed_username);
     ed_userexplain = kit::edit(this, "ed_userexplain", QRect(110, 206, 160, 24));
+    kit::label(this, "Label6", "사용자 설명:", QRect(16, 208, 90, 22), ed_userexplain);
     shell::setupPasswordEdit(ed_pwd1, 10);
     shell::setupPasswordEdit(ed_pwd2, 10);
 
@@ -177,15 +177,13 @@ void Tpwdchgform::SpeedButton1Click()
         ed_pwd1->setFocus();
         return;
     }
-    // Everything is converted before the first write, so a name that cannot
-    // be stored leaves the settings as they were.
-    const std::string name = txt::fromQString(ed_username->text());
-    const std::string explain = txt::fromQString(ed_userexplain->text());
+    // Everything is converted before the write, and the three values go in
+    // one write: a name that cannot be stored, or a write that fails, leaves
+    // the settings as they were.
+    const std::string name = kit::text(ed_username);
+    const std::string explain = kit::text(ed_userexplain);
     if (kit::message("암호가 변경되었습니다", "저장", os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
-    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
-    settings.setPassword(password);
-    settings.setUserName(name);
-    settings.setUserExplain(explain);
+    ini::KvWin::inFolder(data::yearContext().iniDir()).setUser(password, name, explain);
 
     for (QLineEdit* box : {ed_pwd1, ed_pwd2, ed_username, ed_userexplain}) box->clear();
     ed_pwd1->setFocus();
@@ -197,12 +195,9 @@ void Tpwdchgform::SpeedButton2Click() { close(); }
 
 void Tpwdchgform::SeSkinButton1Click()
 {
-    const std::string name = txt::fromQString(ed_username->text());
-    const std::string explain = txt::fromQString(ed_userexplain->text());
-    ini::KvWin settings = ini::KvWin::inFolder(iniDir);
-    settings.clearPassword();
-    settings.setUserName(name);
-    settings.setUserExplain(explain);
+    const std::string name = kit::text(ed_username);
+    const std::string explain = kit::text(ed_userexplain);
+    ini::KvWin::inFolder(data::yearContext().iniDir()).setUser({}, name, explain);
     kit::message("암호 사용안함 확인 완료~!", "저장", os::MB_OK | os::MB_ICONEXCLAMATION);
     close();
 }

@@ -1,17 +1,20 @@
 #include "shell/program_entry.h"
 
 #include "common/dbf/table.h"
-#include "common/globals.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
-#include "setup/card_preview_window.h"
+#include "data/year_context.h"
+#include "setup/school/card_preview_window.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -48,6 +51,19 @@ void showTableNotice(const std::string& utf8)
     os::platform().messageBox(text, os::applicationTitle(), os::MB_OK | os::MB_ICONEXCLAMATION);
 }
 
+// Qt's own dialogs (the print preview, the file dialog) speak Korean as the
+// program does, whatever the desktop's language. Without Qt's translations
+// installed they stay in English.
+void loadQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 }  // namespace
 
 int runProgram(const std::string& folder)
@@ -62,8 +78,9 @@ int runProgram(const std::string& folder)
         dbf::setNoticeHandler(showTableNotice);
         QApplication::setApplicationName("vurivozazazu");
         substituteKoreanFont();
-        globals::setProgramFolder(folder);
-        if (::chdir(appDir.c_str()) != 0) { /* relative names then fail quietly */ }
+        loadQtTranslations();
+        data::yearContext().setProgramFolder(folder);
+        if (::chdir(data::yearContext().appDir().c_str()) != 0) { /* relative names then fail quietly */ }
 
         // The constructor runs the start-up; an error there is shown and the
         // program goes on with the window.

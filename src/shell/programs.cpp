@@ -1,8 +1,8 @@
 #include "shell/programs.h"
 
 #include "common/fileops.h"
-#include "common/globals.h"
 #include "common/system/platform.h"
+#include "data/year_context.h"
 #include "shell/launcher_table.h"
 #include "shell/site_settings.h"
 
@@ -42,6 +42,7 @@ std::string programFilePath(const std::string& configured, bool absoluteAllowed)
         return isRegularFile(configured) ? configured : std::string();
     }
     std::vector<std::string> parts;
+    const std::string& appDir = data::yearContext().appDir();
     if (!relativeParts(configured, parts) || appDir.empty()) return {};
     std::string folder = appDir;
     std::string found;
@@ -62,14 +63,14 @@ bool startProgramFile(const std::string& configured, const std::vector<std::stri
 {
     const std::string path = programFilePath(configured, absoluteAllowed);
     if (path.empty()) return false;
-    return os::platform().startProgram(path, args, appDir);
+    return os::platform().startProgram(path, args, data::yearContext().appDir());
 }
 
 bool startLaunchItem(std::string_view item)
 {
     const LaunchRow* row = findLaunchRow(item);
     if (!row) return false;
-    const std::string program = SiteSettings::inFolder(iniDir).programPath(row->key);
+    const std::string program = SiteSettings::inFolder(data::yearContext().iniDir()).programPath(row->key);
     return startProgramFile(program, launchArguments(*row), row->absoluteAllowed);
 }
 
@@ -77,7 +78,7 @@ bool openWebItem(std::string_view item)
 {
     const WebRow* row = findWebRow(item);
     if (!row) return false;
-    const std::string address = SiteSettings::inFolder(iniDir).webAddress(row->section, row->key);
+    const std::string address = SiteSettings::inFolder(data::yearContext().iniDir()).webAddress(row->section, row->key);
     if (address.empty()) return false;
     os::platform().openUrl(address);
     return true;

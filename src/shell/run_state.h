@@ -1,6 +1,7 @@
-// The run state of the program in one place: the shared globals, the main
-// window and login pointers, and the frame's MDI area, start page and window
-// registrations. Tests put it back to program load between test functions.
+// The run state of the program in one place: the year context and the reset
+// hooks, the main window and login pointers, and the frame's MDI area, start
+// page and window registrations. Tests put it back to program load between
+// test functions.
 #pragma once
 
 namespace shell {

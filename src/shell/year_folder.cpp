@@ -2,12 +2,11 @@
 
 #include "common/dbf/table.h"
 #include "common/fileops.h"
-#include "common/globals.h"
 #include "common/text/cp949.h"
-#include "setup/subject_table.h"
+#include "data/subjects/subject_table.h"
+#include "data/year_context.h"
 
 #include <array>
-#include <cstdio>
 #include <unistd.h>
 
 namespace shell {
@@ -59,74 +58,72 @@ void copyFound(const std::string& srcFolder, const std::string& name, const std:
 
 }  // namespace
 
-std::string yearFolderName(int year)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%4ddata", year);
-    return buf;
-}
-
-std::string yearFolderPath(int year) { return appDir + yearFolderName(year) + "/"; }
+std::string yearFolderPath(int year) { return data::yearContext().appDir() + data::yearFolderName(year) + "/"; }
 
 void copyReaderSettingsForYear(int year)
 {
+    const data::YearContext& context = data::yearContext();
     const std::string copyName = "ReaderSet" + std::to_string(year) + ".ini";
-    if (fileops::existsCaseInsensitive(iniDir, copyName)) return;
-    std::string src = fileops::findCaseInsensitive(iniDir, "ReaderSet.ini");
-    if (!src.empty()) fileops::copyFile(src, iniDir + copyName);
+    if (fileops::existsCaseInsensitive(context.iniDir(), copyName)) return;
+    std::string src = fileops::findCaseInsensitive(context.iniDir(), "ReaderSet.ini");
+    if (!src.empty()) fileops::copyFile(src, context.iniDir() + copyName);
 }
 
 void PrepareYearDataFolder(int year, bool carryOver)
 {
-    if (::chdir(appDir.c_str()) != 0) { /* the copies below then fail quietly */ }
+    const data::YearContext& context = data::yearContext();
+    if (::chdir(context.appDir().c_str()) != 0) { /* the copies below then fail quietly */ }
     const std::string folder = yearFolderPath(year);
-    if (!fileops::exists(appDir + yearFolderName(year))) {
+    if (!fileops::exists(context.appDir() + data::yearFolderName(year))) {
         fileops::createDirectory(folder);
-        for (const std::string& name : fileops::listFiles(iniDir)) {
+        for (const std::string& name : fileops::listFiles(context.iniDir())) {
             const std::string source = "./ini/" + name;
             if (onSkipList(source)) continue;
-            if (isTableName(source)) copyInto(iniDir, name, folder);
+            if (isTableName(source)) copyInto(context.iniDir(), name, folder);
         }
         if (carryOver) {
             copyReaderSettingsForYear(year - 1);
             const std::string previous = yearFolderPath(year - 1);
             copyFound(previous, "carduser.dbf", folder + "carduser.dbf");
             copyFound(previous, "school.dbf", folder + "school.dbf");
-            copyFound(iniDir, "bancode.dbf", folder + "bancode.dbf");
+            copyFound(context.iniDir(), "bancode.dbf", folder + "bancode.dbf");
         }
     }
     for (const char* table : kDatTables) {
         const std::string dbfName = std::string(table) + ".dbf";
         if (fileops::existsCaseInsensitive(folder, dbfName)) continue;
-        copyFound(appDir, std::string(table) + ".dat", folder + dbfName);
+        copyFound(context.appDir(), std::string(table) + ".dat", folder + dbfName);
     }
 }
 
 void startupFallbackCopy()
 {
-    for (const std::string& name : fileops::listFiles(iniDir)) {
-        if (!isTableName(iniDir + name)) continue;
-        if (fileops::existsCaseInsensitive(dataDir, name)) continue;   // never overwrite a year's table
-        copyInto(iniDir, name, dataDir);
+    const data::YearContext& context = data::yearContext();
+    for (const std::string& name : fileops::listFiles(context.iniDir())) {
+        if (!isTableName(context.iniDir() + name)) continue;
+        if (fileops::existsCaseInsensitive(context.dataDir(), name)) continue;   // never overwrite a year's table
+        copyInto(context.iniDir(), name, context.dataDir());
     }
-    copyReaderSettingsForYear(processYear - 1);
+    copyReaderSettingsForYear(context.processYear() - 1);
 }
 
 void refreshCardConfiguration()
 {
-    copyFound(appDir, "cardconfig.dat", iniDir + "cardconfig.dbf");
-    copyFound(appDir, "oricardconfig.dat", iniDir + "oricardconfig.dbf");
+    const data::YearContext& context = data::yearContext();
+    copyFound(context.appDir(), "cardconfig.dat", context.iniDir() + "cardconfig.dbf");
+    copyFound(context.appDir(), "oricardconfig.dat", context.iniDir() + "oricardconfig.dbf");
 }
 
 void startupCleanups()
 {
-    setup::DeleteNamelessSubjects(dataDir);
-    std::string zip = fileops::findCaseInsensitive(dataDir, "addrzipcode.dbf");
+    const data::YearContext& context = data::yearContext();
+    data::DeleteNamelessSubjects(context);
+    std::string zip = fileops::findCaseInsensitive(context.dataDir(), "addrzipcode.dbf");
     if (!zip.empty()) fileops::removeFile(zip);
-    for (const std::string& name : fileops::listFiles(appDir)) {
+    for (const std::string& name : fileops::listFiles(context.appDir())) {
         if (name.size() < 5 || name[0] != '_') continue;
         if (txt::asciiUpper(name.substr(name.size() - 4)) != ".DBF") continue;
-        fileops::removeFile(appDir + name);
+        fileops::removeFile(context.appDir() + name);
     }
 }
 

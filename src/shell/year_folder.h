@@ -7,9 +7,7 @@
 
 namespace shell {
 
-// "2026data" for 2026.
-std::string yearFolderName(int year);
-// appDir + "2026data/".
+// appDir + "2026data/" (data::yearFolderName).
 std::string yearFolderPath(int year);
 
 // Prepares the folder of year inside the program folder (appDir): on its

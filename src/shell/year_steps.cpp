@@ -1,25 +1,16 @@
 #include "shell/year_steps.h"
 
 #include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/system/platform.h"
+#include "data/school/school_record.h"
+#include "data/year_context.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 
-#include <cstring>
-
 namespace shell {
 namespace {
-
-void clearPartGlobals()
-{
-    std::memset(partClassRanges, 0, sizeof partClassRanges);
-    for (auto& s : partNames) s.clear();
-    for (auto& s : partCodes) s.clear();
-}
 
 [[noreturn]] void endProgram(const char* messageUtf8)
 {
@@ -31,15 +22,16 @@ void clearPartGlobals()
 
 void loadProcessingYear(const std::function<void()>& settingsRead)
 {
+    data::YearContext& context = data::yearContext();
     setDataDirFromYear();
     // Before anything reads them (and before a sibling program is started
     // on them): what a save that died left half done is resolved.
-    dbf::resolveLeftovers(dataDir);
-    dbf::resolveLeftovers(iniDir);
-    if (!fileops::existsCaseInsensitive(dataDir, "school.dbf")) startupFallbackCopy();
-    if (!loadSchoolGlobals()) endProgram("먼저 학교 기본자료를 입력하세요!!");
-    clearPartGlobals();
-    if (!loadPartGlobals()) endProgram("먼저 계열명을 입력하세요!!");
+    dbf::resolveLeftovers(context.dataDir());
+    dbf::resolveLeftovers(context.iniDir());
+    if (!data::schoolTableExists(context)) startupFallbackCopy();
+    context.clearSchoolAndParts();
+    if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");
+    if (!context.loadParts()) endProgram("먼저 계열명을 입력하세요!!");
     refreshCardConfiguration();
     if (MainForm) {
         MainForm->setCaption(mainCaption());

@@ -9,9 +9,10 @@ namespace shell {
 
 // dataDir and processYearText from processYear (the folder is created when
 // missing); the fallback copy when the folder has no school.dbf; the school
-// globals (no school.dbf: "먼저 학교 기본자료를 입력하세요!!" and the program
-// ends); the part globals, cleared first (no partname.dbf: "먼저 계열명을
-// 입력하세요!!" and the program ends); the card configuration; with a main
+// and part values of the year context put back as at program load, so
+// nothing of a year left behind stays in use; the school values (no
+// school.dbf: "먼저 학교 기본자료를 입력하세요!!" and the program ends); the
+// parts (no partname.dbf: "먼저 계열명을 입력하세요!!" and the program ends); the card configuration; with a main
 // window, its caption and the items that depend on the school and the
 // installation; then settingsRead (when given); the clean-ups. A damaged
 // table raises its error and the steps after it do not run.

@@ -1,10 +1,10 @@
 #include "shell/year_window.h"
 
-#include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_logic.h"
 
 #include <QComboBox>
@@ -24,8 +24,8 @@ void TyearsetForm1::buildForm()
     setWindowTitle(kit::u("처리년도 설정"));
     setFixedSize(324, 218);
 
-    kit::setBold(kit::label(this, "Label1", "처리년도를 설정하세요", QRect(40, 36, 244, 24)));
     ComboBox1 = kit::combo(this, "ComboBox1", QRect(40, 76, 244, 26));
+    kit::setBold(kit::label(this, "Label1", "처리년도를 설정하세요", QRect(40, 36, 244, 24), ComboBox1));
     ComboBox1->setMaxVisibleItems(14);
     kit::setColour(ComboBox1, kit::bgr(0xE1FFFF));   // info background
     BitBtn1 = kit::button(this, "BitBtn1", "설정", QRect(122, 138, 80, 32));
@@ -38,7 +38,8 @@ void TyearsetForm1::FormCreate()
     years_ = shell::yearWindowYears(shell::currentYear());
     ComboBox1->clear();
     for (int year : years_) ComboBox1->addItem(txt::toQString(shell::yearItemText(year)));
-    ComboBox1->setCurrentIndex(shell::yearWindowSelection(years_, ini::KvWin::inFolder(iniDir).year(), processYear));
+    ComboBox1->setCurrentIndex(shell::yearWindowSelection(years_, ini::KvWin::inFolder(data::yearContext().iniDir()).year(),
+                                                          data::yearContext().processYear()));
 }
 
 void TyearsetForm1::BitBtn1Click()

@@ -54,6 +54,36 @@ TEST_F(KvWinFile, InvalidPasswordRefusedAndStoredOneKept)
     EXPECT_EQ(readBytes(path), before);
 }
 
+TEST_F(KvWinFile, UserIsStoredWholeOrNotAtAll)
+{
+    kv.setUser("abc1", txt::fromUtf8("홍길동"), txt::fromUtf8("교무부"));
+    EXPECT_TRUE(kv.checkPassword("abc1"));
+    EXPECT_EQ(kv.userName(), txt::fromUtf8("홍길동"));
+    EXPECT_EQ(kv.userExplain(), txt::fromUtf8("교무부"));
+    const std::string before = readBytes(path);
+    EXPECT_EQ(before.find("[PWD]\r\npwd=$argon2id$"), 0u) << before;
+
+    const struct {
+        const char* what;
+        const char* password;
+        std::string name;
+        std::string explain;
+    } refused[] = {
+        {"a name with a line break", "new2", "kim\nlee", "x"},
+        {"a description with a line break", "new2", "kim", "x\r\ny"},
+        {"an invalid password", "NEW", "kim", "x"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_ANY_THROW(kv.setUser(c.password, c.name, c.explain)) << c.what;
+        EXPECT_EQ(readBytes(path), before) << c.what;
+    }
+
+    // An empty password switches it off, with the name and description as given.
+    kv.setUser("", "", "");
+    EXPECT_FALSE(kv.hasPassword());
+    EXPECT_EQ(readBytes(path), "[PWD]\r\npwd=\r\nusername=\r\nuserexplain=\r\n");
+}
+
 TEST_F(KvWinFile, NoPasswordLetsOnlyTheEmptyTextIn)
 {
     // Missing file, then an explicit "no password".

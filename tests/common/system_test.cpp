@@ -386,6 +386,11 @@ TEST_F(Guard, AnExceptionIsShownOnceAndTheCallerGoesOn)
          fromUtf8("school.dbf 파일이 손상되었습니다")},
         {"encoding error", [] { throw txt::EncodingError("저장할 수 없는 글자"); }, fromUtf8("저장할 수 없는 글자")},
         {"CP949 bytes", [] { throw std::runtime_error("\xBF\xA1\xB7\xAF"); }, "\xBF\xA1\xB7\xAF"},
+        // Every message converts whole: a character CP949 cannot hold is named by its code point.
+        {"typed character without CP949 form", [] { txt::fromUtf8("학생😀"); },
+         fromUtf8("입력한 글에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요.")},
+        {"file name without CP949 form", [] { throw dbf::Error("'㐀.dbf' 파일을 열 수 없습니다"); },
+         fromUtf8("'U+3400.dbf' 파일을 열 수 없습니다")},
         {"not a std::exception", [] { throw 42; }, fromUtf8("알 수 없는 오류가 발생했습니다.")},
     };
     for (const auto& c : cases) {

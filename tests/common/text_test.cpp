@@ -62,16 +62,21 @@ TEST(Cp949Conversion, EveryMappedDoubleByteCodeRoundTrips)
         }
 }
 
-TEST(Cp949Conversion, CharacterWithoutCp949FormThrowsNamingIt)
+TEST(Cp949Conversion, CharacterWithoutCp949FormThrowsNamingItsCodePoint)
 {
+    // The message names the character by its code point only: quoting the
+    // character itself would make the message unconvertible for display.
     const struct {
         const char* utf8;
-        const char* named;
-        const char* code;
+        const char* character;
+        const char* message;
     } cases[] = {
-        {"학생😀", "😀", "U+1F600"},
-        {"ʃ", "ʃ", "U+0283"},
-        {"a\xEF\xBF\xBD", "\xEF\xBF\xBD", "U+FFFD"},   // a shown bad byte cannot go back unnoticed
+        {"학생😀", "😀", "입력한 글에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."},
+        {"ʃ", "ʃ", "입력한 글에 저장할 수 없는 문자(U+0283)가 있습니다. 다른 문자로 바꾸어 입력하세요."},
+        {"\xE3\x90\x80", "\xE3\x90\x80",   // U+3400, a rare Hanja
+         "입력한 글에 저장할 수 없는 문자(U+3400)가 있습니다. 다른 문자로 바꾸어 입력하세요."},
+        {"a\xEF\xBF\xBD", "\xEF\xBF\xBD",   // a shown bad byte cannot go back unnoticed
+         "입력한 글에 저장할 수 없는 문자(U+FFFD)가 있습니다. 다른 문자로 바꾸어 입력하세요."},
     };
     for (const auto& c : cases) {
         try {
@@ -79,12 +84,47 @@ TEST(Cp949Conversion, CharacterWithoutCp949FormThrowsNamingIt)
             ADD_FAILURE() << "no error for " << c.utf8;
         } catch (const txt::EncodingError& e) {
             const std::string what = e.what();
-            EXPECT_NE(what.find(std::string("'") + c.named + "'"), std::string::npos) << what;
-            EXPECT_NE(what.find(c.code), std::string::npos) << what;
-            EXPECT_NE(what.find("저장할 수 없는"), std::string::npos) << what;
-            EXPECT_EQ(QString::fromUtf8(what.c_str()).toUtf8().toStdString(), what) << "what() must be UTF-8";
+            EXPECT_EQ(what, c.message);
+            EXPECT_EQ(what.find(c.character), std::string::npos) << what;
+            EXPECT_NO_THROW(fromUtf8(what)) << "the message itself must convert: " << what;
+            EXPECT_TRUE(e.namesCharacter());
         }
     }
+}
+
+TEST(Cp949Conversion, AnEncodingErrorCanBeToldForThePlaceItCameFrom)
+{
+    try {
+        fromUtf8("둘😀");
+        ADD_FAILURE() << "no error";
+    } catch (const txt::EncodingError& e) {
+        EXPECT_EQ(e.codePoint(), U'\U0001F600');
+        EXPECT_EQ(std::string(e.at("40번째 줄 '이름' 칸").what()),
+                  "40번째 줄 '이름' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요.");
+    }
+    try {
+        fromUtf8("ab\xFF");
+        ADD_FAILURE() << "no error";
+    } catch (const txt::EncodingError& e) {
+        EXPECT_EQ(std::string(e.at("'주소' 칸").what()), "'주소' 칸에 잘못된 문자 코드가 있어 저장할 수 없습니다.");
+    }
+    // An error made from a text of its own is told as it stands.
+    EXPECT_EQ(std::string(txt::EncodingError("저장할 수 없는 글자").at("'주소' 칸").what()), "저장할 수 없는 글자");
+}
+
+TEST(Cp949Conversion, MessagesAlwaysConvertForDisplay)
+{
+    const struct {
+        std::string utf8;
+        std::string cp949;
+    } cases[] = {
+        {"저장이 완료되었습니다", fromUtf8("저장이 완료되었습니다")},
+        {"'😀끝' 파일", fromUtf8("'U+1F600끝' 파일")},
+        {"\xE3\x90\x80\xF0\x9F\x98\x80", "U+3400U+1F600"},
+        {"", ""},
+        {"\xBF\xA1\xB7\xAF", "\xBF\xA1\xB7\xAF"},   // already CP949 (not UTF-8): kept
+    };
+    for (const auto& c : cases) EXPECT_EQ(txt::messageFromUtf8(c.utf8), c.cp949) << c.utf8;
 }
 
 TEST(Cp949Conversion, InvalidUtf8Throws)

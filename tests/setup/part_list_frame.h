@@ -4,8 +4,8 @@
 #pragma once
 
 #include "common/report/preview.h"
+#include "data/teachers/teacher_tables.h"
 #include "setup/grid_typing.h"
-#include "setup/teacher_tables.h"
 #include "tools/program_fixture.h"
 
 #include <vector>
@@ -14,7 +14,7 @@ namespace testsupport {
 
 template <class Window>
 struct PartListFrame : LoggedInFrame {
-    explicit PartListFrame(const std::vector<PartSetup>& parts) { writeParts(parts); }
+    explicit PartListFrame(const std::vector<PartSetup>& parts) { writeParts(data::yearContext(), parts); }
     Window* open()
     {
         auto* w = MdiFrame::open<Window>();

@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
@@ -32,14 +33,14 @@ struct SetupFrame : testsupport::LoggedInFrame {
     // A field of a year-folder table as stored, trimmed of blanks.
     std::string stored(const char* table, const char* field, unsigned long record = 0) const
     {
-        return txt::trim(dbfcheck::File(dataDir + table).field(record, k(field)));
+        return txt::trim(dbfcheck::File(data::yearContext().dataDir() + table).field(record, k(field)));
     }
-    std::string bytes(const char* table) const { return testsupport::readBytes(dataDir + table); }
+    std::string bytes(const char* table) const { return testsupport::readBytes(data::yearContext().dataDir() + table); }
     // Sets a field of the first record (or of the record at index).
     void setField(const char* table, const char* field, const std::string& value, unsigned long record = 0)
     {
         dbf::Table t;
-        t.open(dataDir, table);
+        t.open(data::yearContext().dataDir(), table);
         t.go(static_cast<std::uint32_t>(record));
         t.edit();
         t.setString(k(field), value);

@@ -7,11 +7,12 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/text/cp949.h"
+#include "data/subjects/subject_fixture.h"
+#include "data/year_context.h"
 #include "setup/grid_typing.h"
 #include "setup/launch_hook.h"
-#include "setup/subject_window.h"
+#include "setup/subjects/subject_window.h"
 #include "shell/programs.h"
-#include "subject_fixture.h"
 #include "tools/program_fixture.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ struct SubjectFrame : testsupport::LoggedInFrame {
     SubjectFrame()
     {
         nameParts({{1, "인문계", 1}, {2, "자연계", 1}, {3, "예체능", 1}, {4, "미정", 0}, {5, "가", 1}});
-        maxPartCount = 5;
+        data::yearContext().setMaxPartCount(5);
         setup::setLaunchItemStarter(&shell::startLaunchItem);
     }
     ~SubjectFrame() { setup::setLaunchItemStarter({}); }
@@ -53,7 +54,7 @@ struct SubjectFrame : testsupport::LoggedInFrame {
     void nameParts(const std::vector<PartRow>& rows)
     {
         dbf::Table t;
-        t.open(dataDir, "partname.dbf");
+        t.open(data::yearContext().dataDir(), "partname.dbf");
         for (const PartRow& r : rows)
             (void)dbf::updateWhere(t, {{"SCODE", dbf::Op::Equal, r.part}},
                                    {{"PARTNAME", dbf::Value(k(r.name))},
@@ -61,9 +62,9 @@ struct SubjectFrame : testsupport::LoggedInFrame {
                                     {"ONEEND", dbf::Value(r.firstClass ? 3 : 0)}});
     }
     // subname.dbf of the year folder with these rows.
-    void subjects(const std::vector<Row>& rows) { writeSubjects(dataDir, rows); }
-    std::vector<FileRow> fileRows() const { return readSubjects(dataDir); }
-    std::string fileBytes() const { return testsupport::readBytes(dataDir + "subname.dbf"); }
+    void subjects(const std::vector<Row>& rows) { writeSubjects(data::yearContext().dataDir(), rows); }
+    std::vector<FileRow> fileRows() const { return readSubjects(data::yearContext().dataDir()); }
+    std::string fileBytes() const { return testsupport::readBytes(data::yearContext().dataDir() + "subname.dbf"); }
 
     Tsubnameform* openWindow()
     {

@@ -10,6 +10,7 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
@@ -61,35 +62,44 @@ protected:
     {
         globals::resetToProgramLoad();
         fs::create_directories(dir.path() + "ini");
-        globals::setProgramFolder(dir.path());
-        processYear = 2026;
-        processYearText = "2026";
-        dataDir = appDir + "2026data/";
-        fs::create_directories(dataDir);
+        data::yearContext().setProgramFolder(dir.path());
+        data::yearContext().setYear(2026);
+        fs::create_directories(data::yearContext().dataDir());
     }
     void TearDown() override { globals::resetToProgramLoad(); }
 
     void standIn(const std::string& relative)
     {
-        fs::create_directories(fs::path(appDir + relative).parent_path());
-        testsupport::writeBytes(appDir + relative, "#!/bin/sh\nexit 0\n");
-        fs::permissions(appDir + relative, fs::perms::owner_all);
+        fs::create_directories(fs::path(data::yearContext().appDir() + relative).parent_path());
+        testsupport::writeBytes(data::yearContext().appDir() + relative, "#!/bin/sh\nexit 0\n");
+        fs::permissions(data::yearContext().appDir() + relative, fs::perms::owner_all);
     }
     // school.dbf of the year with these (name, card type) records; the first named one is the school.
     void schoolTable(const std::vector<std::pair<std::string, int>>& records)
     {
         std::vector<std::vector<std::string>> rows;
         for (const auto& [name, ctype] : records) rows.push_back({fromUtf8(name), std::to_string(ctype)});
-        dbf::createTable(dataDir + "school.dbf", {dbf::C("SNAME", 40), dbf::N("CTYPE", 2)}, rows);
+        dbf::createTable(data::yearContext().dataDir() + "school.dbf", {dbf::C("SNAME", 40), dbf::N("CTYPE", 2)}, rows);
+    }
+    // The school values the start-up read (CP949 texts); school.dbf of the
+    // year may hold others by now.
+    void startupSchool(const std::string& name, const std::string& address = "", int readerType = 1, int cardType = 1)
+    {
+        data::School s;
+        s.name = name;
+        s.address = address;
+        s.readerType = readerType;
+        s.cardType = cardType;
+        data::yearContext().takeSchool(s);
     }
     void school(const char* name, int ctype)
     {
         schoolTable({{name, ctype}});
-        schoolName = fromUtf8(name);
+        data::yearContext().setSchoolName(fromUtf8(name));
     }
-    void readerModel(const char* text) { ini::Profile(iniDir + "ReaderSet.ini").writeString("Set", "Reader", text); }
-    void newList(const std::string& cp949) { testsupport::writeBytes(iniDir + "Reader_new_List.txt", cp949); }
-    void siteIni(const char* utf8) { testsupport::writeBytes(iniDir + "Site.ini", fromUtf8(utf8)); }
+    void readerModel(const char* text) { ini::Profile(data::yearContext().iniDir() + "ReaderSet.ini").writeString("Set", "Reader", text); }
+    void newList(const std::string& cp949) { testsupport::writeBytes(data::yearContext().iniDir() + "Reader_new_List.txt", cp949); }
+    void siteIni(const char* utf8) { testsupport::writeBytes(data::yearContext().iniDir() + "Site.ini", fromUtf8(utf8)); }
 
     TempDir dir;
     os::ScriptedPlatform sys;
@@ -181,10 +191,7 @@ TEST_P(ChooserCases, StartsTheChosenProgram)
     for (const char* program : kOlderPrograms) standIn(program);
     if (c.newPresent) standIn(kNewProgram);
     if (c.ctype >= 0) schoolTable({{c.school, c.ctype}});
-    schoolName = fromUtf8(c.school);
-    schoolAddress = fromUtf8(c.address);
-    readerType = c.readerType;
-    cardType = c.cardType;
+    startupSchool(fromUtf8(c.school), fromUtf8(c.address), c.readerType, c.cardType);
     if (c.reader) readerModel(c.reader);
     if (c.list) newList(fromUtf8(c.list));
 
@@ -196,8 +203,8 @@ TEST_P(ChooserCases, StartsTheChosenProgram)
         return;
     }
     ASSERT_EQ(sys.programs.size(), 1u);
-    EXPECT_EQ(sys.programs[0].path, appDir + c.started);
-    EXPECT_EQ(sys.programs[0].workingDir, appDir);
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + c.started);
+    EXPECT_EQ(sys.programs[0].workingDir, data::yearContext().appDir());
     const std::vector<std::string> args = c.argument ? std::vector<std::string>{c.argument} : std::vector<std::string>{};
     EXPECT_EQ(sys.programs[0].args, args);
 }
@@ -216,7 +223,7 @@ TEST_F(ChooserFolder, WithoutASchoolNameItSaysSoAndStartsNothing)
     standIn("kvcard.exe");
     schoolTable({{"가온고등학교", 66}});
     readerModel("9");
-    schoolName.clear();
+    data::yearContext().setSchoolName("");
     for (ReaderTask task : {Card, Listen, Temp}) shell::runReaderChooser(task);
     ASSERT_EQ(sys.boxes.size(), 3u);
     for (const auto& box : sys.boxes) {
@@ -231,11 +238,11 @@ TEST_F(ChooserFolder, TheCardTypeIsThatOfTheFirstNamedRecord)
     standIn(kNewProgram);
     standIn("kvcard.exe");
     schoolTable({{"", 1}, {"한결고등학교", 66}, {"다른학교", 1}});
-    schoolName = fromUtf8("한결고등학교");
+    data::yearContext().setSchoolName(fromUtf8("한결고등학교"));
     EXPECT_EQ(shell::queryCardType(), 66);
     shell::StartCardReader();
     ASSERT_EQ(sys.programs.size(), 1u);
-    EXPECT_EQ(sys.programs[0].path, appDir + kNewProgram);
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + kNewProgram);
 
     schoolTable({{"", 66}});
     EXPECT_EQ(shell::queryCardType(), 0);
@@ -246,8 +253,8 @@ TEST_F(ChooserFolder, ADamagedSchoolTableRaisesAndStartsNothing)
     standIn(kNewProgram);
     standIn("kvcard.exe");
     school("한결고등학교", 66);
-    const std::string bytes = testsupport::readBytes(dataDir + "school.dbf");
-    testsupport::writeBytes(dataDir + "school.dbf", bytes.substr(0, bytes.size() - 10));   // records cut short
+    const std::string bytes = testsupport::readBytes(data::yearContext().dataDir() + "school.dbf");
+    testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", bytes.substr(0, bytes.size() - 10));   // records cut short
     EXPECT_THROW(shell::StartCardReader(), dbf::Error);
     EXPECT_TRUE(sys.programs.empty());
 }
@@ -263,9 +270,9 @@ TEST_F(ChooserFolder, TheNewProgramAndTheRulesFollowSiteIni)
     school("한결고등학교", 1);
     shell::StartListeningReader();
     ASSERT_EQ(sys.programs.size(), 2u);
-    EXPECT_EQ(sys.programs[0].path, appDir + "bin/newer.exe");
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + "bin/newer.exe");
     EXPECT_EQ(sys.programs[0].args, std::vector<std::string>{"1"});
-    EXPECT_EQ(sys.programs[1].path, appDir + "bin/mine.exe");
+    EXPECT_EQ(sys.programs[1].path, data::yearContext().appDir() + "bin/mine.exe");
 
     // A configured program that would leave the program folder starts nothing.
     TempDir outside;
@@ -287,15 +294,14 @@ TEST_F(ChooserFolder, TheDefaultTablesDecideWithoutSiteIni)
     for (const auto& rule : card.rows)
         if (!rule.program.empty()) standIn(rule.program);
 
-    schoolName = none->fragment + fromUtf8("고등학교");
-    readerType = 5;
+    startupSchool(none->fragment + fromUtf8("고등학교"), "", 5);
     shell::StartCardReader();
     EXPECT_TRUE(sys.programs.empty());
 
-    schoolName = fromUtf8("없는이름학교");
+    data::yearContext().setSchoolName(fromUtf8("없는이름학교"));
     shell::StartCardReader();
     ASSERT_EQ(sys.programs.size(), 1u);
-    EXPECT_EQ(sys.programs[0].path, appDir + card.defaultProgram);
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + card.defaultProgram);
     EXPECT_TRUE(sys.boxes.empty());
 }
 
@@ -397,7 +403,7 @@ TEST_F(ChooserFolder, ADamagedRuleTableOrPairReadsAsTheDefault)
 {
     const auto rulesOf = [&](const char* section) {
         siteIni(section);
-        return shell::SiteSettings::inFolder(iniDir).readerRules(Temp);
+        return shell::SiteSettings::inFolder(data::yearContext().iniDir()).readerRules(Temp);
     };
     const shell::ReaderRuleTable def = shell::defaultReaderRules(Temp);
 
@@ -417,10 +423,10 @@ TEST_F(ChooserFolder, ADamagedRuleTableOrPairReadsAsTheDefault)
 
     for (const char* pair : {"하늘", "하늘|", "|여자", "하늘|여자|고", ""}) {
         siteIni((std::string("[CardReader]\r\nExclusionPair=") + pair + "\r\n").c_str());
-        EXPECT_EQ(shell::SiteSettings::inFolder(iniDir).exclusionPair(), shell::defaultExclusionPair()) << pair;
+        EXPECT_EQ(shell::SiteSettings::inFolder(data::yearContext().iniDir()).exclusionPair(), shell::defaultExclusionPair()) << pair;
     }
     siteIni("[CardReader]\r\nExclusionPair= 하늘 | 여자 \r\n");
-    EXPECT_EQ(shell::SiteSettings::inFolder(iniDir).exclusionPair(),
+    EXPECT_EQ(shell::SiteSettings::inFolder(data::yearContext().iniDir()).exclusionPair(),
               std::make_pair(fromUtf8("하늘"), fromUtf8("여자")));
 }
 

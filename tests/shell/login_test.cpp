@@ -10,7 +10,10 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
-#include "setup/templates.h"
+#include "data/layouts/table_layouts.h"
+#include "data/layouts/templates.h"
+#include "data/year_context.h"
+#include "shell/startup.h"
 #include "tools/child_process.h"
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
@@ -38,15 +41,15 @@ public:
 };
 
 // A program folder with the shipped templates, the scripted platform and a
-// fresh run (globals at program load, installer not yet offered).
+// fresh run (year context at program load, installer not yet offered).
 class LoginFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         cwd_ = std::filesystem::current_path();
         globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(prog);
-        globals::setProgramFolder(prog);
+        data::writeProgramFolderTemplates(prog);
+        data::yearContext().setProgramFolder(prog);
         shell::resetEngineInstallOffer();
     }
     void TearDown() override
@@ -55,8 +58,8 @@ protected:
         globals::resetToProgramLoad();
     }
 
-    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
-    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
+    ini::KvWin settings() const { return ini::KvWin::inFolder(data::yearContext().iniDir()); }
+    std::string yearkind() const { return ini::Profile(data::yearContext().iniDir() + "KvWin.ini").readString("year", "yearkind"); }
     void installInstaller() const
     {
         std::filesystem::create_directories(prog + "BDE");
@@ -210,7 +213,7 @@ TEST_F(LoginFolder, DatabaseCheckPassesQuietlyWhenTheSchoolTableOpens)
 
 TEST_F(LoginFolder, BrokenTableWithoutInstallerLetsTheLoginGoOn)
 {
-    std::filesystem::remove(iniDir + "school.dbf");
+    std::filesystem::remove(data::yearContext().iniDir() + "school.dbf");
     EXPECT_TRUE(shell::CheckDatabaseEngine());
     EXPECT_TRUE(sys.boxes.empty());
     EXPECT_TRUE(sys.programs.empty());
@@ -219,7 +222,7 @@ TEST_F(LoginFolder, BrokenTableWithoutInstallerLetsTheLoginGoOn)
 TEST_F(LoginFolder, BrokenTableWithInstallerStartsItOncePerRun)
 {
     installInstaller();
-    testsupport::writeBytes(iniDir + "school.dbf", "\x03 damaged");
+    testsupport::writeBytes(data::yearContext().iniDir() + "school.dbf", "\x03 damaged");
     EXPECT_FALSE(shell::CheckDatabaseEngine());
     ASSERT_EQ(sys.boxes.size(), 1u);
     EXPECT_TRUE(sys.boxes[0].plain);
@@ -238,7 +241,7 @@ TEST_F(LoginFolder, BrokenTableWithInstallerStartsItOncePerRun)
 TEST_F(LoginFolder, InstallerThatCannotStartIsReported)
 {
     installInstaller();
-    std::filesystem::remove(iniDir + "school.dbf");
+    std::filesystem::remove(data::yearContext().iniDir() + "school.dbf");
     sys.programsStart = false;
     EXPECT_FALSE(shell::CheckDatabaseEngine());
     ASSERT_EQ(sys.boxes.size(), 2u);
@@ -251,13 +254,13 @@ TEST_F(LoginFolder, WrongPasswordWritesNothingAndPreparesNoFolder)
 {
     settings().setPassword("abc1");
     settings().setYear(2020);
-    processYear = 2020;
+    data::yearContext().setYear(2020);
     const auto& key = shell::bdeSettingsKeys()[0];
     sys.registry[key] = {{"SHAREDMEMSIZE", "1"}, {"SHAREDMEMLOCATION", "1"}};
     const auto result = shell::confirmLogin(2023, "abc2");
     EXPECT_EQ(result.result, shell::LoginResult::WrongPassword);
     EXPECT_EQ(yearkind(), "2020");
-    EXPECT_EQ(processYear, 2020);
+    EXPECT_EQ(data::yearContext().processYear(), 2020);
     EXPECT_FALSE(std::filesystem::exists(prog + "2023data"));
     EXPECT_EQ(sys.registryWrites, 0) << "the engine settings are repaired only for a user who may log in";
 
@@ -277,14 +280,14 @@ TEST_F(LoginFolder, GoodLoginWritesTheYearAndPreparesItsFolderWithCarryOver)
 {
     // Last year's folder holds the school record the new year starts with.
     std::filesystem::create_directories(prog + "2022data");
-    std::filesystem::copy_file(iniDir + "school.dbf", prog + "2022data/school.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "school.dbf", prog + "2022data/school.dbf");
     editFirst(prog + "2022data/", "school.dbf", {{"SNAME", fromUtf8("작년고등학교")}});
     std::filesystem::current_path("/");
 
     const auto result = shell::confirmLogin(2023, "");
     EXPECT_EQ(result.result, shell::LoginResult::LoggedIn);
     EXPECT_EQ(yearkind(), "2023");
-    EXPECT_EQ(processYear, 2023);
+    EXPECT_EQ(data::yearContext().processYear(), 2023);
     const std::string folder = prog + "2023data/";
     EXPECT_TRUE(std::filesystem::exists(folder + "partname.dbf"));
     EXPECT_TRUE(std::filesystem::exists(folder + "imsigosa.dbf"));   // from the .dat master
@@ -314,7 +317,7 @@ TEST_F(LoginFolder, GoodLoginWithPasswordGivesTheUsersTitle)
 TEST_F(LoginFolder, LoginStoppedForTheInstallerWritesNothing)
 {
     installInstaller();
-    std::filesystem::remove(iniDir + "school.dbf");
+    std::filesystem::remove(data::yearContext().iniDir() + "school.dbf");
     const auto& key = shell::bdeSettingsKeys()[0];
     sys.registry[key] = {{"SHAREDMEMSIZE", "1"}, {"SHAREDMEMLOCATION", "1"}};
     const auto result = shell::confirmLogin(2023, "");
@@ -354,7 +357,7 @@ TEST_F(LoginFolder, RemoteSupportButtonsFollowTheSiteSettings)
         sys.urls.clear();
         sys.killed.clear();
         sys.processes = {"remote.exe", "other.exe"};
-        ini::Profile site(iniDir + "Site.ini");
+        ini::Profile site(data::yearContext().iniDir() + "Site.ini");
         site.writeString("Remote", "RemoteClient", c.client);
         site.writeString("Remote", "RemoteProcess", c.process);
         site.writeString("Remote", "RemoteDownload", c.download);
@@ -377,7 +380,7 @@ TEST_F(LoginFolder, RemoteSupportButtonsFollowTheSiteSettings)
 
 TEST_F(LoginFolder, MessengerButtonReadsItsOwnKeys)
 {
-    ini::Profile site(iniDir + "Site.ini");
+    ini::Profile site(data::yearContext().iniDir() + "Site.ini");
     site.writeString("Remote", "RemoteDownload", "https://example.invalid/remote");
     site.writeString("Remote", "MessengerProcess", "guest.exe");
     site.writeString("Remote", "MessengerClient", "bin/guest.exe");
@@ -398,54 +401,84 @@ TEST_F(LoginFolder, MessengerButtonReadsItsOwnKeys)
 TEST_F(LoginFolder, NewYearIsPreparedWithoutCarryOverAndTheProgramFollowsIt)
 {
     // The run started in 2023 with three parts loaded.
-    processYear = 2023;
+    data::yearContext().setYear(2023);
     settings().setYear(2023);
     std::filesystem::create_directories(prog + "2023data");
-    std::filesystem::copy_file(iniDir + "school.dbf", prog + "2023data/school.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "school.dbf", prog + "2023data/school.dbf");
     editFirst(prog + "2023data/", "school.dbf", {{"SNAME", fromUtf8("작년고등학교")}});
-    dataDir = prog + "2023data/";
-    processYearText = "2023";
-    maxPartCount = 3;
-    partNames[3] = fromUtf8("옛계열");
-    partClassRanges[3][1][1] = 9;
+    data::yearContext().setMaxPartCount(3);
+    data::yearContext().setPart({3, fromUtf8("옛계열"), "", {{{0, 9}, {}, {}}}});
 
     shell::changeProcessYear(2024);
 
-    EXPECT_EQ(processYear, 2024);
+    EXPECT_EQ(data::yearContext().processYear(), 2024);
     EXPECT_EQ(yearkind(), "2024");
-    EXPECT_EQ(processYearText, "2024");
-    EXPECT_EQ(dataDir, prog + "2024data/");
+    EXPECT_EQ(data::yearContext().processYearText(), "2024");
+    EXPECT_EQ(data::yearContext().dataDir(), prog + "2024data/");
     dbf::Table school;
-    school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
+    school.open(data::yearContext().dataDir(), "school.dbf", dbf::Table::Mode::ReadOnly);
     EXPECT_EQ(school.asTrimmed("SNAME"), "") << "no carry-over from the previous year";
-    EXPECT_TRUE(std::filesystem::exists(dataDir + "jugan.dbf"));
-    EXPECT_EQ(schoolName, "");
-    EXPECT_EQ(maxPartCount, 1);   // the template's one part
-    EXPECT_EQ(partNames[3], "");
-    EXPECT_EQ(partClassRanges[3][1][1], 0);
+    EXPECT_TRUE(std::filesystem::exists(data::yearContext().dataDir() + "jugan.dbf"));
+    EXPECT_EQ(data::yearContext().schoolName(), "");
+    EXPECT_EQ(data::yearContext().maxPartCount(), 1);   // the template's one part
+    EXPECT_EQ(data::yearContext().partNames()[3], "");
+    EXPECT_EQ(data::yearContext().partClassRanges()[3][1].last, 0);
 }
 
 TEST_F(LoginFolder, ExistingYearFolderLoadsItsOwnSchoolAndParts)
 {
     const std::string folder = prog + "2021data/";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(iniDir + "school.dbf", folder + "school.dbf");
-    std::filesystem::copy_file(iniDir + "partname.dbf", folder + "partname.dbf");
-    std::filesystem::copy_file(iniDir + "subname.dbf", folder + "subname.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "school.dbf", folder + "school.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "partname.dbf", folder + "partname.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "subname.dbf", folder + "subname.dbf");
     editFirst(folder, "school.dbf", {{"SNAME", fromUtf8("  한빛고등학교  ")}, {"CHOIDAE", "2"}});
     editFirst(folder, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"ONESTD", "1"}, {"ONEEND", "8"}});
-    partNames[2] = fromUtf8("남은계열");
+    data::yearContext().setPart({2, fromUtf8("남은계열"), "", {}});
 
     shell::changeProcessYear(2021);
 
-    EXPECT_EQ(schoolName, fromUtf8("한빛고등학교"));
-    EXPECT_EQ(maxPartCount, 2);
-    EXPECT_EQ(partNames[1], fromUtf8("인문"));
-    EXPECT_EQ(partClassRanges[1][1][0], 1);
-    EXPECT_EQ(partClassRanges[1][1][1], 8);
-    EXPECT_EQ(partNames[2], "");
+    EXPECT_EQ(data::yearContext().schoolName(), fromUtf8("한빛고등학교"));
+    EXPECT_EQ(data::yearContext().maxPartCount(), 2);
+    EXPECT_EQ(data::yearContext().partNames()[1], fromUtf8("인문"));
+    EXPECT_EQ(data::yearContext().partClassRanges()[1][1].first, 1);
+    EXPECT_EQ(data::yearContext().partClassRanges()[1][1].last, 8);
+    EXPECT_EQ(data::yearContext().partNames()[2], "");
     EXPECT_FALSE(std::filesystem::exists(folder + "student.dbf")) << "an existing folder gets no templates";
     EXPECT_TRUE(std::filesystem::exists(folder + "gconv.dbf"));
+}
+
+TEST_F(LoginFolder, AYearWhoseSchoolTableHasNoRecordKeepsNothingOfTheYearLeft)
+{
+    // The run is in 2023 with its school and three parts loaded.
+    data::yearContext().setYear(2023);
+    data::School before;
+    before.name = fromUtf8("작년고등학교");
+    before.address = fromUtf8("부산 어딘가");
+    before.partCount = 3;
+    before.readerType = 4;
+    before.cardType = 62;
+    data::yearContext().takeSchool(before);
+    data::yearContext().setPart({3, fromUtf8("옛계열"), "301", {{{1, 9}, {1, 9}, {1, 9}}}});
+    // 2025's folder: a school table without a record, the template's parts.
+    const std::string folder = prog + "2025data/";
+    std::filesystem::create_directories(folder);
+    dbf::createTable(folder + "school.dbf", data::schoolFields());
+    std::filesystem::copy_file(data::yearContext().iniDir() + "partname.dbf", folder + "partname.dbf");
+    std::filesystem::copy_file(data::yearContext().iniDir() + "subname.dbf", folder + "subname.dbf");
+
+    shell::changeProcessYear(2025);
+
+    const data::YearContext& year = data::yearContext();
+    EXPECT_EQ(year.schoolName(), "");
+    EXPECT_EQ(year.schoolAddress(), "");
+    EXPECT_EQ(year.maxPartCount(), 0);
+    EXPECT_EQ(year.readerType(), 1);
+    EXPECT_EQ(year.cardType(), 1);
+    EXPECT_EQ(year.partNames()[3], "");
+    EXPECT_EQ(year.partCodes()[3], "");
+    EXPECT_EQ(year.partClassRanges()[3][1], (data::ClassRange{0, 0}));
+    EXPECT_EQ(shell::mainCaption(), "razoravu--2025" + fromUtf8("년도"));
 }
 
 TEST_F(LoginFolder, ExistingYearFolderWithoutSchoolGetsTheStartupCopy)
@@ -454,7 +487,7 @@ TEST_F(LoginFolder, ExistingYearFolderWithoutSchoolGetsTheStartupCopy)
     shell::changeProcessYear(2022);
     EXPECT_TRUE(std::filesystem::exists(prog + "2022data/school.dbf"));
     EXPECT_TRUE(std::filesystem::exists(prog + "2022data/student.dbf"));
-    EXPECT_EQ(maxPartCount, 1);
+    EXPECT_EQ(data::yearContext().maxPartCount(), 1);
 }
 
 TEST_F(LoginFolder, ASaveThatDiedInTheYearFolderIsUndoneBeforeTheFolderIsRead)
@@ -462,7 +495,7 @@ TEST_F(LoginFolder, ASaveThatDiedInTheYearFolderIsUndoneBeforeTheFolderIsRead)
     const std::string folder = prog + "2021data/";
     std::filesystem::create_directories(folder);
     for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf", "student.dbf"})
-        std::filesystem::copy_file(iniDir + table, folder + table);
+        std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
     editFirst(folder, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"ONESTD", "1"}, {"ONEEND", "8"}});
     const std::string roster = testsupport::readBytes(folder + "student.dbf");
     // A save into the roster (which start-up itself never opens) died half

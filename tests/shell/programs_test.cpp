@@ -12,6 +12,7 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,13 @@ protected:
     {
         globals::resetToProgramLoad();
         fs::create_directories(dir.path() + "ini");
-        globals::setProgramFolder(dir.path());
+        data::yearContext().setProgramFolder(dir.path());
     }
     void TearDown() override { globals::resetToProgramLoad(); }
 
     void site(std::string_view section, std::string_view key, const std::string& value)
     {
-        ini::Profile(iniDir + "Site.ini").writeString(section, key, value);
+        ini::Profile(data::yearContext().iniDir() + "Site.ini").writeString(section, key, value);
     }
     std::string defaultPath(std::string_view item) const
     {
@@ -111,15 +112,15 @@ TEST(LaunchTable, EveryProgramIsItsOwnFileExceptTheSharedOnes)
 TEST_F(LaunchFolder, EveryRowStartsItsProgramByAbsolutePathWithItsArguments)
 {
     for (const shell::LaunchRow& row : shell::launchRows())
-        if (!row.absoluteAllowed) writeStandIn(appDir + defaultPath(row.item));
+        if (!row.absoluteAllowed) writeStandIn(data::yearContext().appDir() + defaultPath(row.item));
 
     for (const shell::LaunchRow& row : shell::launchRows()) {
         if (row.absoluteAllowed) continue;
         sys.programs.clear();
         EXPECT_TRUE(shell::startLaunchItem(row.item)) << row.item;
         ASSERT_EQ(sys.programs.size(), 1u) << row.item;
-        EXPECT_EQ(sys.programs[0].path, appDir + defaultPath(row.item)) << row.item;
-        EXPECT_EQ(sys.programs[0].workingDir, appDir) << row.item;
+        EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + defaultPath(row.item)) << row.item;
+        EXPECT_EQ(sys.programs[0].workingDir, data::yearContext().appDir()) << row.item;
         const std::vector<std::string> args = row.item == "N310"   ? std::vector<std::string>{"0"}
                                               : row.item == "N311" ? std::vector<std::string>{"2"}
                                                                    : std::vector<std::string>{};
@@ -133,7 +134,7 @@ TEST_F(LaunchFolder, AMissingProgramStartsNothingAndSaysNothing)
     for (const char* item : {"NScanSurvey", "OMR2", "N129", "N11", "N310", "AdvToolButton5"})
         EXPECT_FALSE(shell::startLaunchItem(item)) << item;
     // The bin folder exists but not the program in it; a folder of the program's name is no program.
-    fs::create_directories(appDir + "bin/" + defaultPath("NScanSurvey").substr(4));
+    fs::create_directories(data::yearContext().appDir() + "bin/" + defaultPath("NScanSurvey").substr(4));
     EXPECT_FALSE(shell::startLaunchItem("NScanSurvey"));
     EXPECT_FALSE(shell::startLaunchItem("NoSuchItem"));
     EXPECT_TRUE(sys.programs.empty());
@@ -142,24 +143,24 @@ TEST_F(LaunchFolder, AMissingProgramStartsNothingAndSaysNothing)
 
 TEST_F(LaunchFolder, SiteIniNamesTheProgramsAndSharedItemsFollowTheirOwner)
 {
-    writeStandIn(appDir + "bin/mytotal.exe");
-    writeStandIn(appDir + "Diag2.EXE");
-    writeStandIn(appDir + defaultPath("N11"));
+    writeStandIn(data::yearContext().appDir() + "bin/mytotal.exe");
+    writeStandIn(data::yearContext().appDir() + "Diag2.EXE");
+    writeStandIn(data::yearContext().appDir() + defaultPath("N11"));
     site("Programs", "N11", "bin\\MYTOTAL.exe");   // Windows separators and another case still find it
     site("Programs", "N310", ".\\diag2.exe");
 
     ASSERT_TRUE(shell::startLaunchItem("N11"));
     ASSERT_TRUE(shell::startLaunchItem("N311"));
     ASSERT_EQ(sys.programs.size(), 2u);
-    EXPECT_EQ(sys.programs[0].path, appDir + "bin/mytotal.exe");
-    EXPECT_EQ(sys.programs[1].path, appDir + "Diag2.EXE");
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + "bin/mytotal.exe");
+    EXPECT_EQ(sys.programs[1].path, data::yearContext().appDir() + "Diag2.EXE");
     EXPECT_EQ(sys.programs[1].args, std::vector<std::string>{"2"});
 }
 
 TEST_F(LaunchFolder, AMissingOrDamagedEntryFallsBackToTheDefault)
 {
-    writeStandIn(appDir + defaultPath("N11"));
-    writeStandIn(appDir + "bin/x.exe");
+    writeStandIn(data::yearContext().appDir() + defaultPath("N11"));
+    writeStandIn(data::yearContext().appDir() + "bin/x.exe");
     const struct {
         const char* value;
         const char* why;
@@ -175,18 +176,18 @@ TEST_F(LaunchFolder, AMissingOrDamagedEntryFallsBackToTheDefault)
         sys.programs.clear();
         EXPECT_TRUE(shell::startLaunchItem("N11")) << c.why;
         ASSERT_EQ(sys.programs.size(), 1u) << c.why;
-        EXPECT_EQ(sys.programs[0].path, appDir + defaultPath("N11")) << c.why;
+        EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + defaultPath("N11")) << c.why;
     }
     // A Site.ini without the key, and none at all.
-    fs::remove(iniDir + "Site.ini");
+    fs::remove(data::yearContext().iniDir() + "Site.ini");
     site("Programs", "N22", "bin/x.exe");
     sys.programs.clear();
     EXPECT_TRUE(shell::startLaunchItem("N11"));
-    fs::remove(iniDir + "Site.ini");
+    fs::remove(data::yearContext().iniDir() + "Site.ini");
     EXPECT_TRUE(shell::startLaunchItem("N11"));
     ASSERT_EQ(sys.programs.size(), 2u);
-    EXPECT_EQ(sys.programs[0].path, appDir + defaultPath("N11"));
-    EXPECT_EQ(sys.programs[1].path, appDir + defaultPath("N11"));
+    EXPECT_EQ(sys.programs[0].path, data::yearContext().appDir() + defaultPath("N11"));
+    EXPECT_EQ(sys.programs[1].path, data::yearContext().appDir() + defaultPath("N11"));
 }
 
 TEST_F(LaunchFolder, APathLeavingTheProgramFolderIsRefused)
@@ -194,7 +195,7 @@ TEST_F(LaunchFolder, APathLeavingTheProgramFolderIsRefused)
     // Files the paths below would reach: outside the program folder and inside it.
     TempDir outside;
     writeStandIn(outside.path() + "evil.exe");
-    writeStandIn(appDir + "bin/ok.exe");
+    writeStandIn(data::yearContext().appDir() + "bin/ok.exe");
     const std::string up = "../" + fs::path(outside.path()).parent_path().filename().string() + "/evil.exe";
     const std::string cases[] = {
         outside.path() + "evil.exe",    // absolute
@@ -207,7 +208,7 @@ TEST_F(LaunchFolder, APathLeavingTheProgramFolderIsRefused)
         site("Programs", "N11", value);
         EXPECT_FALSE(shell::startLaunchItem("N11")) << value;
         site("CardReader", "NewProgram", value);
-        EXPECT_TRUE(shell::programFilePath(shell::SiteSettings::inFolder(iniDir).newReaderProgram()).empty()) << value;
+        EXPECT_TRUE(shell::programFilePath(shell::SiteSettings::inFolder(data::yearContext().iniDir()).newReaderProgram()).empty()) << value;
     }
     EXPECT_TRUE(sys.programs.empty());
     // Inside the folder a ".." that stays inside is refused too: paths are taken as written, never resolved.
@@ -224,16 +225,16 @@ TEST_F(LaunchFolder, TheCalculatorMayLieOutsideTheProgramFolder)
     ASSERT_TRUE(shell::startLaunchItem("N54"));
     ASSERT_EQ(sys.programs.size(), 1u);
     EXPECT_EQ(sys.programs[0].path, outside.path() + "calc");
-    EXPECT_EQ(sys.programs[0].workingDir, appDir);
+    EXPECT_EQ(sys.programs[0].workingDir, data::yearContext().appDir());
     EXPECT_TRUE(sys.programs[0].args.empty());
 
     site("Programs", "N54", outside.path() + "nocalc");   // missing: nothing happens
     EXPECT_FALSE(shell::startLaunchItem("N54"));
-    writeStandIn(appDir + "calc.exe");                     // a name in the program folder works too
+    writeStandIn(data::yearContext().appDir() + "calc.exe");                     // a name in the program folder works too
     site("Programs", "N54", "calc.exe");
     EXPECT_TRUE(shell::startLaunchItem("N54"));
     ASSERT_EQ(sys.programs.size(), 2u);
-    EXPECT_EQ(sys.programs[1].path, appDir + "calc.exe");
+    EXPECT_EQ(sys.programs[1].path, data::yearContext().appDir() + "calc.exe");
     EXPECT_TRUE(sys.boxes.empty());
 }
 
@@ -260,7 +261,7 @@ TEST(ProgramStart, ARealStartRunsInTheProgramFolderWithTheArgumentList)
     TempDir dir;
     const std::string prog = dir.path() + "my prog/";   // a blank in the folder: no shell splits it
     fs::create_directories(prog + "ini");
-    globals::setProgramFolder(prog);
+    data::yearContext().setProgramFolder(prog);
     const std::string program = prog + std::string(shell::defaultProgramPath("N310"));
     writeStandIn(program, "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
 
@@ -295,10 +296,10 @@ TEST(SiteIni, TheShippedFileListsEveryDefault)
 
 TEST_F(LaunchFolder, TheShippedFileReadsAsTheDefaults)
 {
-    testsupport::writeBytes(iniDir + "Site.ini", shell::SiteSettings::defaultFileText());
-    const shell::SiteSettings shipped = shell::SiteSettings::inFolder(iniDir);
-    const shell::SiteSettings none = shell::SiteSettings::inFolder(appDir + "nowhere/");
-    const ini::Profile file(iniDir + "Site.ini");
+    testsupport::writeBytes(data::yearContext().iniDir() + "Site.ini", shell::SiteSettings::defaultFileText());
+    const shell::SiteSettings shipped = shell::SiteSettings::inFolder(data::yearContext().iniDir());
+    const shell::SiteSettings none = shell::SiteSettings::inFolder(data::yearContext().appDir() + "nowhere/");
+    const ini::Profile file(data::yearContext().iniDir() + "Site.ini");
     for (const shell::LaunchRow& row : shell::launchRows()) {
         if (row.key != row.item) continue;
         EXPECT_EQ(file.readString("Programs", row.key), std::string(row.program)) << row.item;

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_dialog.h"
 #include "shell/pe_test_image.h"
 #include "tools/program_fixture.h"
@@ -58,9 +59,9 @@ private slots:
         QVERIFY(!exists(p.file("vurizidu_new.exe")));
         QVERIFY(!exists(p.file("vurizidu.exe.bak")));
         QCOMPARE(p.sys.programs.size(), std::size_t(1));
-        QCOMPARE(p.sys.programs[0].path, appDir + "vurizidu.exe");
+        QCOMPARE(p.sys.programs[0].path, data::yearContext().appDir() + "vurizidu.exe");
         QVERIFY(p.sys.programs[0].args.empty());
-        QCOMPARE(p.sys.programs[0].workingDir, appDir);
+        QCOMPARE(p.sys.programs[0].workingDir, data::yearContext().appDir());
         QCOMPARE(startsAtTheMessage, std::size_t(0));   // the launcher starts as the window goes
     }
 
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(p.sys.texts(), std::vector<std::string>{fromUtf8("업데이트를 다시 하시겠습니까?")});
         QVERIFY(!exists(p.file("gradixupdate.txt")));
         QCOMPARE(p.sys.programs.size(), std::size_t(1));
-        QCOMPARE(p.sys.programs[0].path, appDir + "vurizidu.exe");
+        QCOMPARE(p.sys.programs[0].path, data::yearContext().appDir() + "vurizidu.exe");
         QVERIFY(p.sys.quitsPosted.empty());
         QVERIFY(!form.restartLauncherOnExit);   // started once, not again as the window goes
     }

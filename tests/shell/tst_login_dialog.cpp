@@ -9,6 +9,7 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"
 #include "tools/program_fixture.h"
@@ -111,6 +112,8 @@ private slots:
         QVERIFY(!edit->isHidden());
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(edit->maxLength(), 11);
+        const QStringList misnamed = testsupport::misnamedFields(&dlg, {{"AdvComboBox1", "처리 년도 :"}, {"Edit1", "사용자암호:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         showActive(&dlg);
         QTest::keyClicks(edit, "AbC1XyZ");
         QCOMPARE(edit->text(), QString("abc1xyz"));
@@ -121,7 +124,7 @@ private slots:
         Run run;
         run.settings().setPassword("abc1");
         run.settings().setYear(2020);
-        processYear = 2020;
+        data::yearContext().setYear(2020);
         Tdatabaseconectform dlg;
         showActive(&dlg);
         auto* years = part<QComboBox>(&dlg, "AdvComboBox1");
@@ -139,7 +142,7 @@ private slots:
         QVERIFY(edit->hasFocus());
         QVERIFY(dlg.isVisible());
         QCOMPARE(run.yearkind(), std::string("2020"));
-        QCOMPARE(processYear, 2020);
+        QCOMPARE(data::yearContext().processYear(), 2020);
         QVERIFY(!std::filesystem::exists(run.prog + "2023data"));
 
         // Retries are unlimited: the right password now logs in.
@@ -179,7 +182,7 @@ private slots:
         QVERIFY(!part<QPushButton>(&dlg, "SpeedButton1")->isEnabled());
         QVERIFY(!part<QPushButton>(&dlg, "SpeedButton2")->isEnabled());
         QCOMPARE(run.yearkind(), std::string("2022"));
-        QCOMPARE(processYear, 2022);
+        QCOMPARE(data::yearContext().processYear(), 2022);
         QVERIFY(std::filesystem::exists(run.prog + "2022data/school.dbf"));
         QVERIFY(std::filesystem::equivalent(std::filesystem::current_path(), run.prog));
         main.reset();
@@ -287,7 +290,7 @@ private slots:
     void remoteButtonOpensTheConfiguredAddress()
     {
         Run run;
-        ini::Profile site(iniDir + "Site.ini");
+        ini::Profile site(data::yearContext().iniDir() + "Site.ini");
         site.writeString("Remote", "RemoteProcess", "remote.exe");
         site.writeString("Remote", "RemoteClient", "remote.exe");
         site.writeString("Remote", "RemoteDownload", "https://example.invalid/remote");

@@ -9,6 +9,7 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/login_dialog.h"
 #include "shell/year_folder.h"
 #include "tools/program_fixture.h"
@@ -43,10 +44,8 @@ struct Program : testsupport::ProgramFolder {
     // A year folder for 2026 as a login would leave it.
     void prepareYear()
     {
-        processYear = 2026;
+        data::yearContext().setYear(2026);
         shell::PrepareYearDataFolder(2026, true);
-        processYearText = "2026";
-        dataDir = appDir + "2026data/";
     }
 };
 
@@ -125,13 +124,13 @@ private slots:
         Program p;
         clickLoginWhenShown();
         TMainForm form;
-        QCOMPARE(processYear, 2026);
-        QCOMPARE(dataDir, appDir + "2026data/");
-        QVERIFY(std::filesystem::exists(dataDir + "school.dbf"));
-        QVERIFY(std::filesystem::exists(dataDir + "partname.dbf"));
+        QCOMPARE(data::yearContext().processYear(), 2026);
+        QCOMPARE(data::yearContext().dataDir(), data::yearContext().appDir() + "2026data/");
+        QVERIFY(std::filesystem::exists(data::yearContext().dataDir() + "school.dbf"));
+        QVERIFY(std::filesystem::exists(data::yearContext().dataDir() + "partname.dbf"));
         QCOMPARE(form.windowTitle(), u("razoravu--2026년도"));
-        QCOMPARE(maxPartCount, 1);
-        QCOMPARE(ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"), std::string("2026"));
+        QCOMPARE(data::yearContext().maxPartCount(), 1);
+        QCOMPARE(ini::Profile(data::yearContext().iniDir() + "KvWin.ini").readString("year", "yearkind"), std::string("2026"));
         QVERIFY(p.sys.boxes.empty());
         // The scan items stay hidden with the shipped reader settings.
         QVERIFY(!form.menuItem("OMR2")->isVisible());
@@ -143,10 +142,10 @@ private slots:
     {
         Program p;
         p.prepareYear();
-        testsupport::editFirstRecord(dataDir, "school.dbf", {{"SNAME", fromUtf8("가온고등학교")}});
-        ini::Profile(iniDir + "ReaderSet.ini").writeString("Set", "Reader", "9");
-        ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
-        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
+        testsupport::editFirstRecord(data::yearContext().dataDir(), "school.dbf", {{"SNAME", fromUtf8("가온고등학교")}});
+        ini::Profile(data::yearContext().iniDir() + "ReaderSet.ini").writeString("Set", "Reader", "9");
+        ini::Profile(data::yearContext().iniDir() + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
+        ini::Profile(data::yearContext().iniDir() + "KvWin.ini").writeString("year", "yearkind", "2026");
         clickLoginWhenShown();
         TMainForm form;
         QCOMPARE(form.windowTitle(), u("razoravu-가온고등학교-2026년도"));
@@ -168,8 +167,8 @@ private slots:
         QFETCH(int, partsRead);
         Program p;
         p.prepareYear();
-        std::filesystem::remove(dataDir + table.toStdString());
-        std::filesystem::remove(iniDir + table.toStdString());   // the fallback copy has nothing to bring
+        std::filesystem::remove(data::yearContext().dataDir() + table.toStdString());
+        std::filesystem::remove(data::yearContext().iniDir() + table.toStdString());   // the fallback copy has nothing to bring
         clickLoginWhenShown();
         bool exited = false;
         try {
@@ -182,16 +181,16 @@ private slots:
         QCOMPARE(txt::toQString(p.sys.boxes[0].text), message);
         QCOMPARE(p.sys.boxes[0].caption, fromUtf8("사용자 확인"));
         QCOMPARE(p.sys.boxes[0].flags, 0);
-        QCOMPARE(maxPartCount, partsRead);   // the school record is read before the parts are missed
+        QCOMPARE(data::yearContext().maxPartCount(), partsRead);   // the school record is read before the parts are missed
     }
 
     void damagedSchoolTableIsShownAndTheWindowGoesOn()
     {
         Program p;
         p.prepareYear();
-        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", "2026");
-        testsupport::writeBytes(dataDir + "school.dbf", std::string(40, '\x7f'));
-        testsupport::writeBytes(appDir + "_old.DBF", "x");
+        ini::Profile(data::yearContext().iniDir() + "KvWin.ini").writeString("year", "yearkind", "2026");
+        testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", std::string(40, '\x7f'));
+        testsupport::writeBytes(data::yearContext().appDir() + "_old.DBF", "x");
         clickLoginWhenShown();
         TMainForm form;
         QCOMPARE(p.sys.boxes.size(), std::size_t(1));
@@ -199,9 +198,9 @@ private slots:
         QCOMPARE(p.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
         QVERIFY(!p.sys.boxes[0].text.empty());
         // The steps after the school record did not run.
-        QCOMPARE(partNames[1], std::string());
+        QCOMPARE(data::yearContext().partNames()[1], std::string());
         QVERIFY(!form.windowTitle().startsWith(u("razoravu")));
-        QVERIFY(std::filesystem::exists(appDir + "_old.DBF"));
+        QVERIFY(std::filesystem::exists(data::yearContext().appDir() + "_old.DBF"));
         QCOMPARE(MainForm, &form);
     }
 
@@ -209,7 +208,7 @@ private slots:
     {
         Program p;
         p.prepareYear();
-        testsupport::editFirstRecord(dataDir, "school.dbf", {{"SNAME", fromUtf8("한빛고")}});
+        testsupport::editFirstRecord(data::yearContext().dataDir(), "school.dbf", {{"SNAME", fromUtf8("한빛고")}});
         TMainForm form(TMainForm::Startup::Skip);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -273,7 +272,7 @@ private slots:
         TMainForm form(TMainForm::Startup::Skip);
         form.ActiveFormChange(false);
         QCOMPARE(form.windowTitle(), u("razoravu--2026년도"));
-        std::filesystem::remove(dataDir + "school.dbf");
+        std::filesystem::remove(data::yearContext().dataDir() + "school.dbf");
         bool exited = false;
         try {
             form.ActiveFormChange(false);

@@ -9,6 +9,7 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/launcher_table.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
@@ -31,9 +32,7 @@ struct Program : testsupport::ProgramFolder {
     Program() : ProgramFolder(testsupport::ProgramFiles::EmptyIni)
     {
         fs::create_directories(dir.path() + "2026data");
-        processYear = 2026;
-        processYearText = "2026";
-        dataDir = appDir + "2026data/";
+        data::yearContext().setYear(2026);
         form = std::make_unique<TMainForm>(TMainForm::Startup::Skip);
         form->Timer1->stop();   // the start page and the pop-ups are not part of these tests
         form->Timer3->stop();
@@ -47,15 +46,15 @@ struct Program : testsupport::ProgramFolder {
     }
     void standIn(const std::string& relative)
     {
-        fs::create_directories(fs::path(appDir + relative).parent_path());
-        testsupport::writeBytes(appDir + relative, "#!/bin/sh\nexit 0\n");
-        fs::permissions(appDir + relative, fs::perms::owner_all);
+        fs::create_directories(fs::path(data::yearContext().appDir() + relative).parent_path());
+        testsupport::writeBytes(data::yearContext().appDir() + relative, "#!/bin/sh\nexit 0\n");
+        fs::permissions(data::yearContext().appDir() + relative, fs::perms::owner_all);
     }
     void school(const char* name, int ctype)
     {
-        dbf::createTable(dataDir + "school.dbf", {dbf::C("SNAME", 40), dbf::N("CTYPE", 2)},
+        dbf::createTable(data::yearContext().dataDir() + "school.dbf", {dbf::C("SNAME", 40), dbf::N("CTYPE", 2)},
                          {{fromUtf8(name), std::to_string(ctype)}});
-        schoolName = fromUtf8(name);
+        data::yearContext().setSchoolName(fromUtf8(name));
     }
 
     std::unique_ptr<TMainForm> form;
@@ -76,20 +75,20 @@ private slots:
 
         for (const char* item : {"N310", "N311", "N11", "N129", "N_jipilbanp", "N107"}) p.form->menuItem(item)->trigger();
 
-        const std::string diag = appDir + Program::programOf("N310");
-        const std::string list = appDir + Program::programOf("N_jipilbanp");
+        const std::string diag = data::yearContext().appDir() + Program::programOf("N310");
+        const std::string list = data::yearContext().appDir() + Program::programOf("N_jipilbanp");
         const struct {
             std::string path;
             std::vector<std::string> args;
         } expected[] = {
-            {diag, {"0"}}, {diag, {"2"}}, {appDir + Program::programOf("N11"), {}},
-            {appDir + Program::programOf("N129"), {}}, {list, {}}, {list, {}},
+            {diag, {"0"}}, {diag, {"2"}}, {data::yearContext().appDir() + Program::programOf("N11"), {}},
+            {data::yearContext().appDir() + Program::programOf("N129"), {}}, {list, {}}, {list, {}},
         };
         QCOMPARE(p.sys.programs.size(), std::size(expected));
         for (std::size_t i = 0; i < std::size(expected); ++i) {
             QCOMPARE(p.sys.programs[i].path, expected[i].path);
             QCOMPARE(p.sys.programs[i].args, expected[i].args);
-            QCOMPARE(p.sys.programs[i].workingDir, appDir);
+            QCOMPARE(p.sys.programs[i].workingDir, data::yearContext().appDir());
         }
         QVERIFY(Program::programOf("N129").rfind("bin/", 0) == 0);
         QVERIFY(p.sys.boxes.empty());
@@ -104,20 +103,20 @@ private slots:
         p.form->toolButton("AdvToolButton2")->click();
         p.form->menuItem("CutItem")->trigger();
         QCOMPARE(p.sys.programs.size(), std::size_t(4));
-        QCOMPARE(p.sys.programs[0].path, appDir + Program::programOf("CutItem"));
-        QCOMPARE(p.sys.programs[1].path, appDir + Program::programOf("N94"));
-        QCOMPARE(p.sys.programs[2].path, appDir + Program::programOf("N59"));
+        QCOMPARE(p.sys.programs[0].path, data::yearContext().appDir() + Program::programOf("CutItem"));
+        QCOMPARE(p.sys.programs[1].path, data::yearContext().appDir() + Program::programOf("N94"));
+        QCOMPARE(p.sys.programs[2].path, data::yearContext().appDir() + Program::programOf("N59"));
         QCOMPARE(p.sys.programs[3].path, p.sys.programs[0].path);
         for (const auto& start : p.sys.programs) {
             QVERIFY(start.args.empty());
-            QCOMPARE(start.workingDir, appDir);
+            QCOMPARE(start.workingDir, data::yearContext().appDir());
         }
     }
 
     void aMissingProgramDoesNothingAtAll()
     {
         Program p;
-        QVERIFY(!fs::exists(appDir + "bin"));
+        QVERIFY(!fs::exists(data::yearContext().appDir() + "bin"));
         for (const char* item : {"NScanSurvey", "OMR2", "N11"}) p.form->menuItem(item)->trigger();
         p.form->toolButton("AdvToolButton6")->click();
         QVERIFY(p.sys.programs.empty());
@@ -130,10 +129,10 @@ private slots:
     {
         Program p;
         p.standIn("bin/ourscan.exe");
-        ini::Profile(iniDir + "Site.ini").writeString("Programs", "NScanSurvey", "bin\\ourscan.exe");
+        ini::Profile(data::yearContext().iniDir() + "Site.ini").writeString("Programs", "NScanSurvey", "bin\\ourscan.exe");
         p.form->menuItem("NScanSurvey")->trigger();
         QCOMPARE(p.sys.programs.size(), std::size_t(1));
-        QCOMPARE(p.sys.programs[0].path, appDir + "bin/ourscan.exe");
+        QCOMPARE(p.sys.programs[0].path, data::yearContext().appDir() + "bin/ourscan.exe");
     }
 
     void choosersRunFromTheirItemsAndButtons()
@@ -141,7 +140,7 @@ private slots:
         Program p;
         p.standIn("bin/kvreader.exe");
         p.school("가온고등학교", 1);
-        testsupport::writeBytes(iniDir + "Reader_new_List.txt", fromUtf8("가온\r\n"));
+        testsupport::writeBytes(data::yearContext().iniDir() + "Reader_new_List.txt", fromUtf8("가온\r\n"));
         p.form->menuItem("N6")->trigger();
         p.form->toolButton("AdvToolButton1")->click();
         p.form->menuItem("N7")->trigger();
@@ -150,9 +149,9 @@ private slots:
         const char* args[] = {"1", "1", "3", "3", "2"};
         QCOMPARE(p.sys.programs.size(), std::size(args));
         for (std::size_t i = 0; i < std::size(args); ++i) {
-            QCOMPARE(p.sys.programs[i].path, appDir + "bin/kvreader.exe");
+            QCOMPARE(p.sys.programs[i].path, data::yearContext().appDir() + "bin/kvreader.exe");
             QCOMPARE(p.sys.programs[i].args, std::vector<std::string>{args[i]});
-            QCOMPARE(p.sys.programs[i].workingDir, appDir);
+            QCOMPARE(p.sys.programs[i].workingDir, data::yearContext().appDir());
         }
         QVERIFY(p.sys.boxes.empty());
     }
@@ -174,8 +173,8 @@ private slots:
         p.standIn("bin/kvreader.exe");
         p.standIn("kvcard.exe");
         p.school("가온고등학교", 66);
-        const std::string bytes = testsupport::readBytes(dataDir + "school.dbf");
-        testsupport::writeBytes(dataDir + "school.dbf", bytes.substr(0, bytes.size() - 10));
+        const std::string bytes = testsupport::readBytes(data::yearContext().dataDir() + "school.dbf");
+        testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", bytes.substr(0, bytes.size() - 10));
         p.form->menuItem("N6")->trigger();
         QVERIFY(p.sys.programs.empty());
         QCOMPARE(p.sys.boxes.size(), std::size_t(1));
@@ -187,7 +186,7 @@ private slots:
         Program p;
         p.form->menuItem("N68")->trigger();   // nothing configured: nothing opens
         QVERIFY(p.sys.urls.empty());
-        ini::Profile site(iniDir + "Site.ini");
+        ini::Profile site(data::yearContext().iniDir() + "Site.ini");
         site.writeString("Web", "Home", "https://home.example/");
         site.writeString("Web", "Help", "https://help.example/");
         site.writeString("Remote", "RemoteDownload", "https://support.example/setup");

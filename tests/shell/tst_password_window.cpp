@@ -9,6 +9,7 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/program_fixture.h"
 
 #include <QLabel>
@@ -92,6 +93,8 @@ private slots:
                               "새암호 입력후 반드시 엔터키를 쳐주시기 바랍니다.", "새암호", "새암호확인",
                               "사용자 이름:", "사용자 설명:"})
             QVERIFY2(labels.contains(u(t)), t);
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ed_pwd1", "새암호"}, {"ed_pwd2", "새암호확인"}, {"ed_username", "사용자 이름:"}, {"ed_userexplain", "사용자 설명:"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QVERIFY(f.sys.boxes.empty());
     }
 
@@ -221,6 +224,37 @@ private slots:
         QCOMPARE(frame::childCount(), 1);
     }
 
+    // Password, name and description are one setting: a save that fails
+    // part way must not leave a new password beside the old name.
+    void aFailedSaveLeavesPasswordNameAndDescriptionAsTheyWere()
+    {
+        Frame f;
+        auto kv = f.settings();
+        kv.setPassword("old1");
+        kv.setUserName("before");
+        kv.setUserExplain("x");
+        const std::string stored = testsupport::readBytes(data::yearContext().iniDir() + "KvWin.ini");
+        Tpwdchgform* w = f.open();
+        Boxes b(w);
+        // A line break cannot be stored in a settings line.
+        b.fill("new2", "new2", QStringLiteral("kim"), QStringLiteral("first\nsecond"));
+        QVERIFY(b.explain->text().contains(QLatin1Char('\n')));
+        f.sys.pushAnswer(os::IDOK);
+        QTest::mouseClick(b.save, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), size_t(2));
+        QCOMPARE(f.sys.boxes[1].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(testsupport::readBytes(data::yearContext().iniDir() + "KvWin.ini"), stored);
+        QVERIFY(kv.checkPassword("old1"));
+        QCOMPARE(frame::childCount(), 1);
+
+        // 암호 사용안함 alike: the password stays when the name cannot be stored.
+        QTest::mouseClick(b.noPassword, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), size_t(3));
+        QCOMPARE(f.sys.boxes[2].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(testsupport::readBytes(data::yearContext().iniDir() + "KvWin.ini"), stored);
+        QCOMPARE(frame::childCount(), 1);
+    }
+
     void noPasswordEmptiesTheUserFieldsAsTheyStand()
     {
         Frame f;
@@ -250,7 +284,7 @@ private slots:
         QTRY_COMPARE(frame::childCount(), 0);
         QTRY_VERIFY(w.isNull());
         QVERIFY(f.webPanel->isVisible());
-        QVERIFY(!std::filesystem::exists(iniDir + "KvWin.ini"));
+        QVERIFY(!std::filesystem::exists(data::yearContext().iniDir() + "KvWin.ini"));
         // Focus changes after the window is gone reach no handler of it.
         f.main.setFocus();
         Tpwdchgform* again = f.open();

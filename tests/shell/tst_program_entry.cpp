@@ -6,14 +6,17 @@
 #include "common/globals.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "setup/school/card_preview_window.h"
+#include "setup/school/card_previews.h"
 #include "shell/login_dialog.h"
-#include "setup/card_preview_window.h"
-#include "setup/card_previews.h"
 #include "shell/main_window.h"
 #include "tools/program_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -77,6 +80,7 @@ private slots:
         bool secondDialogCreated = false;
         bool mainShown = false;
         int hiddenPreviews = 0;
+        QStringList previewTips;   // Qt's own print preview, as the running program shows it
         whenReady([&] { return MainForm && MainForm->isVisible() && databaseconectform && databaseconectform != first; },
                   [&] {
                       secondDialogHidden = !databaseconectform->isVisible();
@@ -84,6 +88,9 @@ private slots:
                       mainShown = MainForm->isVisible();
                       for (const setup::CardPreview& p : setup::cardPreviews())
                           if (auto* w = setup::hiddenCardPreview(p.className); w && !w->isVisible()) ++hiddenPreviews;
+                      QPrinter printer;
+                      QPrintPreviewDialog preview(&printer);
+                      for (QAction* a : preview.findChildren<QAction*>()) previewTips << a->toolTip();
                       f.sys.pushAnswer(os::IDYES);
                       MainForm->close();
                   });
@@ -93,6 +100,10 @@ private slots:
         QVERIFY(secondDialogHidden);
         QVERIFY(secondDialogCreated);   // its creation steps ran again
         QCOMPARE(hiddenPreviews, 17);    // every card preview but Tcardform5, hidden
+        // Qt's own dialogs speak Korean.
+        for (const char* tip : {"폭 맞춤", "쪽 맞춤", "확대", "축소", "인쇄"})
+            QVERIFY2(previewTips.contains(QString::fromUtf8(tip)), qPrintable(previewTips.join(QStringLiteral(", "))));
+        QVERIFY(!previewTips.contains(QStringLiteral("Fit width")));
         QVERIFY(!setup::hiddenCardPreview("Tcardform"));   // gone with the loop
         QVERIFY(first);                 // the first dialog stays, hidden
         QVERIFY(!first->isVisible());

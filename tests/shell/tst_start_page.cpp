@@ -9,6 +9,7 @@
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "shell/start_page.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
@@ -37,10 +38,10 @@ struct Program : testsupport::ProgramFolder {
     Program() : ProgramFolder(testsupport::ProgramFiles::EmptyIni) { sys.setClock(2026, 12, 12); }
     void shipIndexPage() const
     {
-        std::filesystem::copy_file(testsupport::testsSourceDir() + "/../ini/index.htm", iniDir + "index.htm");
+        std::filesystem::copy_file(testsupport::testsSourceDir() + "/../ini/index.htm", data::yearContext().iniDir() + "index.htm");
     }
-    ini::Profile site() const { return ini::Profile(iniDir + "Site.ini"); }
-    ini::Profile kvwin() const { return ini::Profile(iniDir + "KvWin.ini"); }
+    ini::Profile site() const { return ini::Profile(data::yearContext().iniDir() + "Site.ini"); }
+    ini::Profile kvwin() const { return ini::Profile(data::yearContext().iniDir() + "KvWin.ini"); }
 };
 
 // One HTTP exchange as the server saw it.
@@ -248,7 +249,7 @@ private slots:
         server.setReply("Content-Type: text/html\r\n", "<p>late web reply</p>");
         QTextBrowser browser;
         shell::NavigateWithPost(&browser, server.url("/slow"), {});
-        shell::NavigateWithPost(&browser, QString::fromStdString(iniDir + "index.htm"), {});
+        shell::NavigateWithPost(&browser, QString::fromStdString(data::yearContext().iniDir() + "index.htm"), {});
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
         QTest::qWait(200);
         QVERIFY(browser.toPlainText().contains(u("처음 사용하실 때")));

@@ -11,6 +11,7 @@
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"
 
@@ -527,9 +528,9 @@ private slots:
     void rowGridShowsTheSelectedRowsAndFollowsTheLine()
     {
         testsupport::LoggedInFolder f;
-        testsupport::editFirstRecord(dataDir, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"KCODE", "K1"}});
+        testsupport::editFirstRecord(data::yearContext().dataDir(), "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"KCODE", "K1"}});
         dbf::Table parts;
-        parts.open(dataDir, "partname.dbf", dbf::Table::Mode::ReadOnly);
+        parts.open(data::yearContext().dataDir(), "partname.dbf", dbf::Table::Mode::ReadOnly);
         std::vector<dbf::Row> rows = dbf::select(parts, {});
         QVERIFY(!rows.empty());
         kit::RowGrid grid;

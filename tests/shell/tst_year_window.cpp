@@ -1,5 +1,5 @@
 // The year window inside an MDI frame: its list and first selection, and
-// 설정, after which the settings file, the new year folder and the globals
+// 설정, after which the settings file, the new year folder and the year context
 // all name the chosen year.
 #include "shell/year_window.h"
 
@@ -13,6 +13,7 @@
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "data/year_context.h"
 #include "tools/program_fixture.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ namespace {
 // shipped templates, the scripted platform (today 2024-03-15) and the run's
 // processing year 2023.
 struct Frame : testsupport::MdiFrame {
-    Frame() { processYear = 2023; }
+    Frame() { data::yearContext().setYear(2023); }
     QWidget* open()
     {
         QWidget* w = frame::showOrCreateChild("TyearsetForm1");
@@ -63,13 +64,15 @@ private slots:
         QFETCH(int, processYear);
         QFETCH(QString, selected);
         Frame f;
-        if (yearkind) ini::KvWin::inFolder(iniDir).setYear(yearkind);
-        ::processYear = processYear;
+        if (yearkind) ini::KvWin::inFolder(data::yearContext().iniDir()).setYear(yearkind);
+        data::yearContext().setYear(processYear);
         QWidget* w = f.open();
         QCOMPARE(w->windowTitle(), u("처리년도 설정"));
         QCOMPARE(w->size(), QSize(324, 218));
         QVERIFY(!f.webPanel->isVisible());
         QCOMPARE(part<QLabel>(w, "Label1")->text(), u("처리년도를 설정하세요"));
+        const QStringList misnamed = testsupport::misnamedFields(w, {{"ComboBox1", "처리년도를 설정하세요"}});
+        QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
         QCOMPARE(part<QPushButton>(w, "BitBtn1")->text(), u("설정"));
         auto* list = part<QComboBox>(w, "ComboBox1");
         QVERIFY(!list->isEditable());
@@ -78,19 +81,19 @@ private slots:
         QCOMPARE(list->itemText(0), u("2008년도"));
         QCOMPARE(list->itemText(16), u("2024년도"));
         QCOMPARE(list->currentText(), selected);
-        QCOMPARE(::processYear, processYear);   // opening changes no year
+        QCOMPARE(data::yearContext().processYear(), processYear);   // opening changes no year
     }
 
     void setPreparesTheNewYearWithoutCarryOverAndTheProgramFollowsIt()
     {
         Frame f;
-        ini::KvWin::inFolder(iniDir).setYear(2015);
+        ini::KvWin::inFolder(data::yearContext().iniDir()).setYear(2015);
         // 2015's folder holds a school record that must not reach 2016.
         std::filesystem::create_directories(f.prog + "2015data");
-        std::filesystem::copy_file(iniDir + "school.dbf", f.prog + "2015data/school.dbf");
+        std::filesystem::copy_file(data::yearContext().iniDir() + "school.dbf", f.prog + "2015data/school.dbf");
         testsupport::editFirstRecord(f.prog + "2015data/", "school.dbf", {{"SNAME", fromUtf8("작년고등학교")}});
-        schoolName = fromUtf8("작년고등학교");
-        partNames[1] = fromUtf8("옛계열");
+        data::yearContext().setSchoolName(fromUtf8("작년고등학교"));
+        data::yearContext().setPart({1, fromUtf8("옛계열"), "", {}});
 
         QWidget* w = f.open();
         auto* list = part<QComboBox>(w, "ComboBox1");
@@ -100,18 +103,18 @@ private slots:
 
         QVERIFY(f.sys.boxes.empty());
         QCOMPARE(f.yearkind(), std::string("2016"));
-        QCOMPARE(processYear, 2016);
-        QCOMPARE(processYearText, std::string("2016"));
-        QCOMPARE(dataDir, f.prog + "2016data/");
+        QCOMPARE(data::yearContext().processYear(), 2016);
+        QCOMPARE(data::yearContext().processYearText(), std::string("2016"));
+        QCOMPARE(data::yearContext().dataDir(), f.prog + "2016data/");
         dbf::Table school;
-        school.open(dataDir, "school.dbf", dbf::Table::Mode::ReadOnly);
+        school.open(data::yearContext().dataDir(), "school.dbf", dbf::Table::Mode::ReadOnly);
         QCOMPARE(school.asTrimmed("SNAME"), std::string());
-        QVERIFY(std::filesystem::exists(dataDir + "student.dbf"));
-        QVERIFY(std::filesystem::exists(dataDir + "jugan.dbf"));
-        QVERIFY(!std::filesystem::exists(dataDir + "SCHDIR.DBF"));
-        QCOMPARE(schoolName, std::string());
-        QCOMPARE(partNames[1], std::string());
-        QCOMPARE(maxPartCount, 1);
+        QVERIFY(std::filesystem::exists(data::yearContext().dataDir() + "student.dbf"));
+        QVERIFY(std::filesystem::exists(data::yearContext().dataDir() + "jugan.dbf"));
+        QVERIFY(!std::filesystem::exists(data::yearContext().dataDir() + "SCHDIR.DBF"));
+        QCOMPARE(data::yearContext().schoolName(), std::string());
+        QCOMPARE(data::yearContext().partNames()[1], std::string());
+        QCOMPARE(data::yearContext().maxPartCount(), 1);
         QTRY_COMPARE(frame::childCount(), 0);
         QVERIFY(f.webPanel->isVisible());
     }
@@ -122,7 +125,7 @@ private slots:
         const std::string folder = f.prog + "2020data/";
         std::filesystem::create_directories(folder);
         for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
-            std::filesystem::copy_file(iniDir + table, folder + table);
+            std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
         QWidget* w = f.open();
         auto* list = part<QComboBox>(w, "ComboBox1");
         list->setCurrentIndex(list->findText(u("2020년도")));
@@ -130,18 +133,18 @@ private slots:
         QCOMPARE(f.yearkind(), std::string("2020"));
         QVERIFY(std::filesystem::exists(folder + "jugan.dbf"));
         QVERIFY(!std::filesystem::exists(folder + "student.dbf"));
-        QCOMPARE(dataDir, folder);
+        QCOMPARE(data::yearContext().dataDir(), folder);
         QVERIFY(f.sys.boxes.empty());
     }
 
     void mainWindowFollowsTheNewYearsSchool()
     {
         testsupport::LoggedInFolder f(2023);
-        ini::Profile(iniDir + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
+        ini::Profile(data::yearContext().iniDir() + "Site.ini").writeString("Shell", "GradeScoreSchool", fromUtf8("가온"));
         const std::string folder = f.prog + "2020data/";
         std::filesystem::create_directories(folder);
         for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf"})
-            std::filesystem::copy_file(iniDir + table, folder + table);
+            std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
         testsupport::editFirstRecord(folder, "school.dbf", {{"SNAME", fromUtf8("가온고등학교")}});
         TMainForm main(TMainForm::Startup::Skip);
         main.show();
@@ -154,7 +157,7 @@ private slots:
         w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(u("2020년도")));
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QVERIFY(f.sys.boxes.empty());
-        QCOMPARE(schoolName, fromUtf8("가온고등학교"));
+        QCOMPARE(data::yearContext().schoolName(), fromUtf8("가온고등학교"));
         QVERIFY(main.menuItem("N87")->isVisible());
         QCOMPARE(main.windowTitle(), u("razoravu-가온고등학교-2020년도"));
     }
@@ -164,7 +167,7 @@ private slots:
         Frame f;
         const std::string folder = f.prog + "2020data/";
         std::filesystem::create_directories(folder);
-        for (const char* table : {"school.dbf", "subname.dbf"}) std::filesystem::copy_file(iniDir + table, folder + table);
+        for (const char* table : {"school.dbf", "subname.dbf"}) std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
         QWidget* w = f.open();
         auto* list = part<QComboBox>(w, "ComboBox1");
         list->setCurrentIndex(list->findText(u("2020년도")));

@@ -6,8 +6,9 @@
 #include "common/globals.h"
 #include "common/settings/profile.h"
 #include "common/text/cp949.h"
-#include "setup/table_layouts.h"
-#include "setup/templates.h"
+#include "data/layouts/table_layouts.h"
+#include "data/layouts/templates.h"
+#include "data/year_context.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
 #include "tools/child_process.h"
@@ -29,9 +30,9 @@ protected:
     void SetUp() override
     {
         globals::resetToProgramLoad();
-        setup::writeProgramFolderTemplates(dir.path());
-        globals::setProgramFolder(dir.path());
-        testsupport::writeBytes(iniDir + "ReaderSet.ini", "[Set]\r\nReader=-1\r\n");
+        data::writeProgramFolderTemplates(dir.path());
+        data::yearContext().setProgramFolder(dir.path());
+        testsupport::writeBytes(data::yearContext().iniDir() + "ReaderSet.ini", "[Set]\r\nReader=-1\r\n");
     }
     void TearDown() override { globals::resetToProgramLoad(); }
 
@@ -56,10 +57,10 @@ TEST_F(ProgramFolder, FirstPreparationCopiesTemplatesAndCarriesLastYearOver)
 {
     // Last year's folder with its own school record and card users.
     std::filesystem::create_directories(yearPath(2025));
-    fileops::copyFile(iniDir + "school.dbf", yearPath(2025, "school.dbf"));
+    fileops::copyFile(data::yearContext().iniDir() + "school.dbf", yearPath(2025, "school.dbf"));
     setFirst(yearPath(2025), "school.dbf", "SNAME", k("지난해고등학교"));
     testsupport::writeBytes(yearPath(2025, "carduser.dbf"), "last year's card users");
-    testsupport::writeBytes(iniDir + "g-file.dbf", "work file");
+    testsupport::writeBytes(data::yearContext().iniDir() + "g-file.dbf", "work file");
 
     shell::PrepareYearDataFolder(2026, true);
 
@@ -74,16 +75,16 @@ TEST_F(ProgramFolder, FirstPreparationCopiesTemplatesAndCarriesLastYearOver)
     EXPECT_FALSE(testsupport::exists(yearPath(2026, "SCHDIR.DBF")));
     EXPECT_FALSE(testsupport::exists(yearPath(2026, "g-file.dbf")));
     EXPECT_FALSE(testsupport::exists(yearPath(2026, "KvWin.ini")));
-    EXPECT_TRUE(testsupport::exists(iniDir + "ReaderSet2025.ini"));
+    EXPECT_TRUE(testsupport::exists(data::yearContext().iniDir() + "ReaderSet2025.ini"));
 }
 
 TEST_F(ProgramFolder, ANewYearFolderGetsTablesAsAReaderSeesThemAndNeverTheLayersOwnFiles)
 {
     // A save into a template died half done; a temporary file is left too.
-    const std::string before = testsupport::readBytes(iniDir + "school.dbf");
+    const std::string before = testsupport::readBytes(data::yearContext().iniDir() + "school.dbf");
     const pid_t child = testsupport::startChild([&] {
         dbf::Table school;
-        school.open(iniDir, "school.dbf");
+        school.open(data::yearContext().iniDir(), "school.dbf");
         school.setCachedUpdates(true);
         school.first();
         school.edit();
@@ -96,7 +97,7 @@ TEST_F(ProgramFolder, ANewYearFolderGetsTablesAsAReaderSeesThemAndNeverTheLayers
         return 0;
     });
     ASSERT_EQ(testsupport::waitChild(child), 42);
-    testsupport::writeBytes(iniDir + ".subname.dbf.tmp-Ab12Cd", "half a copy");
+    testsupport::writeBytes(data::yearContext().iniDir() + ".subname.dbf.tmp-Ab12Cd", "half a copy");
 
     shell::PrepareYearDataFolder(2026, false);
 
@@ -108,18 +109,18 @@ TEST_F(ProgramFolder, ANewYearFolderGetsTablesAsAReaderSeesThemAndNeverTheLayers
 TEST_F(ProgramFolder, WithoutCarryOverTheTemplateSchoolRecordStays)
 {
     std::filesystem::create_directories(yearPath(2025));
-    fileops::copyFile(iniDir + "school.dbf", yearPath(2025, "school.dbf"));
+    fileops::copyFile(data::yearContext().iniDir() + "school.dbf", yearPath(2025, "school.dbf"));
     setFirst(yearPath(2025), "school.dbf", "SNAME", k("지난해고등학교"));
 
     shell::PrepareYearDataFolder(2026, false);
 
-    EXPECT_EQ(testsupport::readBytes(yearPath(2026, "school.dbf")), testsupport::readBytes(iniDir + "school.dbf"));
-    EXPECT_FALSE(testsupport::exists(iniDir + "ReaderSet2025.ini"));
+    EXPECT_EQ(testsupport::readBytes(yearPath(2026, "school.dbf")), testsupport::readBytes(data::yearContext().iniDir() + "school.dbf"));
+    EXPECT_FALSE(testsupport::exists(data::yearContext().iniDir() + "ReaderSet2025.ini"));
 }
 
 TEST_F(ProgramFolder, SkipListIsCaseSensitiveOnTheSourceName)
 {
-    std::filesystem::rename(iniDir + "SCHDIR.DBF", iniDir + "schdir.dbf");
+    std::filesystem::rename(data::yearContext().iniDir() + "SCHDIR.DBF", data::yearContext().iniDir() + "schdir.dbf");
     shell::PrepareYearDataFolder(2026, true);
     EXPECT_TRUE(testsupport::exists(yearPath(2026, "schdir.dbf")));
 }
@@ -142,45 +143,45 @@ TEST_F(ProgramFolder, ExistingFolderOnlyGetsItsMissingDatTables)
 
 TEST_F(ProgramFolder, FallbackCopyAddsOnlyMissingTablesAndNeverOverwrites)
 {
-    processYear = 2026;
+    data::yearContext().setYear(2026);
     shell::setDataDirFromYear();
-    testsupport::writeBytes(dataDir + "student.dbf", "this year's roster");
+    testsupport::writeBytes(data::yearContext().dataDir() + "student.dbf", "this year's roster");
     shell::startupFallbackCopy();
 
-    EXPECT_EQ(testsupport::readBytes(dataDir + "student.dbf"), "this year's roster");
-    EXPECT_TRUE(testsupport::exists(dataDir + "school.dbf"));
-    EXPECT_TRUE(testsupport::exists(dataDir + "SCHDIR.DBF"));   // no skip list here
-    EXPECT_TRUE(testsupport::exists(iniDir + "ReaderSet2025.ini"));
+    EXPECT_EQ(testsupport::readBytes(data::yearContext().dataDir() + "student.dbf"), "this year's roster");
+    EXPECT_TRUE(testsupport::exists(data::yearContext().dataDir() + "school.dbf"));
+    EXPECT_TRUE(testsupport::exists(data::yearContext().dataDir() + "SCHDIR.DBF"));   // no skip list here
+    EXPECT_TRUE(testsupport::exists(data::yearContext().iniDir() + "ReaderSet2025.ini"));
 }
 
 TEST_F(ProgramFolder, FallbackCopyTreatsTableNamesWithoutRegardToCase)
 {
-    processYear = 2026;
+    data::yearContext().setYear(2026);
     shell::setDataDirFromYear();
-    testsupport::writeBytes(dataDir + "STUDENT.DBF", "this year's roster");
+    testsupport::writeBytes(data::yearContext().dataDir() + "STUDENT.DBF", "this year's roster");
     shell::startupFallbackCopy();
-    EXPECT_FALSE(testsupport::exists(dataDir + "student.dbf"));
+    EXPECT_FALSE(testsupport::exists(data::yearContext().dataDir() + "student.dbf"));
 }
 
 TEST_F(ProgramFolder, StartupCleanupsRemoveEmptySubjectsZipTableAndUnderscoreTables)
 {
-    processYear = 2026;
+    data::yearContext().setYear(2026);
     shell::PrepareYearDataFolder(2026, false);
     shell::setDataDirFromYear();
-    dbf::createTable(dataDir + "subname.dbf", setup::subnameFields(),
+    dbf::createTable(data::yearContext().dataDir() + "subname.dbf", data::subnameFields(),
                      {{"1", "1", k("국어"), "1"}, {"1", "1", "", ""}, {"1", "2", "  ", "3"}, {"2", "1", k("수학"), "2"}});
-    testsupport::writeBytes(dataDir + "addrzipcode.dbf", "x");
+    testsupport::writeBytes(data::yearContext().dataDir() + "addrzipcode.dbf", "x");
     for (const char* name : {"_a.DBF", "_b.dbf", "c_d.DBF", "_e.txt"}) testsupport::writeBytes(dir.file(name), "x");
 
     shell::startupCleanups();
 
     dbfcheck_table t;
-    ASSERT_EQ(dbfcheck_open((dataDir + "subname.dbf").c_str(), &t), 0) << t.error;
+    ASSERT_EQ(dbfcheck_open((data::yearContext().dataDir() + "subname.dbf").c_str(), &t), 0) << t.error;
     int live = 0;
     for (unsigned long r = 0; r < t.record_count; ++r) live += dbfcheck_deleted(&t, r) ? 0 : 1;
     dbfcheck_close(&t);
     EXPECT_EQ(live, 2);
-    EXPECT_FALSE(testsupport::exists(dataDir + "addrzipcode.dbf"));
+    EXPECT_FALSE(testsupport::exists(data::yearContext().dataDir() + "addrzipcode.dbf"));
     EXPECT_FALSE(testsupport::exists(dir.file("_a.DBF")));
     EXPECT_FALSE(testsupport::exists(dir.file("_b.dbf")));
     EXPECT_TRUE(testsupport::exists(dir.file("c_d.DBF")));
@@ -189,7 +190,7 @@ TEST_F(ProgramFolder, StartupCleanupsRemoveEmptySubjectsZipTableAndUnderscoreTab
 
 TEST_F(ProgramFolder, StartupCleanupRaisesWhenTheSubjectTableIsMissing)
 {
-    processYear = 2026;
+    data::yearContext().setYear(2026);
     shell::setDataDirFromYear();
     EXPECT_THROW(shell::startupCleanups(), dbf::Error);
 }
@@ -198,10 +199,10 @@ TEST_F(ProgramFolder, CardConfigurationIsRefreshedFromTheMasters)
 {
     testsupport::writeBytes(dir.file("cardconfig.dat"), "new config");
     std::filesystem::remove(dir.file("oricardconfig.dat"));
-    testsupport::writeBytes(iniDir + "oricardconfig.dbf", "old original");
+    testsupport::writeBytes(data::yearContext().iniDir() + "oricardconfig.dbf", "old original");
     shell::refreshCardConfiguration();
-    EXPECT_EQ(testsupport::readBytes(iniDir + "cardconfig.dbf"), "new config");
-    EXPECT_EQ(testsupport::readBytes(iniDir + "oricardconfig.dbf"), "old original");
+    EXPECT_EQ(testsupport::readBytes(data::yearContext().iniDir() + "cardconfig.dbf"), "new config");
+    EXPECT_EQ(testsupport::readBytes(data::yearContext().iniDir() + "oricardconfig.dbf"), "old original");
 }
 
 // ---- school and part settings
@@ -211,7 +212,7 @@ protected:
     void SetUp() override
     {
         ProgramFolder::SetUp();
-        processYear = 2026;
+        data::yearContext().setYear(2026);
         shell::PrepareYearDataFolder(2026, false);
         shell::setDataDirFromYear();
     }
@@ -219,40 +220,40 @@ protected:
 
 TEST_F(StartupSettings, SchoolRecordFillsTheGlobalsTrimmedAndClamped)
 {
-    setFirst(dataDir, "school.dbf", "SNAME", k("가온고등학교   "));
-    setFirst(dataDir, "school.dbf", "CHOIDAE", "25");
-    setFirst(dataDir, "school.dbf", "RTYPE", "4");
-    setFirst(dataDir, "school.dbf", "CTYPE", "62");
-    setFirst(dataDir, "school.dbf", "JUSO", k("부산 어딘가"));
-    ASSERT_TRUE(shell::loadSchoolGlobals());
-    EXPECT_EQ(schoolName, k("가온고등학교"));
-    EXPECT_EQ(maxPartCount, 20);
-    EXPECT_EQ(readerType, 4);
-    EXPECT_EQ(cardType, 62);
-    EXPECT_EQ(schoolAddress.substr(0, k("부산 어딘가").size()), k("부산 어딘가"));
+    setFirst(data::yearContext().dataDir(), "school.dbf", "SNAME", k("가온고등학교   "));
+    setFirst(data::yearContext().dataDir(), "school.dbf", "CHOIDAE", "25");
+    setFirst(data::yearContext().dataDir(), "school.dbf", "RTYPE", "4");
+    setFirst(data::yearContext().dataDir(), "school.dbf", "CTYPE", "62");
+    setFirst(data::yearContext().dataDir(), "school.dbf", "JUSO", k("부산 어딘가"));
+    ASSERT_TRUE(data::yearContext().loadSchool());
+    EXPECT_EQ(data::yearContext().schoolName(), k("가온고등학교"));
+    EXPECT_EQ(data::yearContext().maxPartCount(), 20);
+    EXPECT_EQ(data::yearContext().readerType(), 4);
+    EXPECT_EQ(data::yearContext().cardType(), 62);
+    EXPECT_EQ(data::yearContext().schoolAddress().substr(0, k("부산 어딘가").size()), k("부산 어딘가"));
     EXPECT_EQ(shell::mainCaption(), "razoravu-" + k("가온고등학교") + "-2026" + k("년도"));
 }
 
 TEST_F(StartupSettings, MissingTablesAreReported)
 {
-    std::filesystem::remove(dataDir + "school.dbf");
-    std::filesystem::remove(dataDir + "partname.dbf");
-    EXPECT_FALSE(shell::loadSchoolGlobals());
-    EXPECT_FALSE(shell::loadPartGlobals());
+    std::filesystem::remove(data::yearContext().dataDir() + "school.dbf");
+    std::filesystem::remove(data::yearContext().dataDir() + "partname.dbf");
+    EXPECT_FALSE(data::yearContext().loadSchool());
+    EXPECT_FALSE(data::yearContext().loadParts());
     EXPECT_FALSE(shell::reloadSchoolName());
 }
 
 TEST_F(StartupSettings, DamagedSchoolTableRaises)
 {
-    testsupport::writeBytes(dataDir + "school.dbf", std::string("\x03\x63\x03\x03\xff\xff\x00\x00", 8));
-    EXPECT_THROW(shell::loadSchoolGlobals(), dbf::Error);
+    testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", std::string("\x03\x63\x03\x03\xff\xff\x00\x00", 8));
+    EXPECT_THROW(data::yearContext().loadSchool(), dbf::Error);
 }
 
 TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
 {
-    maxPartCount = 3;
+    data::yearContext().setMaxPartCount(3);
     dbf::Table parts;
-    parts.open(dataDir, "partname.dbf");
+    parts.open(data::yearContext().dataDir(), "partname.dbf");
     for (parts.first(); !parts.eof(); parts.next()) {
         const int p = parts.asInteger("SCODE");
         parts.edit();
@@ -268,17 +269,17 @@ TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
     parts.setString("PARTNAME", "stray");
     parts.post();
     parts.close();
-    partNames[4] = "kept";
+    data::yearContext().setPart({4, "kept", "", {}});
 
-    ASSERT_TRUE(shell::loadPartGlobals());
-    EXPECT_EQ(partNames[1], k("계열1"));
-    EXPECT_EQ(partNames[3], k("계열3"));
-    EXPECT_EQ(partCodes[2], "102");
-    EXPECT_EQ(partClassRanges[2][1][0], 2);
-    EXPECT_EQ(partClassRanges[3][3][1], 13);
-    EXPECT_EQ(partNames[4], "kept");
-    EXPECT_EQ(partNames[0], "");
-    EXPECT_EQ(partClassRanges[4][1][0], 0);
+    ASSERT_TRUE(data::yearContext().loadParts());
+    EXPECT_EQ(data::yearContext().partNames()[1], k("계열1"));
+    EXPECT_EQ(data::yearContext().partNames()[3], k("계열3"));
+    EXPECT_EQ(data::yearContext().partCodes()[2], "102");
+    EXPECT_EQ(data::yearContext().partClassRanges()[2][1].first, 2);
+    EXPECT_EQ(data::yearContext().partClassRanges()[3][3].last, 13);
+    EXPECT_EQ(data::yearContext().partNames()[4], "kept");
+    EXPECT_EQ(data::yearContext().partNames()[0], "");
+    EXPECT_EQ(data::yearContext().partClassRanges()[4][1].first, 0);
 }
 
 TEST_F(StartupSettings, YearFromSettingsOnlyWhenItIsANumber)
@@ -288,10 +289,10 @@ TEST_F(StartupSettings, YearFromSettingsOnlyWhenItIsANumber)
         int year;
     } cases[] = {{"2023", 2023}, {"", 2008}, {"abcd", 2008}, {" 2019 ", 2019}};
     for (const Case& c : cases) {
-        processYear = 2008;
-        ini::Profile(iniDir + "KvWin.ini").writeString("year", "yearkind", c.value);
+        data::yearContext().setYear(2008);
+        ini::Profile(data::yearContext().iniDir() + "KvWin.ini").writeString("year", "yearkind", c.value);
         shell::readYearFromSettings();
-        EXPECT_EQ(processYear, c.year) << c.value;
+        EXPECT_EQ(data::yearContext().processYear(), c.year) << c.value;
     }
 }
 
@@ -302,19 +303,19 @@ TEST_F(StartupSettings, ScanItemsFollowTheReaderSetting)
         bool visible;
     } cases[] = {{"8", false}, {"9", true}, {"12", true}, {"-1", false}, {"x", false}};
     for (const Case& c : cases) {
-        ini::Profile(iniDir + "ReaderSet.ini").writeString("Set", "Reader", c.reader);
+        ini::Profile(data::yearContext().iniDir() + "ReaderSet.ini").writeString("Set", "Reader", c.reader);
         EXPECT_EQ(shell::scanItemsVisible(), c.visible) << c.reader;
     }
 }
 
 TEST_F(StartupSettings, GradeScoreItemMatchesWholeCharactersOnly)
 {
-    schoolName = k("가온고등학교");
+    data::yearContext().setSchoolName(k("가온고등학교"));
     EXPECT_TRUE(shell::gradeScoreItemVisible(k("가온")));
     EXPECT_FALSE(shell::gradeScoreItemVisible(""));
     EXPECT_FALSE(shell::gradeScoreItemVisible(k("나래")));
     // A fragment made of a trail byte and the next lead byte never matches.
-    const std::string bytes = schoolName.substr(1, 2);
+    const std::string bytes = data::yearContext().schoolName().substr(1, 2);
     EXPECT_FALSE(shell::gradeScoreItemVisible(bytes));
 }
 

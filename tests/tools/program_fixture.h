@@ -8,13 +8,13 @@
 #pragma once
 
 #include "common/frame.h"
-#include "common/globals.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/profile.h"
-#include "common/system/scripted_platform.h"
-#include "setup/templates.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
+#include "common/system/scripted_platform.h"
+#include "data/layouts/templates.h"
+#include "data/year_context.h"
 #include "shell/run_state.h"
 #include "shell/shell_windows.h"
 #include "shell/startup.h"
@@ -22,6 +22,9 @@
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
 
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
@@ -29,7 +32,9 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -44,6 +49,30 @@ T* part(QWidget* form, const char* name)
     T* w = form->findChild<T*>(QString::fromLatin1(name));
     if (!w) qFatal("no component %s", name);
     return w;
+}
+
+// The fields of a form that assistive tools do not name by the expected
+// label (the label whose buddy the field is: its "labelled by" relation; a
+// line edit also takes the label's caption as its own name), each as
+// "field: what they read". Empty when every field is named as expected.
+inline QStringList misnamedFields(QWidget* form, std::initializer_list<std::pair<const char*, const char*>> expected)
+{
+    QStringList wrong;
+    for (const auto& [field, name] : expected) {
+        QWidget* w = part<QWidget>(form, field);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QString label = QStringLiteral("(no label)");
+        for (const auto& [other, relation] : a->relations(QAccessible::Label)) {
+            if (!qobject_cast<QLabel*>(other->object())) continue;
+            label = other->text(QAccessible::Name);
+            break;
+        }
+        const QString wanted = QString::fromUtf8(name);
+        if (label != wanted) wrong << QString::fromLatin1(field) + QStringLiteral(" labelled by: ") + label;
+        if (qobject_cast<QLineEdit*>(w) && a->text(QAccessible::Name) != wanted)
+            wrong << QString::fromLatin1(field) + QStringLiteral(" named: ") + a->text(QAccessible::Name);
+    }
+    return wrong;
 }
 
 // What a fresh program folder holds.
@@ -62,10 +91,10 @@ struct ProgramFolder {
     {
         shell::resetRunState();
         if (files == ProgramFiles::Templates)
-            setup::writeProgramFolderTemplates(prog);
+            data::writeProgramFolderTemplates(prog);
         else
             std::filesystem::create_directories(prog + "ini");
-        globals::setProgramFolder(prog);
+        data::yearContext().setProgramFolder(prog);
     }
     ~ProgramFolder()
     {
@@ -76,29 +105,29 @@ struct ProgramFolder {
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     std::string file(const std::string& name) const { return dir.file(name); }
-    ini::KvWin settings() const { return ini::KvWin::inFolder(iniDir); }
+    ini::KvWin settings() const { return ini::KvWin::inFolder(data::yearContext().iniDir()); }
     // The stored processing year, empty when none is stored.
-    std::string yearkind() const { return ini::Profile(iniDir + "KvWin.ini").readString("year", "yearkind"); }
+    std::string yearkind() const { return ini::Profile(data::yearContext().iniDir() + "KvWin.ini").readString("year", "yearkind"); }
 
-    // What a login into `year` leaves: processYear and processYearText set,
-    // the year folder prepared from the templates (dataDir points at it), and
-    // the school and part globals read from it (the templates' tables are
-    // empty, so a test fills school.dbf and partname.dbf first and calls
-    // readSchoolAndParts() again).
+    // What a login into `year` leaves: the processing year set, the year
+    // folder prepared from the templates (dataDir points at it), and the
+    // school and part values of the year context read from it (the
+    // templates' tables are empty, so a test fills school.dbf and
+    // partname.dbf first and calls readSchoolAndParts() again).
     void logIn(int year = 2024)
     {
-        processYear = year;
+        data::yearContext().setYear(year);
         shell::PrepareYearDataFolder(year, false);
         shell::setDataDirFromYear();
         readSchoolAndParts();
     }
     void readSchoolAndParts()
     {
-        shell::loadSchoolGlobals();
-        shell::loadPartGlobals();
+        data::yearContext().loadSchool();
+        data::yearContext().loadParts();
     }
     // A file of the year folder.
-    std::string dataFile(const std::string& name) const { return dataDir + name; }
+    std::string dataFile(const std::string& name) const { return data::yearContext().dataDir() + name; }
 
     std::filesystem::path cwd = std::filesystem::current_path();
     TempDir dir;

@@ -58,6 +58,33 @@ private:
     std::vector<QPointer<QWidget>> fields_;
 };
 
+// The name a field goes by: the caption of the label whose buddy it is,
+// trimmed, without a closing colon; empty when no label names it.
+QString fieldName(const QWidget* field)
+{
+    const QWidget* form = field->window();
+    for (const QLabel* l : form->findChildren<QLabel*>()) {
+        if (l->buddy() != field) continue;
+        QString name = l->text().trimmed();
+        while (name.endsWith(QLatin1Char(':'))) name.chop(1);
+        return name.trimmed();
+    }
+    return {};
+}
+
+// CP949 of a field's text; a character CP949 cannot hold is told with the
+// field's name.
+std::string fieldText(const QWidget* field, const QString& text)
+{
+    try {
+        return txt::fromQString(text);
+    } catch (const txt::EncodingError& e) {
+        const QString name = fieldName(field);
+        if (name.isEmpty()) throw;
+        throw e.at(QStringLiteral("'%1' 칸").arg(name).toStdString());
+    }
+}
+
 }  // namespace
 
 std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
@@ -108,6 +135,13 @@ QLabel* label(QWidget* parent, const char* name, const char* captionUtf8, const 
     return place(new QLabel(u(captionUtf8), parent), name, geometry);
 }
 
+QLabel* label(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry, QWidget* field)
+{
+    QLabel* l = label(parent, name, captionUtf8, geometry);
+    l->setBuddy(field);
+    return l;
+}
+
 QLabel* panel(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry)
 {
     QLabel* p = label(parent, name, captionUtf8, geometry);
@@ -150,8 +184,8 @@ QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, co
 std::string maskedText(const QLineEdit* e)
 {
     const QString vcl = e->property("kitEditMask").toString();
-    if (vcl.isEmpty()) return txt::fromQString(e->text());
-    return txt::fromQString(EditMask::parse(vcl.toStdString()).cellText(e->displayText()));
+    if (vcl.isEmpty()) return fieldText(e, e->text());
+    return fieldText(e, EditMask::parse(vcl.toStdString()).cellText(e->displayText()));
 }
 
 QComboBox* combo(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<const char*> itemsUtf8,
@@ -204,9 +238,9 @@ RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry)
     return place(new RowGrid(parent), name, geometry);
 }
 
-std::string text(const QLineEdit* e) { return txt::fromQString(e->text()); }
+std::string text(const QLineEdit* e) { return fieldText(e, e->text()); }
 void setText(QLineEdit* e, const std::string& cp949) { e->setText(txt::toQString(cp949)); }
-std::string currentText(const QComboBox* c) { return txt::fromQString(c->currentText()); }
+std::string currentText(const QComboBox* c) { return fieldText(c, c->currentText()); }
 void addItem(QComboBox* c, const std::string& cp949) { c->addItem(txt::toQString(cp949)); }
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }

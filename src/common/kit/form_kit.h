@@ -51,6 +51,10 @@ void setBold(QWidget* w, bool bold = true);
 void setHint(QWidget* w, const char* hintUtf8);
 
 QLabel* label(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
+// A label that names a field: the field is the label's buddy, so assistive
+// tools read the caption as the field's name, and a text the field cannot
+// give in CP949 is told with it.
+QLabel* label(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry, QWidget* field);
 // A panel with a caption centred in it (children may be placed on it).
 QLabel* panel(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
 QGroupBox* groupBox(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
@@ -76,7 +80,7 @@ ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
 
 // CP949 text of a line edit / combo box (throws txt::EncodingError for a
-// character CP949 cannot hold), and the reverse.
+// character CP949 cannot hold, naming the field by its label), and the reverse.
 std::string text(const QLineEdit* edit);
 void setText(QLineEdit* edit, const std::string& cp949);
 std::string currentText(const QComboBox* combo);

@@ -184,7 +184,8 @@ public:
         const EditMask mask = grid_->maskFor(index.column(), index.row());
         QString text = mask.empty() ? e->text() : mask.cellText(e->displayText());
         if (auto it = grid_->maxBytes_.find(index.column()); it != grid_->maxBytes_.end() && it->second > 0) {
-            const std::string cut = txt::cutBytes(txt::fromQString(text), static_cast<std::size_t>(it->second));
+            const std::string cut =
+                txt::cutBytes(grid_->cellCp949(index.column(), index.row(), text), static_cast<std::size_t>(it->second));
             text = txt::toQString(cut);
         }
         if (text == index.data(Qt::EditRole).toString()) return;
@@ -434,7 +435,20 @@ QTableWidgetItem* StringGrid::ensureItem(int col, int row)
     return it;
 }
 
-std::string StringGrid::cells(int col, int row) const { return txt::fromQString(cellText(col, row)); }
+std::string StringGrid::cells(int col, int row) const { return cellCp949(col, row, cellText(col, row)); }
+
+std::string StringGrid::cellCp949(int col, int row, const QString& text) const
+{
+    try {
+        return txt::fromQString(text);
+    } catch (const txt::EncodingError& e) {
+        const QString title = fixedRows_ > 0 && row >= fixedRows_ ? cellText(col, 0).trimmed() : QString();
+        const QString column = title.isEmpty() ? QStringLiteral("%1번째 칸").arg(col + 1)
+                                               : QStringLiteral("'%1' 칸").arg(title);
+        const QString place = row >= fixedRows_ ? QStringLiteral("%1번째 줄 ").arg(row - fixedRows_ + 1) + column : column;
+        throw e.at(place.toStdString());
+    }
+}
 
 void StringGrid::setCells(int col, int row, const std::string& cp949) { setCellText(col, row, txt::toQString(cp949)); }
 

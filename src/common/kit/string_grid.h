@@ -79,6 +79,9 @@ public:
     void setFixedCols(int n);
 
     // ---- Cells (column, row), CP949 ----
+    // A character CP949 cannot hold raises txt::EncodingError naming the
+    // cell: its line (counted from the first line under the titles) and its
+    // column's title.
     std::string cells(int col, int row) const;
     void setCells(int col, int row, const std::string& cp949);
     // The same at the widget edge (display and tests).
@@ -185,6 +188,8 @@ private:
     bool handleKey(QKeyEvent* event, bool fromEditor);
     void moveToNextCell();
     EditMask maskFor(int col, int row) const;
+    // CP949 of a text typed into (col, row); an error names the cell.
+    std::string cellCp949(int col, int row, const QString& text) const;
     // The view that keeps the fixed columns in place.
     void syncFixedView();
     void placeFixedView();

@@ -58,7 +58,9 @@ bool KvWin::checkPassword(std::string_view typed) const
     return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;
 }
 
-void KvWin::setPassword(std::string_view password)
+namespace {
+
+std::string passwordHash(std::string_view password)
 {
     if (!isValidPassword(password))
         throw std::invalid_argument("암호는 영문 소문자와 숫자로 1자에서 10자까지 입력하세요.");
@@ -68,7 +70,17 @@ void KvWin::setPassword(std::string_view password)
                               crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         throw std::runtime_error("암호를 저장할 메모리가 부족합니다.");
-    profile_.writeString("PWD", "pwd", hash);
+    return hash;
+}
+
+}  // namespace
+
+void KvWin::setPassword(std::string_view password) { profile_.writeString("PWD", "pwd", passwordHash(password)); }
+
+void KvWin::setUser(std::string_view password, std::string_view name, std::string_view explain)
+{
+    const std::string pwd = password.empty() ? std::string() : passwordHash(password);
+    profile_.writeValues("PWD", {{"pwd", pwd}, {"username", std::string(name)}, {"userexplain", std::string(explain)}});
 }
 
 void KvWin::clearPassword() { profile_.writeString("PWD", "pwd", ""); }

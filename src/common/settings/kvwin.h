@@ -41,6 +41,10 @@ public:
     // Throws std::invalid_argument (Korean message) unless isValidPassword.
     void setPassword(std::string_view password);
     void clearPassword();   // pwd = empty: no password
+    // pwd, username and userexplain in one write of the file, so a failure
+    // leaves all three as they were. An empty password stores none (pwd
+    // empty); any other must pass isValidPassword (std::invalid_argument).
+    void setUser(std::string_view password, std::string_view name, std::string_view explain);
 
     // [PWD] username, userexplain (CP949 text); [Title] wintitle.
     std::string userName() const;

@@ -5,7 +5,8 @@
 // The error display is a message box with the exception's what() as text,
 // the application title as caption, a stop icon and OK. what() is taken as
 // UTF-8 (the program's errors, dbf::Error and txt::EncodingError, carry
-// UTF-8); a what() that is not valid UTF-8 is shown as CP949 bytes.
+// UTF-8) and always shown whole: a character CP949 cannot hold appears as its
+// code point (U+1F600); a what() that is not valid UTF-8 is shown as CP949 bytes.
 // os::ExitRequested (the test double's exit) passes through untouched.
 #pragma once
 

@@ -76,15 +76,29 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp)
     return len;
 }
 
-std::string unmappableMessage(std::string_view utf8, std::size_t pos)
+std::string codePointText(char32_t cp)
 {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8(utf8, pos, cp);
-    if (len == 0) return "입력한 글에 잘못된 문자 코드가 있어 저장할 수 없습니다.";
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-    return "'" + std::string(utf8.substr(pos, len)) + "'(" + code
-           + ") 문자는 저장할 수 없는 문자입니다. 다른 문자로 바꾸어 입력하세요.";
+    return code;
+}
+
+std::string encodingMessage(char32_t cp, std::string_view place)
+{
+    const std::string where = place.empty() ? std::string("입력한 글") : std::string(place);
+    if (cp == 0) return where + "에 잘못된 문자 코드가 있어 저장할 수 없습니다.";
+    return where + "에 저장할 수 없는 문자(" + codePointText(cp) + ")가 있습니다. 다른 문자로 바꾸어 입력하세요.";
+}
+
+bool isUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(s, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
 }
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -109,11 +123,35 @@ bool endsOnBoundary(std::string_view s, std::size_t pos, std::size_t len)
 
 }  // namespace
 
+EncodingError::EncodingError(char32_t codePoint, std::string_view placeUtf8)
+    : std::runtime_error(encodingMessage(codePoint, placeUtf8)), codePoint_(codePoint), made_(true)
+{
+}
+
+EncodingError EncodingError::at(std::string_view placeUtf8) const
+{
+    return made_ ? EncodingError(codePoint_, placeUtf8) : *this;
+}
+
 std::string fromUtf8(std::string_view utf8)
 {
     thread_local Converter conv("CP949", "UTF-8");
     return conv.run(utf8, [&](std::size_t pos, std::string&) -> std::size_t {
-        throw EncodingError(unmappableMessage(utf8, pos));
+        char32_t cp = 0;
+        if (decodeUtf8(utf8, pos, cp) == 0) cp = 0;
+        throw EncodingError(cp, {});
+    });
+}
+
+std::string messageFromUtf8(std::string_view utf8)
+{
+    if (!isUtf8(utf8)) return std::string(utf8);
+    thread_local Converter conv("CP949", "UTF-8");
+    return conv.run(utf8, [&](std::size_t pos, std::string& out) -> std::size_t {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, pos, cp);
+        out += codePointText(cp);
+        return len > 0 ? len : 1;
     });
 }
 

@@ -21,15 +21,33 @@ namespace txt {
 
 // Raised when a text typed by the user has a character that code page 949
 // cannot hold (or is not valid UTF-8). what() is a Korean message in UTF-8
-// (it is shown through Qt), naming the character and its code point.
+// that names the character by its code point ("U+1F600") and never quotes it,
+// so the message itself always converts to code page 949 for display.
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The character (0: the text is not valid UTF-8) and where it was typed,
+    // in UTF-8 ("3번째 줄 '이름' 칸"; empty: "입력한 글").
+    EncodingError(char32_t codePoint, std::string_view placeUtf8);
+
+    bool namesCharacter() const { return made_; }
+    char32_t codePoint() const { return codePoint_; }
+    // The same error told for a place; an error not made from a character
+    // stays as it is.
+    EncodingError at(std::string_view placeUtf8) const;
+
+private:
+    char32_t codePoint_ = 0;
+    bool made_ = false;
 };
 
 // UTF-8 -> CP949. Throws EncodingError (naming the character) when a
 // character has no CP949 form.
 std::string fromUtf8(std::string_view utf8);
+// A message (UTF-8, as errors carry it) as the CP949 a message box takes; it
+// never fails: a character CP949 cannot hold is written as its code point
+// ("U+1F600"), and a text that is not valid UTF-8 is taken as CP949 already.
+std::string messageFromUtf8(std::string_view utf8);
 // CP949 -> UTF-8. Stored bytes are never changed silently: a byte sequence
 // that is not valid CP949 is shown as U+FFFD per bad byte, and the caller keeps
 // the original bytes (U+FFFD itself has no CP949 form, so such a text cannot

@@ -1,0 +1,41 @@
+// The owner of partname.dbf: one row per part number 1..20 with the part's
+// name, its national department code and the first and last class of each
+// grade (layout: data::partnameFields()). Rows come from the template and
+// are only edited in place: a part without a row cannot be stored.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace data {
+
+class YearContext;
+
+struct ClassRange {
+    int first = 0;
+    int last = 0;   // 0: no classes in that grade
+    bool operator==(const ClassRange&) const = default;
+};
+
+struct PartRow {
+    int part = 0;                       // SCODE
+    std::string name;                   // PARTNAME, trimmed (CP949)
+    std::string code;                   // KCODE, trimmed
+    std::array<ClassRange, 3> grades;   // grade 1..3 at index 0..2
+    bool operator==(const PartRow&) const = default;
+};
+
+// Whether the year folder holds partname.dbf (the name's case aside).
+bool partTableExists(const YearContext& year);
+
+// Every live row of partname.dbf in file order. Throws dbf::Error.
+std::vector<PartRow> readPartRows(const YearContext& year);
+
+// Writes each row over the table's row of the same part number (name and
+// code cut to their widths), all or nothing: the file holds either the old
+// rows or the new ones. Rows whose part has no row in the table are
+// skipped; returns how many rows were written. Throws dbf::Error.
+int writePartRows(const YearContext& year, const std::vector<PartRow>& rows);
+
+}  // namespace data

@@ -1,0 +1,176 @@
+#include "data/roster/roster_rows.h"
+
+#include "common/text/cp949.h"
+
+#include <stdexcept>
+
+namespace data {
+namespace {
+
+constexpr std::size_t kOrinumWidth = 8;   // ORINUM C8
+
+// The code list shown in a column, or null for a column of plain text.
+const CodeList* codesOf(int column)
+{
+    switch (column) {
+    case kColStatus: return &statusCodes();
+    case kColSex: return &sexCodes();
+    case kColSkill: return &skillCodes();
+    case kColJob: return &jobCodes();
+    default: return nullptr;
+    }
+}
+
+constexpr int kCodedColumns[] = {kColStatus, kColSex, kColSkill, kColJob};
+
+void showCodeName(std::string& cell, const CodeList& list)
+{
+    if (cell.empty() || list.code(cell) > 0) return;
+    const std::string t = txt::trim(cell);
+    for (int code = 1; code <= list.size(); ++code)
+        if (t == std::to_string(code)) {
+            cell = list.name(code);
+            return;
+        }
+    cell.clear();
+}
+
+bool allDigits(std::string_view s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string rosterNumberLabel(int number)
+{
+    return number < 10 ? "0" + std::to_string(number) : std::to_string(number);
+}
+
+RosterRows emptyRosterRows()
+{
+    RosterRows rows(kRosterPlaces);
+    for (int i = 0; i < kRosterPlaces; ++i) rows[i][kColNumber] = rosterNumberLabel(i + 1);
+    return rows;
+}
+
+RosterRows rosterRowsFromStudents(const std::vector<Student>& students)
+{
+    RosterRows rows = emptyRosterRows();
+    const auto num = [](int n) { return std::to_string(n); };
+    for (const Student& s : students) {
+        if (s.bun < 1 || s.bun > kRosterPlaces) continue;
+        RosterRow& r = rows[s.bun - 1];
+        r[kColName] = s.name;
+        r[kColStatus] = num(s.jaehak);
+        r[kColJumin] = s.jumin;
+        r[kColSex] = num(s.sex);
+        r[kColOrinum] = s.orinum;
+        r[kColSkill] = num(s.skill);
+        r[kColJob] = num(s.job);
+        r[kColSebu] = num(s.sebu);
+        r[kColNeisnum] = s.neisnum;
+        r[kColZip] = s.zip;
+        r[kColJuso] = s.juso;
+        r[kColBohoja] = s.bohoja;
+    }
+    ShowCodeNames(rows);
+    return rows;
+}
+
+void ShowCodeNames(RosterRows& rows)
+{
+    for (RosterRow& r : rows)
+        for (int c : kCodedColumns) showCodeName(r[c], *codesOf(c));
+}
+
+void FillRowDefaults(RosterRows& rows)
+{
+    for (RosterRow& r : rows) {
+        if (r[kColName].empty()) continue;
+        for (int c : {kColStatus, kColSkill, kColJob})
+            if (r[c].empty()) r[c] = "1";
+    }
+}
+
+void prepareRowsForSave(RosterRows& rows)
+{
+    ShowCodeNames(rows);
+    FillRowDefaults(rows);
+    ShowCodeNames(rows);
+}
+
+bool isEmptyMaskedCell(std::string_view cell)
+{
+    for (char c : cell)
+        if (c != ' ' && c != '-' && c != '_') return false;
+    return true;
+}
+
+std::optional<std::string> sexFromJumin(std::string_view jumin)
+{
+    // "######-#######": the digit after the hyphen.
+    if (jumin.size() < 8 || jumin[6] != '-') return std::nullopt;
+    const char d = jumin[7];
+    if (d < '0' || d > '9') return std::nullopt;
+    return std::string((d - '0') % 2 == 1 ? "1" : "2");
+}
+
+std::optional<std::string> nextOrinum(std::string_view above)
+{
+    std::string n = txt::trim(above);
+    if (!allDigits(n))
+        throw std::runtime_error("'" + txt::toUtf8(n) + "'은(는) 올바른 정수가 아닙니다.");
+    std::size_t i = n.size();
+    while (i > 0) {
+        --i;
+        if (n[i] != '9') {
+            ++n[i];
+            break;
+        }
+        n[i] = '0';
+        if (i == 0) n.insert(n.begin(), '1');
+    }
+    if (n.size() > kOrinumWidth) return std::nullopt;
+    return n;
+}
+
+Student studentFromRow(const RosterRow& row)
+{
+    Student s;
+    s.name = row[kColName];
+    s.orinum = row[kColOrinum];
+    s.neisnum = row[kColNeisnum];
+    s.juso = row[kColJuso];
+    s.bohoja = row[kColBohoja];
+    s.sex = sexCodes().code(row[kColSex]);
+    s.jumin = isEmptyMaskedCell(row[kColJumin]) ? std::string() : row[kColJumin];
+    s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : row[kColZip];
+    s.skill = skillCodes().code(row[kColSkill]);
+    s.job = jobCodes().code(row[kColJob]);
+    s.sebu = txt::leadingInt(row[kColSebu]);
+    s.jaehak = statusCodes().code(row[kColStatus]);
+    applyStatusRules(s);
+    return s;
+}
+
+bool SaveClassRoster(const YearContext& year, std::string_view partLabel, std::string_view gradeLabel,
+                     std::string_view classLabel, RosterRows& rows)
+{
+    const int part = txt::leadingInt(partLabel);
+    const int grade = txt::leadingInt(gradeLabel);
+    const int cls = txt::leadingInt(classLabel);
+    if (part <= 0 || grade <= 0 || cls <= 0) return false;
+    prepareRowsForSave(rows);
+    std::vector<Student> places;
+    places.reserve(kRosterPlaces);
+    for (int i = 0; i < kRosterPlaces; ++i)
+        places.push_back(i < static_cast<int>(rows.size()) ? studentFromRow(rows[i]) : Student{});
+    SaveClassStudents(year, part, grade, cls, std::move(places));
+    return true;
+}
+
+}  // namespace data

@@ -1,0 +1,205 @@
+#include "data/roster/student_table.h"
+
+#include "common/dbf/field.h"
+#include "common/dbf/query.h"
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "data/record_binding.h"
+#include "data/year_context.h"
+
+#include <unordered_map>
+
+namespace data {
+namespace {
+
+constexpr const char* kFile = "student.dbf";
+
+const RecordBinding<Student>& binding()
+{
+    static const auto b = RecordBinding<Student>()
+                              .number("SCODE", &Student::scode)
+                              .number("HAK", &Student::hak)
+                              .number("BAN", &Student::ban)
+                              .number("BUN", &Student::bun)
+                              .text("NAME", &Student::name)
+                              .number("JAEHAK", &Student::jaehak)
+                              .text("JUMIN", &Student::jumin)
+                              .number("SEX", &Student::sex)
+                              .number("SKILL", &Student::skill)
+                              .number("JOB", &Student::job)
+                              .number("SEBU", &Student::sebu)
+                              .text("ORINUM", &Student::orinum)
+                              .text("NEISNUM", &Student::neisnum)
+                              .text("ZIP", &Student::zip)
+                              .text("JUSO", &Student::juso)
+                              .text("BOHOJA", &Student::bohoja)
+                              // kept as they are by the roster's save
+                              .text("BIGO", &Student::bigo, Trim::Right, Access::ReadOnly)
+                              .text("GITA", &Student::gita, Trim::Right, Access::ReadOnly);
+    return b;
+}
+
+const std::string& field(int Student::*member) { return binding().name(member); }
+const std::string& field(std::string Student::*member) { return binding().name(member); }
+
+CodeList makeList(std::initializer_list<const char*> utf8)
+{
+    CodeList list;
+    for (const char* n : utf8) list.names.push_back(txt::fromUtf8(n));
+    return list;
+}
+
+dbf::Conditions classWhere(int part, int grade, int cls)
+{
+    return {{field(&Student::scode), dbf::Op::Equal, part},
+            {field(&Student::hak), dbf::Op::Equal, grade},
+            {field(&Student::ban), dbf::Op::Equal, cls}};
+}
+
+dbf::Conditions partWhere(int part, int grade)
+{
+    dbf::Conditions where = {{field(&Student::scode), dbf::Op::Equal, part}};
+    if (grade > 0) where.push_back({field(&Student::hak), dbf::Op::Equal, grade});
+    return where;
+}
+
+}  // namespace
+
+std::string CodeList::name(int code) const
+{
+    return code >= 1 && code <= size() ? names[code - 1] : std::string();
+}
+
+int CodeList::code(std::string_view displayName) const
+{
+    for (int i = 0; i < size(); ++i)
+        if (names[i] == displayName) return i + 1;
+    return 0;
+}
+
+const CodeList& statusCodes()
+{
+    static const CodeList list =
+        makeList({"재학", "전입", "편입학", "재입학", "복학", "휴학", "자퇴", "전출", "유예"});
+    return list;
+}
+
+const CodeList& sexCodes()
+{
+    static const CodeList list = makeList({"남", "여"});
+    return list;
+}
+
+const CodeList& skillCodes()
+{
+    static const CodeList list = makeList({"일반학생", "특기생A", "특기생B", "특기생C", "특기생D", "특기생E"});
+    return list;
+}
+
+const CodeList& jobCodes()
+{
+    static const CodeList list = makeList({"일반학생", "직업반"});
+    return list;
+}
+
+void applyStatusRules(Student& s)
+{
+    if (s.jaehak >= kStatusLeave && s.jaehak <= kStatusTransferredOut) {
+        s.skill = 0;
+        s.job = 0;
+        s.sebu = 0;
+    } else if (s.jaehak == kStatusDeferred) {
+        s.skill = 0;
+    }
+}
+
+std::vector<Student> LoadClassStudents(const YearContext& year, int part, int grade, int cls)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    std::vector<Student> out;
+    for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
+        Student s = fields.read(r);
+        if (s.jaehak <= 0 || s.bun < 1 || s.bun > kRosterPlaces) continue;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<Student> LoadListedStudents(const YearContext& year, int part, int grade, int cls,
+                                        const StudentFilter& filter)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    dbf::Conditions where = classWhere(part, grade, cls);
+    // A blank status differs from no value, so this leaves the empty places out too.
+    where.push_back({field(&Student::jaehak), dbf::Op::NotEqual, 0});
+    const auto bound = [&](int Student::*member, const std::optional<int>& from, const std::optional<int>& to) {
+        if (from) where.push_back({field(member), dbf::Op::GreaterEqual, *from});
+        if (to) where.push_back({field(member), dbf::Op::LessEqual, *to});
+    };
+    bound(&Student::jaehak, filter.statusFrom, filter.statusTo);
+    bound(&Student::skill, filter.skillFrom, filter.skillTo);
+    std::vector<Student> out;
+    for (const dbf::Row& r : dbf::select(t, where, dbf::SelectOptions({field(&Student::bun)})))
+        out.push_back(fields.read(r));
+    return out;
+}
+
+void SaveClassStudents(const YearContext& year, int part, int grade, int cls, std::vector<Student> places)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile);
+    const auto fields = binding().bind(t);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Student& s = places[i];
+        s.scode = part;
+        s.hak = grade;
+        s.ban = cls;
+        s.bun = static_cast<int>(i) + 1;
+    }
+    // Every number of every place is checked against its field before the
+    // first record is written, so a value that does not fit stops the save
+    // with nothing of the class written (texts are cut to their fields,
+    // never refused).
+    for (const Student& s : places) fields.checkNumbers(s);
+
+    // The first record of each number, as a locate by the four key fields finds it.
+    const dbf::FieldRef number = t.fieldRef(field(&Student::bun));
+    std::unordered_map<int, std::uint32_t> existing;
+    for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
+        if (r.isEmpty(number)) continue;
+        const double n = r.number(number);
+        if (n >= 1 && n <= static_cast<double>(places.size()) && n == static_cast<int>(n))
+            existing.emplace(static_cast<int>(n), r.recordIndex());
+    }
+    for (const Student& s : places) {
+        if (auto it = existing.find(s.bun); it != existing.end()) {
+            t.go(it->second);
+            t.edit();
+        } else {
+            t.append();
+        }
+        fields.write(t, s);
+        t.post();
+    }
+}
+
+std::size_t DeleteRosterRecords(const YearContext& year, int part, int grade)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile);
+    return dbf::deleteWhere(t, partWhere(part, grade));
+}
+
+std::size_t ClearRosterAddresses(const YearContext& year, int part, int grade)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile);
+    return dbf::updateWhere(t, partWhere(part, grade),
+                            {{field(&Student::zip), dbf::Value("")}, {field(&Student::juso), dbf::Value("")}});
+}
+
+}  // namespace data

@@ -1,0 +1,142 @@
+// The owner of school.dbf: the one record of the school's identity, its
+// processing settings, rules, award bases and exam names (layout:
+// data::schoolFields()), in the year folder of a year context. Every reader
+// and writer of the table goes through here; nobody else spells its field
+// names.
+//
+// Texts are CP949, read with trailing blanks removed; numbers are read by the
+// leading-digit conversion of the trimmed text (no digits gives 0).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+class YearContext;
+
+inline constexpr int kExamNameCount = 9;   // GOSA1..GOSA9 (GOSA10 is kept, never used)
+inline constexpr int kAwardCount = 4;      // SANG1..SANG4 with their thresholds
+
+struct School {
+    std::string name;            // SNAME
+    std::string speedCode;       // SCODE: line speed code as text, "1".."3"
+    std::string zip;             // ZIP: region code 1..18 as text, "0" none, or an older postal code
+    std::string address;         // JUSO
+    std::string tel;             // TEL
+    std::string principal;       // JANG, without blanks
+    std::string vicePrincipal;   // GAM, without blanks
+    int partCount = 0;           // CHOIDAE
+    int totalMethod = 0;         // BANGSIK: 1 or 2
+    int bg = 0;                  // BG: 1 on, 0 off
+    int sm = 0;                  // SM: 1 on, 0 off
+    int kong = 0, ill = 0, sago = 0, sanggo = 0, mudan = 0, etc = 0;   // absence rules, list A
+    int spc = 0;                 // talent rule A (특기생A), list C
+    int allKong = 0, allIll = 0, allEtc = 0;   // absent from all exams, list B
+    int cardType = 0;            // CTYPE 1..66
+    int readerType = 0;          // RTYPE 1..9
+    int port = 0;                // RPORT 1..4
+    std::array<std::string, kExamNameCount> examNames;   // GOSA1..GOSA9
+    std::array<int, kAwardCount> awardBasis{};           // SANG1..SANG4
+    std::array<int, kAwardCount> awardThreshold{};       // SANG1J..SANG4J
+    std::string bigo;            // BIGO: packed number as text (see Bigo)
+    std::string gita;            // GITA: rounding method code as text
+
+    bool operator==(const School&) const = default;
+};
+
+// Whether the year folder holds school.dbf (the name's case aside).
+bool schoolTableExists(const YearContext& year);
+
+// The first record of school.dbf; std::nullopt when the table has no
+// record. A missing or damaged file throws dbf::Error.
+std::optional<School> readSchool(const YearContext& year);
+
+// The school name alone, trimmed (the caption's re-read on every
+// active-window change); std::nullopt when the table has no record. A missing
+// file throws dbf::Error.
+std::optional<std::string> readSchoolName(const YearContext& year);
+
+// CTYPE of the first record whose SNAME is not empty (the card-reader
+// choosers), 0 when there is none. A missing file throws dbf::Error.
+int readNamedSchoolCardType(const YearContext& year);
+
+// The record of school.dbf open for editing while a window shows it: the
+// window changes `values`, post() writes what differs from the stored record
+// (only those fields, so bytes nobody changed stay as they were). A table
+// without a record gets its record on the first post that changes something.
+class SchoolRecord {
+public:
+    SchoolRecord();
+    ~SchoolRecord();
+    SchoolRecord(SchoolRecord&&) noexcept;
+    SchoolRecord& operator=(SchoolRecord&&) noexcept;
+
+    // Opens school.dbf of the year folder and reads its first record (an
+    // empty table reads as a School of empty values). Throws dbf::Error.
+    void open(const YearContext& year);
+    void close();
+    bool isOpen() const;
+    bool hasRecord() const;   // false for an empty table before the first post
+
+    School values;
+    const School& stored() const;   // as the file holds it since open or the last post
+    bool changed() const { return values != stored(); }
+
+    // Writes the changed fields (appending the record to an empty table).
+    // Throws dbf::Error; then nothing is written and `values` stays.
+    void post();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// CHOIDAE of every record set to count (the parts window's count change, a
+// single update of the table). Returns the number of records changed.
+// Throws dbf::Error.
+std::size_t updateSchoolPartCount(const YearContext& year, int count);
+
+// ---- BIGO -------------------------------------------------------------------
+// value = 10000 x F + 100 x B + C, stored as plain decimal text.
+struct Bigo {
+    bool academic = false;   // F: 인문계고
+    int ruleB = 0;           // talent rule B (특기생B), list C index
+    int ruleC = 0;           // talent rule C (특기생C), list C index
+};
+Bigo unpackBigo(std::string_view text);   // leading-digit reading; a negative value reads as 0
+std::string packBigo(const Bigo& bigo);
+
+// ---- Region and postal code -------------------------------------------------
+inline constexpr int kRegionCount = 18;
+
+// The region list of ZIP (CP949): 0 "선택해주세요", 1..18 the regions.
+const std::vector<std::string>& regionItems();
+
+// The region item of ZIP: 1..18 for a region code, 0 otherwise.
+int regionOfZip(std::string_view zip);
+// True when ZIP holds an older postal code that the school window moves to
+// [screen] zipcode on opening: neither empty, nor "0" (no region), nor a
+// region code 1..18.
+bool zipHoldsPostalCode(std::string_view zip);
+
+// ---- Reading a code back into a list ----------------------------------------
+// CHOIDAE, BANGSIK: item = code - 1 (-1: no choice).
+int itemOfCode(int code);
+// CTYPE, RTYPE, RPORT, GITA: 0 reads as 1.
+int itemOfCodeZeroAsOne(int code);
+// SCODE (line speed): 0 and values above 3 read as 1.
+int itemOfSpeedCode(std::string_view code);
+// GITA held as text: item of its code, 0 or empty reading as 1.
+int itemOfRoundingCode(std::string_view code);
+
+// Names typed into 학교장 and 교감: every blank removed, cut to the field's
+// width (10 and 20 bytes).
+std::string principalForStore(std::string_view typed);
+std::string vicePrincipalForStore(std::string_view typed);
+
+}  // namespace data

@@ -1,0 +1,78 @@
+#include "data/scorefiles/exam_score_file.h"
+
+#include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "data/scorefiles/slot_checks.h"
+
+#include <string_view>
+
+namespace scorefiles {
+namespace {
+
+struct Patch {
+    int cls, number, offset;
+    std::string bytes;
+    bool endsEntry = false;   // the last patch of its entry
+};
+
+}  // namespace
+
+SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, const ClassRange& range,
+                           const std::vector<ExamScoreEntry>& entries)
+{
+    SaveOutcome out;
+    const std::string name = examScoreFileName(key);
+    const auto refuse = [&](std::string message) {
+        out.ok = false;
+        out.message = std::move(message);
+        return out;
+    };
+    if (auto problem = classRangeProblem(range, name)) return refuse(*problem);
+
+    // Every value is formatted and checked before the first byte is written.
+    std::vector<Patch> patches;
+    for (const ExamScoreEntry& e : entries) {
+        if (!hasSlot(range, e.cls, e.number)) {
+            ++out.skippedOutsideRange;
+            continue;
+        }
+        if (e.kind == ExamScoreEntry::Kind::Score) {
+            const auto total = fixedFitting(e.score + 0.00001, exam::kScoreWidth, 4);
+            if (!total)
+                return refuse(misfitMessage(e.cls, e.number, "TSUM", txt::formatFixed(e.score + 0.00001, 0, 4),
+                                            exam::kScoreWidth));
+            patches.push_back({e.cls, e.number, exam::kGEK, *fixedFitting(0.0, exam::kScoreWidth, 4)});
+            patches.push_back({e.cls, e.number, exam::kJU, *total});
+            patches.push_back({e.cls, e.number, exam::kTSUM, *total});
+            patches.push_back({e.cls, e.number, exam::kDAB, "1", true});
+        } else {
+            if (e.absenceCode < 0 || e.absenceCode > 9)
+                return refuse(misfitMessage(e.cls, e.number, "EABS", std::to_string(e.absenceCode), 1));
+            patches.push_back({e.cls, e.number, exam::kEABS, std::to_string(e.absenceCode), true});
+        }
+    }
+
+    const std::string path = dbf::resolvePath(dataDir, name);
+    try {
+        out.created = dbf::CreateSlotFile(path, range.first, range.last, examScoreFields(), kBlankFiller);
+    } catch (const dbf::Error& e) {
+        return refuse(name + " 파일을 만들 수 없습니다. " + e.what());
+    }
+    const auto made = fileClassRange(path, dbf::headerLengthOf(examScoreFields()), dbf::recordLengthOf(examScoreFields()));
+    if (!made || made->first > range.first || made->last < range.last)
+        return refuse(rangeMismatchMessage(name, made, range));
+
+    dbf::SlotFile file;
+    if (!file.open(path, made->first, examScoreFields(), dbf::SlotFile::Mode::Update))
+        return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    for (const Patch& p : patches) {
+        if (!file.patchField(p.cls, p.number, p.offset, p.bytes))
+            return refuse(name + " 파일에 " + studentName(p.cls, p.number) + " 학생의 점수를 쓰지 못했습니다. "
+                          + file.lastError());
+        if (p.endsEntry) ++out.written;
+    }
+    return out;
+}
+
+}  // namespace scorefiles

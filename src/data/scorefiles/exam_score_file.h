@@ -1,0 +1,38 @@
+// The exam score file of one exam, part, grade and subject, as the
+// written-exam import fills it.
+//
+// Per student with a score: GEK "%8.4f" of 0, JU and TSUM "%8.4f" of the
+// score + 0.00001, and "1" in the first byte of DAB; per student with an
+// absence word: EABS, one digit. Every write is a patch of whole fields in
+// place: whatever else a record holds (SIL, EABS of a scored student, the
+// fields the manual windows write) stays as it was.
+#pragma once
+
+#include "data/scorefiles/save_outcome.h"
+#include "data/scorefiles/score_layouts.h"
+
+#include <string>
+#include <vector>
+
+namespace scorefiles {
+
+struct ExamScoreEntry {
+    enum class Kind { Score, Absence };
+    int cls = 0;
+    int number = 0;
+    Kind kind = Kind::Score;
+    double score = 0;      // Kind::Score
+    int absenceCode = 0;   // Kind::Absence: 0..6
+};
+
+// Writes the entries in order into the exam score file of key in dataDir
+// (the year folder), creating it with the records of range when missing.
+// Entries without a record place in range are skipped and counted. Refused,
+// with nothing written: a grade without classes (before any file is made), a
+// value that does not fit its field (naming the student), an existing file
+// made for a range that does not cover range (naming the file and both
+// ranges). A file that cannot be opened for update is reported.
+SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, const ClassRange& range,
+                           const std::vector<ExamScoreEntry>& entries);
+
+}  // namespace scorefiles

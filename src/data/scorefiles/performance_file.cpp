@@ -1,0 +1,126 @@
+#include "data/scorefiles/performance_file.h"
+
+#include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "data/scorefiles/slot_checks.h"
+
+#include <map>
+#include <utility>
+
+namespace scorefiles {
+namespace {
+
+using namespace performance;
+
+struct Patch {
+    int cls, number, offset;
+    std::string bytes;
+    bool endsEntry = false;
+};
+
+}  // namespace
+
+ItemTotals itemTotals(std::string_view items)
+{
+    ItemTotals t;
+    int present = 0;
+    for (int k = 0; k < kItems && static_cast<std::size_t>((k + 1) * kItemWidth) <= items.size(); ++k) {
+        const std::string_view field = items.substr(static_cast<std::size_t>(k * kItemWidth), kItemWidth);
+        if (!dbf::isFieldPresent(field)) continue;
+        t.total += dbf::leadingReal(field);
+        ++present;
+    }
+    t.average = t.total / (present ? present : 1);
+    return t;
+}
+
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& key, const ClassRange& range, int item,
+                                const std::string& itemName, const std::vector<PerformanceEntry>& entries)
+{
+    SaveOutcome out;
+    const std::string name = performanceFileName(key);
+    const auto refuse = [&](std::string message) {
+        out.ok = false;
+        out.message = std::move(message);
+        return out;
+    };
+    if (item < 1 || item > kItems)
+        return refuse("수행평가 항목 위치는 1에서 20 사이여야 합니다 (" + std::to_string(item) + ").");
+    if (auto problem = classRangeProblem(range, name)) return refuse(*problem);
+
+    // Item values first: they do not depend on the file.
+    std::vector<const PerformanceEntry*> inRange;
+    for (const PerformanceEntry& e : entries) {
+        if (!hasSlot(range, e.cls, e.number)) {
+            ++out.skippedOutsideRange;
+            continue;
+        }
+        if (e.score && !fixedFitting(*e.score + 0.0001, kItemWidth, 2))
+            return refuse(misfitMessage(e.cls, e.number, "ITEM" + std::to_string(item),
+                                        txt::formatFixed(*e.score + 0.0001, 0, 2), kItemWidth));
+        inRange.push_back(&e);
+    }
+    std::string nameField = txt::trim(txt::cutBytes(txt::trim(itemName), kItemNameBytes));
+    nameField.resize(kItemNameWidth, ' ');
+
+    const std::string path = dbf::resolvePath(dataDir, name);
+    try {
+        out.created = dbf::CreateSlotFile(path, range.first, range.last, performanceFields(), kBlankFiller);
+    } catch (const dbf::Error& e) {
+        return refuse(name + " 파일을 만들 수 없습니다. " + e.what());
+    }
+    const auto made =
+        fileClassRange(path, dbf::headerLengthOf(performanceFields()), dbf::recordLengthOf(performanceFields()));
+    if (!made || made->first > range.first || made->last < range.last)
+        return refuse(rangeMismatchMessage(name, made, range));
+
+    dbf::SlotFile file;
+    if (!file.open(path, made->first, performanceFields(), dbf::SlotFile::Mode::Update))
+        return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+
+    // The records as they will be, entry after entry, so that the totals
+    // are known (and checked) before the first write.
+    std::map<std::pair<int, int>, std::string> items;   // (class, number) -> 160 bytes of items
+    std::vector<Patch> patches;
+    const std::size_t itemAt = static_cast<std::size_t>((item - 1) * kItemWidth);
+    for (const PerformanceEntry* e : inRange) {
+        const auto at = std::make_pair(e->cls, e->number);
+        auto it = items.find(at);
+        if (it == items.end()) {
+            std::string bytes;
+            if (!file.readField(e->cls, e->number, kITEM1, kItems * kItemWidth, bytes))
+                return refuse(name + " 파일에서 " + studentName(e->cls, e->number) + " 학생의 항목을 읽지 못했습니다. "
+                              + file.lastError());
+            it = items.emplace(at, std::move(bytes)).first;
+        }
+        if (!e->score) {
+            it->second.replace(itemAt, kItemWidth, std::string(kItemWidth, ' '));
+            patches.push_back({e->cls, e->number, itemOffset(item), std::string(kItemWidth, ' '), true});
+            continue;
+        }
+        const std::string value = *fixedFitting(*e->score + 0.0001, kItemWidth, 2);
+        it->second.replace(itemAt, kItemWidth, value);
+        const ItemTotals t = itemTotals(it->second);
+        const auto total = fixedFitting(t.total + 0.0001, kItemWidth, 2);
+        const auto average = fixedFitting(t.average + 0.0001, kItemWidth, 2);
+        if (!total) return refuse(misfitMessage(e->cls, e->number, "CHONG", txt::formatFixed(t.total + 0.0001, 0, 2), kItemWidth));
+        if (!average)
+            return refuse(misfitMessage(e->cls, e->number, "AVER", txt::formatFixed(t.average + 0.0001, 0, 2), kItemWidth));
+        patches.push_back({e->cls, e->number, itemOffset(item), value});
+        patches.push_back({e->cls, e->number, kCHONG, *total + *average, true});
+    }
+
+    for (const Patch& p : patches) {
+        if (!file.patchField(p.cls, p.number, p.offset, p.bytes))
+            return refuse(name + " 파일에 " + studentName(p.cls, p.number) + " 학생의 항목을 쓰지 못했습니다. "
+                          + file.lastError());
+        if (p.endsEntry) ++out.written;
+    }
+    // The name lives in the record of slot item - 1: the file's first class, number item.
+    if (!file.patchField(made->first, item, kITEMNAME, nameField))
+        return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
+    return out;
+}
+
+}  // namespace scorefiles

@@ -1,0 +1,16 @@
+// What a score-file save did, for the import's result report.
+#pragma once
+
+#include <string>
+
+namespace scorefiles {
+
+struct SaveOutcome {
+    bool ok = true;               // false: refused or failed, see message
+    std::string message;          // why (Korean, UTF-8); empty when ok
+    bool created = false;         // a file was made by this save
+    int written = 0;              // records written (students, or records over all files of a save)
+    int skippedOutsideRange = 0;  // students without a record: class outside the range, number not 1..80
+};
+
+}  // namespace scorefiles

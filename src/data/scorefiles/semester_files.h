@@ -1,0 +1,59 @@
+// The semester result files (g-, q- and h-file) of one part, grade and
+// subject, as the semester-grade import fills the results of one class and
+// one semester.
+//
+// Each file is created when missing (NUL filler) and then updated through
+// the table layer: the record whose BAN and BUN equal the class and the
+// number (as whole numbers: class 1 never finds class 10) gets the fields of
+// the semester, assigned as text; every other field and record keeps its
+// bytes. A student without a record (number not 1..80, class outside the
+// range the file was made with) is skipped without a message.
+//   g-file  semester 1: ONEHAB ONEJIB (score) ONEPY (band) GRD13 DONG13 MEM13 (rank, ties, takers)
+//           semester 2: TWOHAB TWOJIB TWOPY GRD23 DONG23 MEM23
+//   q-file  JUMs3 (raw score) TJUMs3 (standard score) AVEs3 STDs3 GRDs3 (rank grade) MEMs3 (takers)
+//   h-file  WHANs (rounded score) OGRDs EGRDs (rank) ODONGs EDONGs (ties) OGIJUNs EGIJUNs (rank grade)
+// Scores, averages and deviations are written in general form with up to 15
+// significant digits (85.5, 72.3), whole numbers in decimal; the table layer
+// stores them in the field's width and decimals.
+#pragma once
+
+#include "data/scorefiles/save_outcome.h"
+#include "data/scorefiles/score_layouts.h"
+
+#include <string>
+#include <vector>
+
+namespace scorefiles {
+
+struct SemesterStudent {
+    int number = 0;
+    double score = 0;          // stored score
+    int band = 0;              // score band 0..5
+    int rank = 0, ties = 0, takers = 0;
+    int rawScore = 0;          // whole raw score
+    int standardScore = 0;     // 0..100
+    double average = 0, deviation = 0;
+    int rankGrade = 0;         // 1..9, 0 for other text
+    int roundedScore = 0;
+};
+
+struct SemesterSave {
+    int part = 1, grade = 1, subject = 0;
+    int semester = 1;          // 1 or 2
+    int cls = 0;               // the class of every student
+    ClassRange range;          // the part's classes for the grade (file creation)
+    std::vector<SemesterStudent> students;
+};
+
+// Creates the three files when missing and writes the students' results, g-
+// then q- then h-file, each file in one commit. written counts the records
+// written over the three files. Refused before any file is made: a grade
+// without classes, a semester other than 1 or 2, a value wider than its
+// field (naming the student and the field).
+SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
+
+// General form of a number: up to 15 significant digits, no exponent, no
+// trailing zeros ("85.5", "72.3", "91").
+std::string generalNumber(double value);
+
+}  // namespace scorefiles

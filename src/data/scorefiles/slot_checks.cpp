@@ -1,0 +1,89 @@
+#include "data/scorefiles/slot_checks.h"
+
+#include "common/dbf/slot_file.h"
+#include "common/text/cp949.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace scorefiles {
+namespace {
+
+std::string rangeText(const ClassRange& r)
+{
+    return std::to_string(r.first) + "반~" + std::to_string(r.last) + "반";
+}
+
+unsigned le(const unsigned char* p, int bytes)
+{
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> classRangeProblem(const ClassRange& range, const std::string& fileName)
+{
+    if (range.first == 0 && range.last == 0)
+        return "이 계열의 이 학년에는 반이 없어(첫 반 0, 끝 반 0) " + fileName
+               + " 파일을 만들지 않았습니다. 계열 설정에서 학년별 반을 확인하세요.";
+    if (range.first > range.last)
+        return "이 계열의 이 학년의 반 범위(첫 반 " + std::to_string(range.first) + ", 끝 반 "
+               + std::to_string(range.last) + ")가 올바르지 않아 " + fileName
+               + " 파일을 만들지 않았습니다. 계열 설정에서 학년별 반을 확인하세요.";
+    return std::nullopt;
+}
+
+bool hasSlot(const ClassRange& range, int cls, int number)
+{
+    return cls >= range.first && cls <= range.last && number >= 1 && number <= dbf::kSlotsPerClass;
+}
+
+std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    const unsigned count = le(head + 4, 4);
+    if (le(head + 8, 2) != static_cast<unsigned>(headerLength) || le(head + 10, 2) != static_cast<unsigned>(recordLength))
+        return std::nullopt;
+    if (count == 0 || count % dbf::kSlotsPerClass != 0) return std::nullopt;
+    char key[5];
+    in.seekg(headerLength);
+    if (!in.read(key, sizeof key)) return std::nullopt;
+    const std::string_view ban(key + 1, 2), bun(key + 3, 2);
+    if (txt::trim(ban).empty() || txt::leadingInt(bun) != 1) return std::nullopt;
+    const int first = txt::leadingInt(ban);
+    return ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
+}
+
+std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
+                                 const ClassRange& current)
+{
+    const std::string made = fileRange ? rangeText(*fileRange) + "으로 만들어져 있어"
+                                       : "반 범위를 알 수 없는 파일이라";
+    return fileName + " 파일은 " + made + " 지금의 반 범위 " + rangeText(current)
+           + "을 담지 못합니다. 아무것도 저장하지 않았습니다.";
+}
+
+std::string studentName(int cls, int number)
+{
+    return std::to_string(cls) + "반 " + std::to_string(number) + "번";
+}
+
+std::string misfitMessage(int cls, int number, std::string_view field, std::string_view valueText, int width)
+{
+    return studentName(cls, number) + " 학생의 " + std::string(field) + " 값 " + txt::toUtf8(valueText) + "이(가) "
+           + std::to_string(width) + "자리 칸에 들어가지 않습니다. 아무것도 저장하지 않았습니다.";
+}
+
+std::optional<std::string> fixedFitting(double value, int width, int decimals)
+{
+    if (!std::isfinite(value)) return std::nullopt;
+    std::string s = txt::formatFixed(value, width, decimals);
+    if (static_cast<int>(s.size()) > width) return std::nullopt;
+    return s;
+}
+
+}  // namespace scorefiles

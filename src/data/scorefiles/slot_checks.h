@@ -1,0 +1,43 @@
+// Checks the score-file writers make before their first write: the class
+// range of the part and grade, the range an existing file was made with, and
+// whether a formatted value fits its field.
+#pragma once
+
+#include "data/scorefiles/score_layouts.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scorefiles {
+
+// A grade without classes (first 0, last 0) or with first > last: the
+// message that refuses the save before any file is made; nullopt when the
+// range is usable.
+std::optional<std::string> classRangeProblem(const ClassRange& range, const std::string& fileName);
+
+// True when the student has a record place in the range: first <= class <=
+// last and 1 <= number <= 80.
+bool hasSlot(const ClassRange& range, int cls, int number);
+
+// The class range a slot file was made with, read from its header (record
+// count) and its first record's BAN. nullopt when the file does not hold a
+// whole number of classes or cannot be read.
+std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength);
+
+// The message refusing a file whose range does not cover the current one.
+std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
+                                 const ClassRange& current);
+
+// "3반 15번"
+std::string studentName(int cls, int number);
+
+// A value that does not fit its field: "3반 15번 학생의 TSUM 값 1000.0000이(가)
+// 8자리 칸에 들어가지 않아 ..." (value text in CP949 or ASCII).
+std::string misfitMessage(int cls, int number, std::string_view field, std::string_view valueText, int width);
+
+// printf "%<width>.<decimals>f" of value, or nullopt when the text is wider
+// than width or the value is not a finite number.
+std::optional<std::string> fixedFitting(double value, int width, int decimals);
+
+}  // namespace scorefiles

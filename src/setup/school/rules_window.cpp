@@ -1,0 +1,222 @@
+#include "setup/school/rules_window.h"
+
+#include "common/kit/form_kit.h"
+#include "common/settings/kvwin.h"
+#include "common/system/guard.h"
+#include "common/text/cp949.h"
+#include "data/year_context.h"
+#include "setup/close_question.h"
+#include "setup/list_boxes.h"
+#include "setup/school/school_lists.h"
+#include "setup/window_shape.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <string_view>
+
+namespace {
+
+int gRuleD = 0;
+int gRuleE = 0;
+
+using kit::u;
+
+
+
+struct Place {
+    const char* component;
+    QRect label, box;
+};
+
+// Where the boxes of the rules table stand, in its order.
+const Place kRulePlaces[] = {
+    {"ComboBox3", {10, 28, 110, 22}, {125, 26, 200, 24}},     {"ComboBox2", {10, 58, 110, 22}, {125, 56, 200, 24}},
+    {"ComboBox1", {10, 88, 110, 22}, {125, 86, 200, 24}},     {"ComboBox15", {10, 118, 110, 22}, {125, 116, 200, 24}},
+    {"ComboBox4", {10, 148, 110, 22}, {125, 146, 200, 24}},   {"ComboBox13", {10, 178, 110, 22}, {125, 176, 200, 24}},
+    {"ComboBox5", {8, 24, 58, 22}, {68, 22, 356, 24}},         {"ComboBox8", {10, 218, 110, 22}, {125, 216, 200, 24}},
+    {"ComboBox9", {10, 248, 110, 22}, {125, 246, 200, 24}},   {"ComboBox6", {10, 278, 110, 22}, {125, 276, 200, 24}},
+    {"ComboBox10", {10, 28, 90, 22}, {105, 26, 190, 24}},     {"ComboBox11", {10, 58, 90, 22}, {105, 56, 190, 24}},
+    {"ComboBox12", {10, 88, 90, 22}, {105, 86, 190, 24}},     {"ComboBox14", {10, 118, 90, 22}, {105, 116, 190, 24}},
+};
+
+constexpr int kFormThresholds[4] = {5, 90, 10, 10};
+
+}  // namespace
+
+namespace setup {
+int talentRuleD() { return gRuleD; }
+int talentRuleE() { return gRuleE; }
+void resetRulesWindowValues() { gRuleD = gRuleE = 0; }
+}  // namespace setup
+
+Tchuriruleform::Tchuriruleform(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+
+Tchuriruleform::~Tchuriruleform() = default;
+
+void Tchuriruleform::buildForm()
+{
+    setObjectName(QStringLiteral("churiruleform"));
+    setWindowTitle(u("처리기준 및 고사명칭 설정작업"));
+    resize(1000, 640);
+
+    auto* rules = kit::groupBox(this, "GroupBox1", "특기생처리 및 결시처리기준", {10, 10, 765, 370});
+    auto* awards = kit::groupBox(this, "GroupBox2", "상장수여 기준", {10, 390, 420, 160});
+    auto* talents = kit::groupBox(rules, "GroupBox4", "특기생 처리기준", {330, 4, 432, 176});
+    const auto& table = setup::ruleBoxes();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const setup::RuleBox& r = table[i];
+        const Place& p = kRulePlaces[i];
+        QWidget* group = r.award >= 0 ? awards : std::string_view(r.component) == "ComboBox5" ? talents : rules;
+        QComboBox* box = kit::combo(group, r.component, p.box);
+        kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label, box);
+        setup::fillList(box, setup::ruleListItems(r.list));
+        ruleBoxes.push_back(box);
+        connect(box, &QComboBox::activated, this, os::guard([this, i](int) { ruleBoxChange(i); }));
+    }
+    ComboBox7 = kit::combo(talents, "ComboBox7", {68, 52, 356, 24});
+    kit::label(talents, "Label7", "특기생B", {8, 54, 58, 22}, ComboBox7);
+    ComboBox16 = kit::combo(talents, "ComboBox16", {68, 82, 356, 24});
+    kit::label(talents, "Label8", "특기생C", {8, 84, 58, 22}, ComboBox16);
+    ComboBox17 = kit::combo(talents, "ComboBox17", {68, 112, 356, 24});
+    kit::label(talents, "Label9", "특기생D", {8, 114, 58, 22}, ComboBox17);
+    ComboBox18 = kit::combo(talents, "ComboBox18", {68, 142, 356, 24});
+    kit::label(talents, "Label10", "특기생E", {8, 144, 58, 22}, ComboBox18);
+    for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) setup::fillList(box, setup::talentRuleItems());
+    connect(ComboBox7, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
+    connect(ComboBox16, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
+    connect(ComboBox17, &QComboBox::activated, this, os::guard([this](int) { ComboBox17Change(); }));
+    connect(ComboBox18, &QComboBox::activated, this, os::guard([this](int) { ComboBox18Change(); }));
+    CheckBox1 = kit::checkBox(rules, "CheckBox1", "병결,공결 인정점부여시 계열평균 비교값 곱함", {10, 310, 330, 22});
+    kit::label(rules, "Label11", "인정점X(결시고사계열평균/비교고사계열평균)", {30, 334, 320, 20});
+    CheckBox2 = kit::checkBox(rules, "CheckBox2", "사고결,미인정을 평소의 고사에서 처리함", {345, 310, 330, 22});
+    connect(CheckBox1, &QCheckBox::clicked, this, os::guard([this](bool) { CheckBox1Click(); }));
+    connect(CheckBox2, &QCheckBox::clicked, this, os::guard([this](bool) { CheckBox2Click(); }));
+
+    for (int a = 0; a < 4; ++a) {
+        // Typed text is taken as the award's entry cuts it, so the box itself
+        // lets three digits through.
+        CSpinEdit[a] = kit::spinEdit(awards, ("CSpinEdit" + std::to_string(a + 1)).c_str(), {300, 26 + 30 * a, 60, 24},
+                                     0, 999, kFormThresholds[a]);
+        kit::label(awards, ("LabelJ" + std::to_string(a + 1)).c_str(), "%(점)", {365, 28 + 30 * a, 50, 22});
+        connect(CSpinEdit[a], &QSpinBox::textChanged, this, os::guard([this, a](const QString&) { CSpinEditChange(a); }));
+    }
+
+    auto* exams = kit::groupBox(this, "GroupBox3", "고사명칭 설정(인쇄시)", {440, 390, 550, 200});
+    const auto& labels = setup::examLabels();
+    for (int e = 0; e < data::kExamNameCount; ++e) {
+        const QRect lab(10 + (e / 5) * 270, 26 + (e % 5) * 32, 100, 22);
+        Edit[e] = kit::edit(exams, ("Edit" + std::to_string(e + 1)).c_str(), lab.translated(105, -2).adjusted(0, 0, 50, 2));
+        QLabel* l = kit::label(exams, ("LabelE" + std::to_string(e + 1)).c_str(), "", lab, Edit[e]);
+        l->setText(txt::toQString(labels[e]));
+        kit::setText(Edit[e], labels[e]);
+        connect(Edit[e], &QLineEdit::textChanged, this, os::guard([this, e](const QString&) { EditChange(e); }));
+    }
+
+    SpeedButton2 = kit::button(this, "SpeedButton2", "저장", {780, 20, 100, 40}, "저장하기");
+    SpeedButton1 = kit::button(this, "SpeedButton1", "닫기", {890, 20, 100, 40}, "작업종료");
+    kit::button(this, "SpeedButton3", "도움", {780, 70, 100, 40})->hide();
+    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
+}
+
+void Tchuriruleform::FormCreate()
+{
+    record_.open(data::yearContext());
+    const data::School s = record_.values;
+    const auto& table = setup::ruleBoxes();
+    for (std::size_t i = 0; i < table.size(); ++i) setup::selectItem(ruleBoxes[i], setup::ruleValue(s, table[i]));
+    const data::Bigo bigo = data::unpackBigo(s.bigo);
+    setup::selectItem(ComboBox7, bigo.ruleB);
+    setup::selectItem(ComboBox16, bigo.ruleC);
+    CheckBox1->setChecked(s.bg != 0);
+    CheckBox2->setChecked(s.sm != 0);
+    for (int a = 0; a < data::kAwardCount; ++a) {
+        const QSignalBlocker quiet(CSpinEdit[a]);
+        CSpinEdit[a]->setValue(s.awardThreshold[a]);
+    }
+    for (int a = 0; a < data::kAwardCount; ++a) CSpinEditChange(a);   // writes the same value back
+    for (int e = 0; e < data::kExamNameCount; ++e) kit::setText(Edit[e], s.examNames[e]);
+
+    const ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
+    if (auto d = kv.spcdType()) gRuleD = *d;
+    if (auto e = kv.spceType()) gRuleE = *e;
+    setup::selectItem(ComboBox17, gRuleD);
+    setup::selectItem(ComboBox18, gRuleE);
+}
+
+void Tchuriruleform::ruleBoxChange(std::size_t box)
+{
+    setup::ruleValue(record_.values, setup::ruleBoxes()[box]) = ruleBoxes[box]->currentIndex();
+}
+
+void Tchuriruleform::ComboBox7Change()
+{
+    data::Bigo b = data::unpackBigo(record_.values.bigo);
+    // A list without a choice keeps its part.
+    if (ComboBox7->currentIndex() >= 0) b.ruleB = ComboBox7->currentIndex();
+    if (ComboBox16->currentIndex() >= 0) b.ruleC = ComboBox16->currentIndex();
+    record_.values.bigo = data::packBigo(b);
+}
+
+void Tchuriruleform::CheckBox1Click() { record_.values.bg = CheckBox1->isChecked() ? 1 : 0; }
+void Tchuriruleform::CheckBox2Click() { record_.values.sm = CheckBox2->isChecked() ? 1 : 0; }
+
+void Tchuriruleform::CSpinEditChange(int award)
+{
+    const int value = setup::awardThresholdFromText(award, txt::fromQString(CSpinEdit[award]->text()));
+    if (CSpinEdit[award]->value() != value) {
+        const QSignalBlocker quiet(CSpinEdit[award]);
+        CSpinEdit[award]->setValue(value);
+    }
+    record_.values.awardThreshold[award] = value;
+}
+
+void Tchuriruleform::EditChange(int exam) { record_.values.examNames[exam] = txt::trim(kit::text(Edit[exam])); }
+
+void Tchuriruleform::ComboBox17Change() { gRuleD = ComboBox17->currentIndex(); }
+void Tchuriruleform::ComboBox18Change() { gRuleE = ComboBox18->currentIndex(); }
+
+void Tchuriruleform::storeTalentRules()
+{
+    ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
+    kv.setSpcdType(gRuleD);
+    kv.setSpceType(gRuleE);
+}
+
+void Tchuriruleform::SpeedButton2Click()
+{
+    storeTalentRules();
+    record_.post();
+    record_.close();
+    kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
+    record_.open(data::yearContext());
+}
+
+void Tchuriruleform::saveAsClose()
+{
+    record_.post();   // the table stays open until the window goes
+    storeTalentRules();
+}
+
+void Tchuriruleform::SpeedButton1Click() { close(); }
+
+void Tchuriruleform::FormCloseQuery(bool& canClose)
+{
+    // 닫기 and the end of the program both store what the window holds.
+    canClose = setup::storeOrAskToClose([this] { saveAsClose(); });
+}
+
+void Tchuriruleform::FormActivate()
+{
+    if (!shaped_) {
+        shaped_ = true;
+        setup::shapeWithoutSystemButtons(this, true);
+    }
+}

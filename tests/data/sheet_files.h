@@ -1,0 +1,48 @@
+// Spreadsheets for the tests, written by the generator beside the tests'
+// tools (tests/tools/make_sheet.py: python3-xlwt for .xls, python3-openpyxl
+// for .xlsx, an HTML table), and converted by gnumeric's ssconvert.
+//
+// A sheet is given as JSON rows: a cell is null, a number, a text (UTF-8) or
+// {"date": "YYYY-MM-DD"}.
+#pragma once
+
+#include "data/sheet/converter_runner.h"
+#include "tools/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sheettest {
+
+inline const char* kPython = "/usr/bin/python3";
+inline const char* kSsconvert = "/usr/bin/ssconvert";
+inline const char* kSoffice = "/usr/bin/soffice";
+
+// Writes rowsJson (the JSON array of rows) as format ("xls", "xlsx", "html")
+// to path. Fails the test when the generator fails.
+inline void writeSheet(const std::string& format, const std::string& path, const std::string& rowsJson)
+{
+    const std::string spec = path + ".json";
+    testsupport::writeBytes(spec, "{\"rows\": " + rowsJson + "}");
+    sheet::ProcessRunner runner;
+    sheet::ConverterRun run;
+    run.program = kPython;
+    run.args = {testsupport::testsSourceDir() + "/tools/make_sheet.py", format, path, spec};
+    const sheet::ConverterExit e = runner.run(run);
+    ASSERT_TRUE(e.succeeded()) << "make_sheet.py " << format << ": " << e.error << " status " << e.status;
+    std::filesystem::remove(spec);
+}
+
+// ssconvert's own conversion of a sheet file to .xls (BIFF8).
+inline void ssconvertToXls(const std::string& from, const std::string& to)
+{
+    sheet::ProcessRunner runner;
+    sheet::ConverterRun run;
+    run.program = kSsconvert;
+    run.args = {"--export-type=Gnumeric_Excel:excel_biff8", from, to};
+    const sheet::ConverterExit e = runner.run(run);
+    ASSERT_TRUE(e.succeeded()) << "ssconvert: " << e.error << " status " << e.status;
+}
+
+}  // namespace sheettest

@@ -1,0 +1,114 @@
+// The printed tie-break rule table on paper: the document of a stored rule
+// written as PDF, whose text (read back with pdftotext) shows the criteria
+// under their rank headings.
+#include "tiebreak/tie_rule_report.h"
+
+#include "common/report/render.h"
+#include "data/tiebreak/tie_fixture.h"
+#include "data/tiebreak/tie_rule_table.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace tiebreak;
+using tietest::k;
+
+namespace {
+
+// The PDF's text with its layout kept, one string per line.
+QStringList pdfLines(const std::string& path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return {QStringLiteral("pdftotext (poppler-utils) is not installed")};
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // The Korean font's blank glyph comes back as a control character.
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n')) c = QLatin1Char(' ');
+    return text.split(QLatin1Char('\n'));
+}
+
+// The positions of the words in the line, -1 for a word that is missing or
+// out of order.
+std::vector<qsizetype> positions(const QString& line, const QStringList& words)
+{
+    std::vector<qsizetype> out;
+    qsizetype from = 0;
+    for (const QString& w : words) {
+        const qsizetype at = line.indexOf(w, from);
+        out.push_back(at);
+        if (at < 0) break;
+        from = at + w.size();
+    }
+    return out;
+}
+
+QString lineWith(const QStringList& lines, const QString& word)
+{
+    for (const QString& l : lines)
+        if (l.contains(word)) return l;
+    return {};
+}
+
+}  // namespace
+
+class TestTieRuleReportPdf : public QObject {
+    Q_OBJECT
+private slots:
+    void criteriaStandUnderTheirRanks()
+    {
+        tietest::Year year;
+        year.writeSubjects({{"1", "1", "수학", "2", "1", "1", "1"}, {"1", "1", "국어", "5", "2", "1", "1"}});
+        QVERIFY(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+        TieRule r;   // scheme 2 first, then scheme 1
+        r.step2 = 1;
+        r.step1 = 2;
+        r.jmal = 1;
+        r.jmidl = 2;
+        r.su[0] = 3;
+        r.jipil = 1;
+        r.suhang = 2;
+        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 2}, r).ok());
+        TieRule marked = r;
+        marked.allnot = 1;
+        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 5}, marked).ok());
+
+        TieReportSelection s;
+        s.folder = year.folder();
+        s.year = 2024;
+        s.partName = k("인문과정");
+        s.part = 1;
+        s.grade = 1;
+        s.subjects = LoadTieSubjects(year.folder(), 1, 1, 1);
+        const std::string pdf = year.file("rules.pdf");
+        report::writePdf(BuildTieRuleReport(s), pdf);
+
+        const QStringList lines = pdfLines(pdf);
+        QVERIFY2(!lineWith(lines, QStringLiteral("2024학년도 인문과정 1학년 동점자 처리 기준표")).isEmpty(),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString heading = lineWith(lines, QStringLiteral("1순위"));
+        const QString rule = lineWith(lines, QStringLiteral("수학"));
+        const std::vector<qsizetype> ranks =
+            positions(heading, {QStringLiteral("과목명"), QStringLiteral("1순위"), QStringLiteral("2순위"),
+                                QStringLiteral("3순위"), QStringLiteral("4순위"), QStringLiteral("5순위"),
+                                QStringLiteral("6순위")});
+        const std::vector<qsizetype> items =
+            positions(rule, {QStringLiteral("수학"), QStringLiteral("기말지필"), QStringLiteral("중간지필"),
+                             QStringLiteral("수행1"), QStringLiteral("지필고사"), QStringLiteral("수행영역")});
+        QCOMPARE(ranks.size(), std::size_t(7));
+        QCOMPARE(items.size(), std::size_t(6));
+        for (std::size_t i = 0; i < items.size(); ++i) QVERIFY2(ranks[i] >= 0 && items[i] >= 0, qPrintable(heading + "\n" + rule));
+        // Each criterion starts before the next rank's heading: it stands in its own column.
+        for (std::size_t i = 1; i < items.size(); ++i)
+            QVERIFY2(items[i] < ranks[i + 1], qPrintable(heading + QLatin1Char('\n') + rule));
+        // Nothing after the fifth criterion on that line.
+        QCOMPARE(rule.mid(items[5] + 4).trimmed(), QString());
+        QVERIFY(lineWith(lines, QStringLiteral("국어")).contains(QStringLiteral("미적용")));
+    }
+};
+
+QTEST_MAIN(TestTieRuleReportPdf)
+#include "tst_tie_rule_report_pdf.moc"
