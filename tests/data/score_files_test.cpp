@@ -6,6 +6,7 @@
 #include "score_file_fixture.h"
 
 #include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
 #include "common/text/cp949.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,23 @@ TEST(ExamScoreWriter, FileMadeForAnotherClassRange)
 }
 
 // ---- Performance item file ----------------------------------------------------------
+
+TEST(ScoreWriters, ASaveIsOnDiskByOneSyncWhenItReportsDone)
+{
+    testsupport::TempDir year;
+    ASSERT_TRUE(SaveExamScores(year.path(), {2, 1, 3, 12}, {1, 6}, {score(4, 9, 85)}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 1, txt::fromUtf8("논술"), {{2, 5, 90.0}}).ok);
+    int syncs = 0;
+    dbf::Table::setFaultHook([&](std::string_view step) { syncs += step == "sync"; });
+    const bool exam = SaveExamScores(year.path(), {2, 1, 3, 12}, {1, 6}, {score(4, 9, 70), score(4, 10, 75)}).ok;
+    const int examSyncs = syncs;
+    const bool performance =
+        SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 2, txt::fromUtf8("발표"), {{2, 5, 85.5}, {2, 6, 80.0}}).ok;
+    dbf::Table::setFaultHook({});
+    EXPECT_TRUE(exam && performance);
+    EXPECT_EQ(examSyncs, 1);
+    EXPECT_EQ(syncs, 2);
+}
 
 TEST(PerformanceWriter, ItemOffsetNameOffsetAndTotals)
 {

@@ -72,6 +72,7 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
                           + file.lastError());
         if (p.endsEntry) ++out.written;
     }
+    if (!file.flush()) return refuse(name + " 파일을 디스크에 기록하지 못했습니다. " + file.lastError());
     return out;
 }
 

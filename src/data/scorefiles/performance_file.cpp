@@ -120,6 +120,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     // The name lives in the record of slot item - 1: the file's first class, number item.
     if (!file.patchField(made->first, item, kITEMNAME, nameField))
         return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
+    if (!file.flush()) return refuse(name + " 파일을 디스크에 기록하지 못했습니다. " + file.lastError());
     return out;
 }
 
