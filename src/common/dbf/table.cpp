@@ -451,6 +451,8 @@ struct Table::Impl {
     std::uint32_t batchDiskCount = 0;        // the count on disk when the batch began
     std::map<std::uint32_t, Queued> batchRecords;   // records changed in place
     std::string batchAppends;                // records appended, in order (the count follows them)
+    std::string batchWindow;                 // records read from the file for the posts' checks
+    std::uint64_t batchWindowAt = 0;
     bool batchEndMark = false;               // an end-of-file byte stood after the records
 
     ~Impl() { closeFd(); }
@@ -815,8 +817,8 @@ struct Table::Impl {
                 // Refused now when another program changed it; checked again
                 // right before it is written.
                 const auto queued = batchRecords.find(i);
-                checkRecordsOnDisk(queued == batchRecords.end() ? recordAt(i) : std::string_view(queued->second.before),
-                                   batchDiskCount, i, 1);
+                if (batchRecordOnDisk(i) != (queued == batchRecords.end() ? recordAt(i) : std::string_view(queued->second.before)))
+                    throw Error(kChangedByAnotherProgram);
                 io::fault("post");
                 if (queued == batchRecords.end()) batchRecords.emplace(i, Queued{std::string(recordAt(i)), std::string(bytes)});
                 else queued->second.after = bytes;
@@ -880,6 +882,7 @@ struct Table::Impl {
                 batchDiskCount = n;
                 batchRecords.clear();
                 batchAppends.clear();
+                batchWindow.clear();
                 batchEndMark = readUpTo(1, recordOffset(n)) == "\x1A";
             } catch (...) {
                 io::unlock(fd);
@@ -889,6 +892,21 @@ struct Table::Impl {
             batchDepth = 0;
             throw;
         }
+    }
+
+    // Record i of the file as the batch reads it: records are read some
+    // thirty kilobytes at a time (a class's records with one read).
+    std::string_view batchRecordOnDisk(std::uint32_t i)
+    {
+        const std::uint64_t at = recordOffset(i);
+        if (at < batchWindowAt || at + recordLength() > batchWindowAt + batchWindow.size()) {
+            const std::uint64_t end = recordOffset(batchDiskCount);
+            const std::uint64_t want = std::max<std::uint64_t>(recordLength(), 32768 / recordLength() * recordLength());
+            batchWindowAt = at;
+            readUpTo(batchWindow, static_cast<std::size_t>(std::min(want, end - at)), at);
+            if (batchWindow.size() < recordLength()) return {};
+        }
+        return std::string_view(batchWindow).substr(static_cast<std::size_t>(at - batchWindowAt), recordLength());
     }
 
     // Reads the records [count(), n) another writer appended (under the lock).
@@ -921,6 +939,7 @@ struct Table::Impl {
             {
                 t.batchRecords.clear();
                 t.batchAppends.clear();
+                t.batchWindow.clear();
                 io::unlock(t.fd);
             }
         } unlock{*this};

@@ -318,9 +318,10 @@ private:
 
 // A run of straight writes (a class save, a pass of an import) under one
 // lock: begun by the constructor (the exclusive lock, the file's identity
-// and journal checked, the header read once). Each post then reads its
-// record (it must still hold what the table read, or the post is refused)
-// and keeps the write; finish() checks the records once more and writes
+// and journal checked, the header read once). Each post then checks its
+// record in the file (it must still hold what the table read, or the post
+// is refused; records are read some thirty kilobytes at a time) and keeps
+// the write; finish() checks the records once more and writes
 // them, records next to each other in one go (nothing, when another program
 // changed one of them meanwhile), appends the new records after the records
 // the file holds, puts them on disk, then their count, on disk too, and
