@@ -396,6 +396,9 @@ int main(int argc, char** argv)
     ratio("ratio to no lock", "uncached post", "PostLocked", "PostUnlocked");
     ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead");
     ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass");
+    // The register import (register_bench.cpp).
+    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead");
+    ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable");
     benchmark::Shutdown();
     return 0;
 }
