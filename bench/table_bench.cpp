@@ -399,6 +399,10 @@ int main(int argc, char** argv)
     // The register import (register_bench.cpp).
     ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead");
     ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable");
+    // The written-exam import (written_exam_bench.cpp).
+    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport");
+    ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave",
+          "BareInPlaceExamWrites");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,8 @@ namespace imports {
 inline constexpr int kBoxOk = 0;               // OK, no icon
 inline constexpr int kBoxStop = 16;            // OK with the stop icon
 inline constexpr int kBoxYesNoQuestion = 36;   // Yes / No with the question icon
+inline constexpr int kBoxYesNo = 4;            // Yes / No, no icon
+inline constexpr int kBoxExclamation = 48;     // OK with the exclamation icon
 
 struct Notice {
     // A plain message (OK only, no icon, the program's title as caption:
