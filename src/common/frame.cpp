@@ -167,7 +167,7 @@ SaveAnswer askSaveChanges(int flags, const std::string& captionCp949)
 }
 
 SaveRefused::SaveRefused(std::string textCp949, int icon)
-    : std::runtime_error("save refused"), text_(std::move(textCp949)), icon_(icon)
+    : std::runtime_error(txt::toUtf8(textCp949)), text_(std::move(textCp949)), icon_(icon)
 {
 }
 

@@ -152,7 +152,8 @@ SaveAnswer askSaveChanges(int flags, const std::string& captionCp949 = {});
 
 // A save that does not go ahead for a reason the user can mend (a row that
 // is not complete, ...), as opposed to a failure of the files. The text is
-// CP949 and says what to mend; the icon goes with it when a close asks
+// CP949 and says what to mend (what() holds it in UTF-8, so the handler
+// guard shows it readably); the icon goes with it when a close asks
 // whether to close without saving.
 class SaveRefused : public std::runtime_error {
 public:

@@ -905,8 +905,15 @@ void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int 
     setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < rowCount(); ++r) {
         const auto& texts = lines[static_cast<std::size_t>(r)];
-        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c)
-            setItem(r, c, new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)])));
+        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c) {
+            auto* it = new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)]));
+            if (coloured_) {
+                it->setBackground(c % 2 ? kOddColumn : kEvenColumn);
+                it->setForeground(Qt::black);
+                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
+            setItem(r, c, it);
+        }
     }
     if (current >= 0 && current < rowCount())
         setCurrentCell(current, 0);

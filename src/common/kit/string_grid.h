@@ -276,9 +276,16 @@ public:
     void setLines(const std::vector<std::vector<std::string>>& lines, int current);
     // The text shown in a cell (CP949).
     std::string cells(int col, int line) const;
+    // The coloured look of the grids that draw their own cells: 0xFEFEF1 in
+    // odd columns and 0xFDE8C1 in even ones (0xBBGGRR), black text at the
+    // top-left corner.
+    void setColoured(bool on) { coloured_ = on; }
 
 protected:
     void setColumnTitle(int col, const char* titleUtf8, int width);
+
+private:
+    bool coloured_ = false;
 };
 
 // The read-only grid over selected table rows (the data-bound grids): one

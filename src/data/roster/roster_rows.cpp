@@ -152,6 +152,16 @@ std::optional<std::string> nextOrinum(std::string_view above)
     return n;
 }
 
+void applyRowKeys(RosterRow& row, int column, std::string_view aboveOrinum)
+{
+    if (column == kColJumin)
+        if (const auto sex = sexFromJumin(row[kColJumin])) row[kColSex] = *sex;
+    if (column == kColOrinum && !row[kColName].empty() && !aboveOrinum.empty() && row[kColOrinum].empty())
+        if (const auto next = nextOrinum(aboveOrinum)) row[kColOrinum] = *next;
+    FillRowDefaults(row);
+    ShowCodeNames(row);
+}
+
 Student studentFromRow(const RosterRow& row)
 {
     Student s;

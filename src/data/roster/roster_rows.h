@@ -78,6 +78,13 @@ std::optional<std::string> sexFromJumin(std::string_view jumin);
 // a whole number.
 std::optional<std::string> nextOrinum(std::string_view above);
 
+// What Enter, Up or Down in a column does to its row before the row is
+// shown again: in the resident-number column the sex follows the number;
+// in the C/S column of a row with a name and no number, the number becomes
+// the one above plus 1 (aboveOrinum: the row above's, empty for row 1).
+// Then FillRowDefaults and ShowCodeNames. Throws as nextOrinum does.
+void applyRowKeys(RosterRow& row, int column, std::string_view aboveOrinum);
+
 // One grid row as the record it stores (key fields left 0): names to codes,
 // masked-empty cells as empty, the status rules applied.
 Student studentFromRow(const RosterRow& row);

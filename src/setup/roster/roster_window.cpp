@@ -5,6 +5,7 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/year_context.h"
+#include "setup/roster/roster_columns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,67 +17,6 @@
 namespace {
 
 constexpr int kRows = data::kRosterPlaces + 1;   // title row and 70 students
-constexpr std::size_t kHintBytes = 100;          // hints are padded with blanks to this length
-
-using Col = kit::GridColumn<data::RosterRow>;
-
-struct ColumnLook {
-    const char* title;
-    int width;
-    const char* mask;   // old notation: '0' is a required digit
-    const char* hint;
-};
-
-const ColumnLook kColumns[data::kRosterColumns] = {
-    {"번호", 35, "", ""},
-    {" 이  름", 65, "", "[입력방식]  가급적 네글자 이내의 한글로 입력합니다."},
-    {"재학상태", 70, "0;0;",
-     "[입력방식]  재학(1)  전입(2)  편입학(3)  재입학(4)  복학(5)  휴학(6)  자퇴(7)  전출(8)  유예(9)"},
-    {" 주민등록번호", 110, "000000-0000000;1;",
-     "[입력방식]  주민등록번호를 입력합니다. 앞부분은 6자리, 뒷부분은 7자리 숫자로 입력합니다."},
-    {"성별", 35, "0;0;", "[입력방식]  학생성별은 남(1), 여(2)로 입력합니다."},
-    {"C/S고유번호", 90, "00000000;0;",
-     "[입력방식]  C/S고유번호는 C/S 방식으로 데이터를 변환하기 위한것으로 8자리 숫자로 입력합니다."},
-    {" 특기생", 65, "0;0;",
-     "[입력방식]  일반학생(1), 특기생A(2), 특기생B(3), 특기생C(4), 특기생D(5), 특기생E(6) 로 입력합니다."},
-    {" 직업반", 65, "0;0;", "[입력방식]  일반학생(1), 직업반(2) 로 입력합니다."},
-    {" 세부전공", 65, "00;0;", "[입력방식]  각 계열별 지정된 세부전공번호를 입력합니다."},
-    {"NEIS고유번호", 95, "0000000000;0;",
-     "[입력방식]  NEIS고유번호는  NEIS 방식으로 데이터를 변환하기 위한것으로 10자리 숫자로 입력합니다."},
-    {"우편번호", 65, "000-000;1;",
-     "[입력방식]  우편번호를 입력합니다. 개인별봉투인쇄에 사용되므로 필요한 경우만 입력합니다."},
-    {"                주소", 500, "",
-     "[입력방식]  학생주소를 입력합니다. 개인별봉투인쇄에 사용되므로 필요한 경우만 입력합니다."},
-    {" 보호자", 65, "", "[입력방식]  보호자의 이름은 개인별봉투인쇄에 사용되므로 필요한 경우만 입력합니다."},
-};
-
-// The grid's columns: each shows and takes back its cell of the row; the
-// coded columns also take their display names (pasted from the grid itself).
-std::vector<Col> rosterColumns()
-{
-    std::vector<Col> cols;
-    for (int c = 0; c < data::kRosterColumns; ++c) {
-        const ColumnLook& look = kColumns[c];
-        Col col;
-        col.titleUtf8 = look.title;
-        col.width = look.width;
-        col.mask = look.mask;
-        col.hintUtf8 = look.hint;
-        col.get = [c](const data::RosterRow& r) { return r[c]; };
-        if (c != data::kColNumber) col.set = [c](data::RosterRow& r, const std::string& t) { r[c] = t; };
-        col.rule.shownNames = data::codeNamesOf(c);
-        cols.push_back(std::move(col));
-    }
-    return cols;
-}
-
-// A hint as Panel1 shows it: the text with trailing blanks.
-QString hintText(const char* utf8)
-{
-    std::string cp = txt::fromUtf8(utf8);
-    if (cp.size() < kHintBytes) cp.append(kHintBytes - cp.size(), ' ');
-    return txt::toQString(cp);
-}
 
 std::string labelText(const QLabel* l) { return txt::fromQString(l->text()); }
 
@@ -120,7 +60,7 @@ void TstdForm1::buildForm()
     StringGrid1->setEnterMovesNext(false);
     StringGrid1->onKeyDown = [this](QKeyEvent* e) { return StringGrid11KeyDown(e); };
     StringGrid1->onSelectCell = [this](int c, int r) { return StringGrid11SelectCell(c, r); };
-    grid_ = std::make_unique<kit::BoundGrid<data::RosterRow>>(StringGrid1, rosterColumns());
+    grid_ = std::make_unique<kit::BoundGrid<data::RosterRow>>(StringGrid1, setup::rosterColumns());
     Label4 = kit::label(this, "Label4", "반 최대 인원은 70명 미만으로 편성하시기 바랍니다.", {12, 674, 600, 22});
     kit::setTextColour(Label4, Qt::red);
     Panel1 = kit::panel(this, "Panel1", "[입력방식] 가급적 네글자 이내의 한글로 입력합니다. ", {0, 700, 1180, 28});
@@ -200,12 +140,14 @@ bool TstdForm1::isModified() const { return grid_->changed(); }
 void TstdForm1::finishEditing() { StringGrid1->finishEdit(); }
 
 // OK to the close question: the class is saved, and the user told.
-void TstdForm1::save()
+void TstdForm1::save() { saveAndReport("사용자 확인"); }
+
+void TstdForm1::saveAndReport(const char* captionUtf8)
 {
     if (SaveClassRoster())
-        kit::message("저장이 완료되었습니다", "사용자 확인", os::MB_OK | os::MB_ICONEXCLAMATION);
+        kit::message("저장이 완료되었습니다", captionUtf8, os::MB_OK | os::MB_ICONEXCLAMATION);
     else
-        kit::message("계열, 학년, 반이 정해지지 않아 저장하지 않았습니다.", "사용자 확인", os::MB_OK | os::MB_ICONEXCLAMATION);
+        kit::message("계열, 학년, 반이 정해지지 않아 저장하지 않았습니다.", captionUtf8, os::MB_OK | os::MB_ICONEXCLAMATION);
 }
 
 void TstdForm1::discardChanges() { grid_->clearChanged(); }
@@ -258,13 +200,7 @@ bool TstdForm1::SaveClassRoster()
     return true;
 }
 
-void TstdForm1::SpeedButton2Click()
-{
-    if (SaveClassRoster())
-        kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
-    else
-        kit::message("계열, 학년, 반이 정해지지 않아 저장하지 않았습니다.", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
-}
+void TstdForm1::SpeedButton2Click() { saveAndReport("사용자확인"); }
 
 void TstdForm1::SpeedButton1Click()
 {
@@ -282,24 +218,13 @@ bool TstdForm1::StringGrid11KeyDown(QKeyEvent* event)
     StringGrid1->finishEdit();
     const int col = StringGrid1->col();
     const int row = StringGrid1->row();
-    if (row >= 1 && row <= data::kRosterPlaces) {
-        if (col == data::kColJumin) {
-            if (const auto sex = data::sexFromJumin(StringGrid1->cells(data::kColJumin, row)))
-                StringGrid1->setCells(data::kColSex, row, *sex);
-        }
-        if (col == data::kColOrinum && row > 1 && !StringGrid1->cells(data::kColName, row).empty() &&
-            !StringGrid1->cells(data::kColOrinum, row - 1).empty() && StringGrid1->cells(data::kColOrinum, row).empty()) {
-            if (const auto next = data::nextOrinum(StringGrid1->cells(data::kColOrinum, row - 1)))
-                StringGrid1->setCells(data::kColOrinum, row, *next);
-        }
-        showTypedRows();
-    }
+    if (row >= 1 && row <= data::kRosterPlaces) showTypedRows(col);
     if (!enter) return false;
     if (row < data::kRosterPlaces) StringGrid1->selectCell(col, row + 1);
     return true;
 }
 
-void TstdForm1::showTypedRows()
+void TstdForm1::showTypedRows(int col)
 {
     const int current = grid_->currentRow();
     for (int i = 0; i < grid_->rowCount(); ++i) {
@@ -307,8 +232,8 @@ void TstdForm1::showTypedRows()
         if (!typed && !allRowsPending_) continue;
         // A row not typed in since it was shown holds what the grid shows.
         data::RosterRow r = typed ? grid_->row(i) : grid_->shownRows()[static_cast<std::size_t>(i)];
-        data::FillRowDefaults(r);
-        data::ShowCodeNames(r);
+        const std::string above = i == current && i > 0 ? StringGrid1->cells(data::kColOrinum, grid_->gridRow(i - 1)) : std::string();
+        data::applyRowKeys(r, i == current ? col : -1, above);
         grid_->showRow(i, r);
     }
     allRowsPending_ = false;
@@ -317,7 +242,7 @@ void TstdForm1::showTypedRows()
 bool TstdForm1::StringGrid11SelectCell(int col, int row)
 {
     (void)row;
-    if (hintsFollow_ && col >= 1 && col < data::kRosterColumns) Panel1->setText(hintText(grid_->hint(col)));
+    if (hintsFollow_ && col >= 1 && col < data::kRosterColumns) Panel1->setText(setup::rosterHintLine(grid_->hint(col)));
     return true;
 }
 

@@ -77,9 +77,12 @@ protected:
 
 private:
     void buildForm();
+    // The keys' rules on the current row (its column `col`), and
     // FillRowDefaults and ShowCodeNames on the rows typed or pasted since
-    // they were last shown (and on the current one).
-    void showTypedRows();
+    // they were last shown.
+    void showTypedRows(int col);
+    // The save of 저장 and of the close question, with its message.
+    void saveAndReport(const char* captionUtf8);
 
     kit::ClassPicker* picker_ = nullptr;
     std::unique_ptr<kit::BoundGrid<data::RosterRow>> grid_;

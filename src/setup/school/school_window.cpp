@@ -138,6 +138,7 @@ void TschoolForm1::buildForm()
     RadioGroup1->hide();
 
     DBGrid1 = kit::rowGrid(this, "DBGrid1", {10, 380, 370, 250});
+    DBGrid1->setColoured(true);
     DBGrid1->setColumns({
         {"       학  교  명", 262, [](const dbf::Row& r) { return data::directorySchoolOf(r).name; }},
         {"지역", 80, [](const dbf::Row& r) { return data::directorySchoolOf(r).area; }},
@@ -254,14 +255,6 @@ void TschoolForm1::BitBtn3Click()
 {
     showGrid(true);
     DBGrid1->setRows(directory_.searchRows(kit::text(DBEdit1)));
-    // The coloured look of the directory grid.
-    for (int r = 0; r < DBGrid1->rowCount(); ++r)
-        for (int c = 0; c < DBGrid1->columnCount(); ++c)
-            if (QTableWidgetItem* it = DBGrid1->item(r, c)) {
-                it->setBackground(kit::bgr(c % 2 ? 0xFEFEF1 : 0xFDE8C1));
-                it->setForeground(Qt::black);
-                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            }
 }
 
 void TschoolForm1::DBEdit1Change() { BitBtn3Click(); }
