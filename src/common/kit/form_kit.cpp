@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QValidator>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -84,6 +87,81 @@ std::string fieldText(const QWidget* field, const QString& text)
         throw e.at(QStringLiteral("'%1' 칸").arg(name).toStdString());
     }
 }
+
+// What a field takes: text code page 949 can hold, and with a byte limit
+// no more bytes than the table field it is stored in. A typed or pasted
+// character code page 949 lacks is refused (the field keeps what it held)
+// and the user is told the field and the character's code point; a typed
+// or pasted text past the limit is cut to the room the rest of the field
+// leaves, as a field with a maximum length does.
+class StorableText : public QValidator {
+public:
+    explicit StorableText(QLineEdit* edit) : QValidator(edit), edit_(edit), held_(edit->text())
+    {
+        setObjectName(QStringLiteral("storableText"));
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text; });
+        // Told once the refused change has been undone (the field holds
+        // what it held again before a message box takes the focus).
+        connect(edit, &QLineEdit::inputRejected, this, [this] { tellRefusal(); }, Qt::QueuedConnection);
+    }
+
+    int maxBytes = 0;
+
+    State validate(QString& input, int& pos) const override
+    {
+        std::string bytes;
+        try {
+            bytes = txt::fromQString(input);
+        } catch (const txt::EncodingError& e) {
+            refused_ = e.codePoint();
+            refusedAny_ = true;
+            return Invalid;
+        }
+        if (maxBytes <= 0 || bytes.size() <= static_cast<std::size_t>(maxBytes)) return Acceptable;
+        // The part that differs from the text held is what was typed or
+        // pasted: it is cut to the room the rest leaves.
+        const QString& before = held_;
+        qsizetype head = 0;
+        while (head < before.size() && head < input.size() && before[head] == input[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < input.size() - head &&
+               before[before.size() - 1 - tail] == input[input.size() - 1 - tail])
+            ++tail;
+        const std::size_t restBytes = txt::fromQString(input.left(head) + input.right(tail)).size();
+        if (restBytes > static_cast<std::size_t>(maxBytes)) return Invalid;
+        const QString inserted = input.mid(head, input.size() - head - tail);
+        const QString kept = txt::toQString(txt::cutBytes(txt::fromQString(inserted), static_cast<std::size_t>(maxBytes) - restBytes));
+        input = input.left(head) + kept + input.right(tail);
+        pos = static_cast<int>(head + kept.size());
+        return Acceptable;
+    }
+
+private:
+    void tellRefusal()
+    {
+        if (!refusedAny_) return;
+        refusedAny_ = false;
+        os::guarded([this] { tell(); });
+    }
+
+    void tell()
+    {
+        const QString name = fieldName(edit_);
+        const std::string place = name.isEmpty() ? std::string() : QStringLiteral("'%1' 칸").arg(name).toStdString();
+        // A password's characters are never shown, not even as code points.
+        const char32_t shown = edit_->echoMode() == QLineEdit::Normal ? refused_ : 0;
+        const txt::EncodingError refusal(shown, place);
+        os::showError(shown ? refusal.what() : place.empty() ? "입력한 글에 저장할 수 없는 문자가 있습니다. 다른 문자로 바꾸어 입력하세요."
+                                                             : place + "에 저장할 수 없는 문자가 있습니다. 다른 문자로 바꾸어 입력하세요.");
+    }
+
+    QLineEdit* edit_;
+    QString held_;
+    mutable char32_t refused_ = 0;
+    mutable bool refusedAny_ = false;
+};
+
+StorableText* storableTextOf(QLineEdit* e) { return e->findChild<StorableText*>(QStringLiteral("storableText"), Qt::FindDirectChildrenOnly); }
 
 }  // namespace
 
@@ -169,7 +247,14 @@ QPushButton* button(QWidget* parent, const char* name, const char* captionUtf8, 
 
 QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry)
 {
-    return place(new QLineEdit(parent), name, geometry);
+    QLineEdit* e = place(new QLineEdit(parent), name, geometry);
+    e->setValidator(new StorableText(e));
+    return e;
+}
+
+void setMaxBytes(QLineEdit* e, int bytes)
+{
+    if (StorableText* v = storableTextOf(e)) v->maxBytes = std::max(0, bytes);
 }
 
 QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask)

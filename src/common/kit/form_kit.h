@@ -62,7 +62,14 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const char* captionUtf8, 
 // A push button that is never a default button (Enter does not press it).
 QPushButton* button(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry,
                     const char* hintUtf8 = nullptr);
+// A line edit that takes only text code page 949 can hold: a typed or
+// pasted character it lacks is refused (the field keeps what it held) and
+// the user is told the field, by its label, and the character's code point.
 QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry);
+// At most this many bytes (CP949) in a field made by edit() (0: no limit),
+// as the table field it is stored in holds: typing or pasting past it is
+// cut to fit. A text set by the program is cut too.
+void setMaxBytes(QLineEdit* edit, int bytes);
 // An edit with a mask in the old notation ("pattern;keep literals;blank").
 // Read its text with maskedText().
 QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask);

@@ -203,8 +203,13 @@ public:
             const EditMask mask = grid_->maskFor(index.column(), index.row());
             text = mask.empty() ? e->text() : mask.cellText(e->displayText());
         }
-        text = grid_->cutToMaxBytes(index.column(), index.row(), text);
         if (text == index.data(Qt::EditRole).toString()) return;
+        // A text the table cannot store is refused: the cell keeps what it held.
+        if (const QString why = grid_->unstorable(index.column(), index.row(), text, true); !why.isEmpty()) {
+            grid_->editRefused_ = true;
+            grid_->tell(why);
+            return;
+        }
         const bool refused = !grid_->ruleAccepts(index.column(), text);
         if (refused) text.clear();
         model->setData(index, text, Qt::EditRole);
@@ -565,11 +570,34 @@ bool StringGrid::cellEditable(int col, int row) const
 
 void StringGrid::setColMaxBytes(int col, int bytes) { maxBytes_[col] = bytes; }
 
-QString StringGrid::cutToMaxBytes(int col, int row, const QString& text) const
+int StringGrid::colMaxBytes(int col) const
 {
     auto it = maxBytes_.find(col);
-    if (it == maxBytes_.end() || it->second <= 0) return text;
-    return txt::toQString(txt::cutBytes(cellCp949(col, row, text), static_cast<std::size_t>(it->second)));
+    return it == maxBytes_.end() ? 0 : std::max(0, it->second);
+}
+
+QString StringGrid::unstorable(int col, int row, const QString& text, bool whole) const
+{
+    std::string cp;
+    try {
+        cp = cellCp949(col, row, text);
+    } catch (const txt::EncodingError& e) {
+        if (whole) return QString::fromUtf8(e.what());
+        if (!e.namesCharacter()) return QStringLiteral("저장할 수 없는 문자");
+        return QStringLiteral("저장할 수 없는 문자(%1)").arg(QString::asprintf("U+%04X", static_cast<unsigned>(e.codePoint())));
+    }
+    const int limit = colMaxBytes(col);
+    if (limit <= 0 || static_cast<int>(cp.size()) <= limit) return {};
+    if (!whole) return QStringLiteral("%1바이트 넘음").arg(limit);
+    return placeOf(col, row) + QStringLiteral("에는 %1바이트(한글 %2자)까지 입력할 수 있습니다.").arg(limit).arg(limit / 2);
+}
+
+void StringGrid::tell(const QString& text)
+{
+    if (telling_) return;
+    telling_ = true;
+    os::showError(text.toStdString());
+    telling_ = false;
 }
 
 void StringGrid::setColRule(int col, ColumnRule rule) { rules_[col] = std::move(rule); }
@@ -607,7 +635,12 @@ bool StringGrid::checkCell(int col, int row)
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return true;
     const ColumnRule* rule = ruleOf(col);
     if (!rule || !rule->accepts) return true;
-    const std::string text = cells(col, row);   // a character CP949 lacks throws, naming the cell
+    std::string text;
+    try {
+        text = cells(col, row);
+    } catch (const txt::EncodingError&) {
+        return true;   // a stored text the files cannot hold (a damaged file): the save names it
+    }
     if (text.empty() || rule->accepts(text)) return true;
     setCellText(col, row, QString());
     changed_ = true;
@@ -652,7 +685,7 @@ bool StringGrid::fits(int col, int row, const QString& text, QString* cellText) 
     } else if (text.trimmed().isEmpty() && !mask.empty()) {
         held.clear();
     }
-    if (!shownName) held = cutToMaxBytes(col, row, held);
+    if (!unstorable(col, row, held, false).isEmpty()) return false;
     if (!ruleAccepts(col, held)) return false;
     if (cellText) *cellText = held;
     return true;
@@ -733,6 +766,7 @@ void StringGrid::pasteAtCurrentCell() { pasteText(QApplication::clipboard()->tex
 
 void StringGrid::pasteText(const QString& text)
 {
+    if (!editable_) return;
     const int top = std::max(row(), fixedRows_);
     const int left = std::max(col(), fixedCols_);
     QString body = text;
@@ -751,7 +785,10 @@ void StringGrid::pasteText(const QString& text)
             if (!cellEditable(c, r)) continue;
             QString held;
             if (!fits(c, r, parts[j], &held)) {
-                refused << placeOf(c, r);
+                // A text the table cannot store says why; a mask or check
+                // the text does not meet needs no words.
+                const QString why = unstorable(c, r, parts[j].trimmed(), false);
+                refused << (why.isEmpty() ? placeOf(c, r) : placeOf(c, r) + QStringLiteral(": ") + why);
                 held.clear();
             }
             if (cellText(c, r) == held) continue;
@@ -802,7 +839,8 @@ bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
     if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt ||
         event->key() == Qt::Key_Meta)
         return false;
-    changed_ = true;
+    // A grid that takes no input has nothing a key could change.
+    if (editable_) changed_ = true;
     if (onKeyDown && onKeyDown(event)) return true;
     if (isEnter(event) && enterMovesNext_) {
         if (fromEditor) finishEdit();

@@ -122,7 +122,12 @@ public:
     void setDefaultRowHeight(int px);
 
     // ---- Editing ----
-    void setEditable(bool on);   // off: nothing can be edited
+    // Off: nothing can be typed or pasted, and no key marks the grid changed.
+    // A typed text holding a character code page 949 lacks is refused when
+    // its editor closes (the cell keeps what it held; the user is told the
+    // cell and the character's code point), as is one over the column's
+    // byte limit.
+    void setEditable(bool on);
     bool editable() const { return editable_; }
     // Old-notation mask for a column ("" removes it).
     void setEditMask(int col, const std::string& vclMask);
@@ -133,8 +138,12 @@ public:
     void setColReadOnly(int col, bool readOnly = true);
     bool colReadOnly(int col) const;
     bool cellEditable(int col, int row) const;
-    // At most this many bytes (CP949) in the column's cells (0: no limit).
+    // At most this many bytes (CP949) in the column's cells (0: no limit),
+    // as the table field the column is stored in holds. A longer text is
+    // refused when its editor closes: the cell keeps what it held and the
+    // user is told the cell and the limit.
     void setColMaxBytes(int col, int bytes);
+    int colMaxBytes(int col) const;
     // The column's shown names and check (see ColumnRule).
     void setColRule(int col, ColumnRule rule);
     // Runs the column's check on a cell as it stands: a refused text empties
@@ -142,8 +151,8 @@ public:
     bool checkCell(int col, int row);
     // Whether a text fits a cell: the cell's mask (as typing the text would
     // fill it: no character dropped, every required place filled) or one of
-    // the column's shown names, and the column's check. The text as the cell
-    // would hold it in *cellText.
+    // the column's shown names, code page 949 and the column's byte limit,
+    // and the column's check. The text as the cell would hold it in *cellText.
     bool fits(int col, int row, const QString& text, QString* cellText = nullptr) const;
     // The alignment of the column's texts (left and top unless set).
     void setColAlignment(int col, Qt::Alignment alignment);
@@ -197,7 +206,9 @@ public:
     // cells and cells beyond the grid are left alone); marks changed. Each
     // text goes through the cell's mask and the column's check as typing
     // would: a text that does not fit leaves its cell empty, and the cells
-    // are named in one message.
+    // are named in one message (with the character or the limit when the
+    // table could not store the text). A grid that is not editable takes
+    // no paste.
     void pasteAtCurrentCell();
     void pasteText(const QString& text);
 
@@ -228,7 +239,13 @@ private:
     std::string cellCp949(int col, int row, const QString& text) const;
     // "3번째 줄 '주민등록번호' 칸": the cell as a message names it.
     QString placeOf(int col, int row) const;
-    QString cutToMaxBytes(int col, int row, const QString& text) const;
+    // Why the table could not store a text of this cell (a character code
+    // page 949 lacks, more bytes than the column's limit); empty when it
+    // could. `whole`: the message told to the user, else the short reason
+    // a paste lists after the cell.
+    QString unstorable(int col, int row, const QString& text, bool whole) const;
+    // A refusal told once (no second box while one is up).
+    void tell(const QString& text);
     std::vector<std::string> choicesFor(int col, int row) const;
     const ColumnRule* ruleOf(int col) const;
     bool ruleAccepts(int col, const QString& text) const;

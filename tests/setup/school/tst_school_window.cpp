@@ -96,12 +96,14 @@ private slots:
 
         w->DBEdit3->setFocus();
         QApplication::clipboard()->setText(QString::fromUtf8(" \xF0\x9F\x98\x80끝x"));
+        w->DBEdit3->insert(u("도로 1"));
         w->DBEdit3->paste();
-        QVERIFY(!f.sys.boxes.empty());
+        settle();
+        QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].text,
                  k("'주소' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
         QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
-        w->DBEdit3->clear();
+        QCOMPARE(w->DBEdit3->text(), u("도로 1"));   // the paste was refused whole
     }
 
     void pickFillsTheSchoolAndSaveStoresEverything()
