@@ -207,6 +207,7 @@ public:
         // A text the table cannot store is refused: the cell keeps what it held.
         if (const QString why = grid_->unstorable(index.column(), index.row(), text, true); !why.isEmpty()) {
             grid_->editRefused_ = true;
+            grid_->storeRefused_ = true;
             grid_->tell(why);
             return;
         }
@@ -843,7 +844,11 @@ bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)
     if (editable_) changed_ = true;
     if (onKeyDown && onKeyDown(event)) return true;
     if (isEnter(event) && enterMovesNext_) {
-        if (fromEditor) finishEdit();
+        if (fromEditor) {
+            storeRefused_ = false;
+            finishEdit();
+            if (storeRefused_) return true;   // the refused cell stays current
+        }
         moveToNextCell();
         return true;
     }

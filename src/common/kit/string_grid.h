@@ -271,6 +271,7 @@ private:
     std::map<int, Qt::Alignment> alignments_;
     bool choicesEditable_ = false;
     bool editRefused_ = false;   // the last committed edit was refused
+    bool storeRefused_ = false;  // ... because the table could not store it
     bool telling_ = false;       // a refusal is being told
     QTableView* fixedView_ = nullptr;
 };
