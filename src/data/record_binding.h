@@ -157,6 +157,17 @@ public:
             }
         }
 
+        // The width in bytes of the text field that holds `text`, a text
+        // member of r itself (r.name, r.examNames[2]); 0 when no text field
+        // of the layout holds it.
+        int textWidth(const Record& r, const std::string& text) const
+        {
+            for (const Slot& s : slots_)
+                if (s.field->kind == Kind::Text && &s.field->textOf(r) == &text)
+                    return static_cast<int>(layout_->fields[s.ref.index].width);
+            return 0;
+        }
+
     private:
         friend class RecordBinding;
         struct Slot {

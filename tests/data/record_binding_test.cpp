@@ -137,3 +137,23 @@ TEST_F(Binding, ALayoutWithoutABoundFieldIsRefusedNamingIt)
 }
 
 }  // namespace
+
+// A field on screen takes no more bytes than the table field it is stored
+// in: the width comes from the opened table's layout, by the member itself.
+TEST(BindingWidths, TextWidthsComeFromTheOpenedLayout)
+{
+    testsupport::TempDir dir;
+    dbf::createTable(dir.file("item.dbf"),
+                     {dbf::N("KEY", 3), dbf::C("NAME", 9), dbf::C("CODE", 2), dbf::N("AMOUNT", 4), dbf::N("MARK1", 2),
+                      dbf::N("MARK2", 2), dbf::C("NOTE", 4)},
+                     {});
+    dbf::Table t;
+    t.open(dir.path(), "item.dbf", dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    const Item item;
+    const std::string elsewhere;
+    EXPECT_EQ(fields.textWidth(item, item.name), 9);
+    EXPECT_EQ(fields.textWidth(item, item.code), 2);
+    EXPECT_EQ(fields.textWidth(item, item.note), 4);
+    EXPECT_EQ(fields.textWidth(item, elsewhere), 0);
+}

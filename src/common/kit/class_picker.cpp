@@ -99,7 +99,31 @@ void ClassPicker::showChosen()
 
 void ClassPicker::leaveShown()
 {
-    if (leave) leave(shown_);
+    if (!leave) return;
+    try {
+        leave(shown_);
+    } catch (...) {
+        // What is shown was not left: the lists show it again.
+        listShown();
+        throw;
+    }
+}
+
+void ClassPicker::listShown()
+{
+    const int part = part_->findData(shown_.part);
+    {
+        const QSignalBlocker block(part_);
+        part_->setCurrentIndex(part);
+    }
+    fillGrades(shown_.part, -1);
+    {
+        const QSignalBlocker block(grade_);
+        grade_->setCurrentIndex(shown_.gradeText.empty() ? -1 : grade_->findText(txt::toQString(shown_.gradeText)));
+    }
+    fillClasses(shown_.part, shown_.grade, -1);
+    const QSignalBlocker block(cls_);
+    cls_->setCurrentIndex(shown_.classText.empty() ? -1 : cls_->findText(txt::toQString(shown_.classText)));
 }
 
 void ClassPicker::partChosen()

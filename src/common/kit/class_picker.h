@@ -12,7 +12,9 @@
 // has already moved when its handler runs, so the picker remembers the
 // choice shown: on every switch it first hands that one to `leave` (to save
 // what the window shows), then refills the lists and hands the new choice
-// to `enter` (to load and show it).
+// to `enter` (to load and show it). When `leave` throws (what is shown could
+// not be saved), the lists show the choice shown again, `enter` does not
+// run, and the error goes on to the handler's guard.
 //
 //   picker_ = new kit::ClassPicker(ComboBox1, ComboBox2, ComboBox3, this);
 //   picker_->leave = [this](const kit::ClassChoice& shown) { SaveClassRoster(shown); };
@@ -99,6 +101,8 @@ public:
 
 private:
     void leaveShown();
+    // The lists show the choice shown (after a switch that did not happen).
+    void listShown();
 
     QComboBox* part_;
     QComboBox* grade_;

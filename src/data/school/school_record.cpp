@@ -128,6 +128,11 @@ bool SchoolRecord::hasRecord() const { return d->table.isOpen() && d->table.hasR
 
 const School& SchoolRecord::stored() const { return d->stored; }
 
+int SchoolRecord::widthOf(const std::string& valuesText) const
+{
+    return d->table.isOpen() && d->fields ? d->fields->textWidth(values, valuesText) : 0;
+}
+
 void SchoolRecord::post()
 {
     if (!changed()) return;

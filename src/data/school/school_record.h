@@ -87,6 +87,11 @@ public:
     const School& stored() const;   // as the file holds it since open or the last post
     bool changed() const { return values != stored(); }
 
+    // The width in bytes of the field a text of `values` is stored in
+    // (widthOf(values.name) == 40 for SNAME C40), as the open table has it;
+    // 0 while the table is not open.
+    int widthOf(const std::string& valuesText) const;
+
     // Writes the changed fields (appending the record to an empty table).
     // Throws dbf::Error; then nothing is written and `values` stays.
     void post();

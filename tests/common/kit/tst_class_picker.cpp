@@ -162,6 +162,41 @@ private slots:
         p.picker->partChosen();
         QCOMPARE(p.log, (QStringList{"leave 3-1-5 [3,4,5,6,7]", "enter 2-2-0"}));
     }
+
+    // A class that could not be saved is not left: whichever list moved,
+    // the three lists show it again and nothing is entered.
+    void aSwitchWhoseLeaveFailsShowsTheShownClassAgain_data()
+    {
+        QTest::addColumn<int>("list");   // 0 part, 1 grade, 2 class
+        QTest::addColumn<int>("item");
+        QTest::newRow("part") << 0 << 2;
+        QTest::newRow("grade") << 1 << 0;
+        QTest::newRow("class") << 2 << 0;
+    }
+    void aSwitchWhoseLeaveFailsShowsTheShownClassAgain()
+    {
+        QFETCH(int, list);
+        QFETCH(int, item);
+        Picker p;
+        p.choose(&p.grade, 2);
+        p.picker->gradeChosen();
+        p.choose(&p.cls, 3);
+        p.picker->classChosen();   // 인문, grade 3, class 4
+        p.log.clear();
+        p.picker->leave = [](const kit::ClassChoice&) { throw std::runtime_error("not saved"); };
+        QComboBox* boxes[] = {&p.part, &p.grade, &p.cls};
+        p.choose(boxes[list], item);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, list == 0   ? p.picker->partChosen()
+                                                     : list == 1 ? p.picker->gradeChosen()
+                                                                 : p.picker->classChosen());
+        QVERIFY(p.log.isEmpty());
+        QCOMPARE(p.part.currentIndex(), 0);
+        QCOMPARE(items(&p.grade), (QStringList{"1", "2", "3"}));
+        QCOMPARE(p.grade.currentText(), QStringLiteral("3"));
+        QCOMPARE(items(&p.cls), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(p.cls.currentText(), QStringLiteral("4"));
+        QCOMPARE(p.picker->chosen(), p.picker->shown());
+    }
 };
 
 QTEST_MAIN(TestClassPicker)
