@@ -242,6 +242,13 @@ void MdiChild::refuseToOpen(const char* textUtf8, const char* captionUtf8, int f
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
+void MdiChild::requireLoaded() const
+{
+    if (loaded()) return;
+    throw SaveRefused(txt::fromUtf8("창을 열 때 자료를 다 읽지 못하여 저장하지 않았습니다. 창을 닫고 다시 여십시오."),
+                      os::MB_ICONSTOP);
+}
+
 bool MdiChild::offerSave()
 {
     if (!loaded()) return true;

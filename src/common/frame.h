@@ -232,6 +232,12 @@ public:
     // fails is told and the user asked whether to close without saving.
     void closeSaving();
 
+    // Before a save the window starts itself (its 저장 button, a switch of
+    // what it shows): a window whose opening did not finish writes nothing,
+    // as it might write what it could not read over the files; this throws
+    // SaveRefused telling the user so.
+    void requireLoaded() const;
+
     // Makes a window of type T and runs its FormCreate (tests, dialogs).
     template <class T, class... A>
     static T* create(A&&... args)

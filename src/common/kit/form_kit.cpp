@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QValidator>
 
@@ -390,6 +391,17 @@ QComboBox* listBox(QWidget* parent, const char* component, const char* labelUtf8
 }
 
 int boxIndex(const QComboBox* box) { return box->currentIndex(); }
+
+void switchShown(QComboBox* box, int shownItem, const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (...) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(shownItem);
+        throw;
+    }
+}
 
 void selectItem(QComboBox* box, int item) { box->setCurrentIndex(item >= 0 && item < box->count() ? item : -1); }
 

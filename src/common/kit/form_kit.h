@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -133,6 +134,12 @@ void storeChoice(const std::vector<QComboBox*>& boxes, const std::vector<BoxEntr
 {
     table[i].value(record) = boxIndex(boxes[i]);
 }
+
+// A switch begun by the user's choice in a list (save what is shown, then
+// show the choice): when run throws, the list shows again the item of what
+// is still on screen (shownItem), and the error goes on to the handler's
+// guard.
+void switchShown(QComboBox* box, int shownItem, const std::function<void()>& run);
 
 // CP949 text of a line edit / combo box (throws txt::EncodingError for a
 // character CP949 cannot hold, naming the field by its label), and the reverse.

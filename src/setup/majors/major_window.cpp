@@ -95,15 +95,20 @@ void Tsebuform::FormCreate()
 
 void Tsebuform::FormActivate() { StringGrid1->setFocus(); }
 
+std::vector<Tsebuform::Line> Tsebuform::linesOf(int part) const
+{
+    std::vector<Line> lines(data::kMajorRows);
+    const std::string partName = partNameOf(part);
+    for (const data::MajorName& m : data::LoadMajorNames(data::yearContext(), part))
+        lines[static_cast<std::size_t>(m.no - 1)] = {partName, numberText(m.no), m.name};
+    return lines;
+}
+
 void Tsebuform::load()
 {
     // No other part's names stay on screen (or in print).
-    std::vector<Line> lines(data::kMajorRows);
-    grid_->showRows(lines);
-    const std::string partName = partNameOf(currentMajorPart_);
-    for (const data::MajorName& m : data::LoadMajorNames(data::yearContext(), currentMajorPart_))
-        lines[static_cast<std::size_t>(m.no - 1)] = {partName, numberText(m.no), m.name};
-    grid_->showRows(std::move(lines));
+    grid_->showRows(std::vector<Line>(data::kMajorRows));
+    grid_->showRows(linesOf(currentMajorPart_));
 }
 
 bool Tsebuform::isModified() const { return grid_->changed(); }
@@ -124,9 +129,16 @@ void Tsebuform::discardChanges() { grid_->clearChanged(); }
 
 void Tsebuform::ComboBox1Change()
 {
-    save();
-    currentMajorPart_ = ComboBox1->currentIndex() + 1;
-    load();
+    // The names shown are saved and the chosen part's read before the screen
+    // changes: when either fails, the list shows the part still on screen.
+    const int chosen = ComboBox1->currentIndex() + 1;
+    kit::switchShown(ComboBox1, currentMajorPart_ - 1, [&] {
+        requireLoaded();
+        save();
+        std::vector<Line> lines = linesOf(chosen);
+        currentMajorPart_ = chosen;
+        grid_->showRows(std::move(lines));
+    });
 }
 
 bool Tsebuform::StringGrid1KeyDown(QKeyEvent* event)
@@ -145,6 +157,7 @@ void Tsebuform::StringGrid1Click() { StringGrid1->checkCell(kNameCol, StringGrid
 
 void Tsebuform::BitBtn2Click()
 {
+    requireLoaded();
     save();
     kit::message("저장이 완료되었습니다.", "사용자 확인", os::MB_OK);
 }

@@ -54,6 +54,8 @@ protected:
 private:
     void buildForm();
     void load();
+    // The 60 rows of a part as the table holds them.
+    std::vector<Line> linesOf(int part) const;
 
     int currentMajorPart_ = 1;
     std::unique_ptr<kit::BoundGrid<Line>> grid_;

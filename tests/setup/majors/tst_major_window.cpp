@@ -142,6 +142,65 @@ private slots:
         g->setCellText(2, 3, QString());
     }
 
+    // A refused character is told once; the cell holds what it held, so no
+    // later key or click brings the message back, the part switch saves and
+    // shows the new part's rows, and 닫기 closes.
+    void aRefusedCharacterLeavesTheCellAsItWasAndTheWindowGoesOn()
+    {
+        Frame f;
+        auto* w = f.open();
+        auto* g = w->StringGrid1;
+        typeInto(g, 2, 3, u("전기"));
+        g->setFocus();
+        g->selectCell(2, 3);
+        typeKeys(g, u("전"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(u("전자") + QChar(0x3400));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{
+                                    fromUtf8("3번째 줄 '세부전공명' 칸에 저장할 수 없는 문자(U+3400)가 있습니다. 다른 문자로 바꾸어 입력하세요.")}));
+        QCOMPARE(g->cells(2, 3), fromUtf8("전기"));
+        QCOMPARE(g->row(), 3);
+
+        for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Escape}) QTest::keyClick(QApplication::focusWidget(), key);
+        const QRect cell = g->visualRect(g->model()->index(3, 2));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f.sys.boxes.size(), 1u);
+
+        choose(w->ComboBox1, 1);
+        QCOMPARE(f.stored(1, 3), fromUtf8("전기"));
+        QCOMPARE(w->currentMajorPart(), 2);
+        QCOMPARE(g->rowCells(3), (std::vector<std::string>{fromUtf8("상업계열"), "      3 ", ""}));
+        QPointer<QWidget> alive(w);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(!alive);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+    }
+
+    // A part switch whose save fails keeps the part on screen: the list
+    // goes back to it and its names stay, not saved and not lost.
+    void aSwitchThatCannotSaveStaysOnThePartShown()
+    {
+        Frame f;
+        auto* w = f.open();
+        typeInto(w->StringGrid1, 2, 1, u("기계"));
+        const std::string table = f.dataFile("sebupart.dbf");
+        const std::string kept = table + ".kept";
+        std::filesystem::rename(table, kept);
+        choose(w->ComboBox1, 1);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QVERIFY(f.sys.boxes[0].text.find("sebupart.dbf") != std::string::npos);
+        QCOMPARE(w->ComboBox1->currentIndex(), 0);
+        QCOMPARE(w->currentMajorPart(), 1);
+        QCOMPARE(w->StringGrid1->rowCells(1), (std::vector<std::string>{fromUtf8("공업계열"), "      1 ", fromUtf8("기계")}));
+        std::filesystem::rename(kept, table);
+        choose(w->ComboBox1, 1);
+        QCOMPARE(f.stored(1, 1), fromUtf8("기계"));
+        QCOMPARE(w->currentMajorPart(), 2);
+    }
+
     void aLongNameLeftByAClickIsCheckedToo()
     {
         Frame f;
@@ -240,16 +299,25 @@ private slots:
     void aMissingTableIsReported()
     {
         Frame f;
-        std::filesystem::remove(f.dataFile("sebupart.dbf"));
+        const std::string table = f.dataFile("sebupart.dbf");
+        std::filesystem::rename(table, table + ".kept");
         auto* w = f.open();
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].caption, os::applicationTitle());
-        // Nothing was loaded, so nothing is saved: it closes without a word.
+        // Nothing was loaded, so nothing is saved: not by 저장 once the table
+        // is back (its names would be written over with empty ones), and
+        // 닫기 closes without a word.
+        std::filesystem::rename(table + ".kept", table);
+        const std::string before = testsupport::readBytes(table);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts().back(), fromUtf8("창을 열 때 자료를 다 읽지 못하여 저장하지 않았습니다. 창을 닫고 다시 여십시오."));
+        QCOMPARE(testsupport::readBytes(table), before);
+        QCOMPARE(f.sys.boxes.size(), 2u);
         QPointer<QWidget> alive(w);
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settle();
         QVERIFY(!alive);
-        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes.size(), 2u);
     }
 };
 
