@@ -156,12 +156,8 @@ void TschoolForm1::buildForm()
     connect(BitBtn3, &QPushButton::clicked, this, os::guard([this] { BitBtn3Click(); }));
     connect(BitBtn4, &QPushButton::clicked, this, os::guard([this] { BitBtn4Click(); }));
     connect(BitBtn1, &QPushButton::clicked, this, os::guard([this] { BitBtn1Click(); }));
+    // The bound fields reach the record when it is posted (takeFields).
     connect(DBEdit1, &QLineEdit::textChanged, this, os::guard([this](const QString&) { DBEdit1Change(); }));
-    connect(DBEdit1, &QLineEdit::textEdited, this, os::guard([this](const QString&) { record_.values.name = kit::text(DBEdit1); }));
-    connect(DBEdit3, &QLineEdit::textEdited, this, os::guard([this](const QString&) { record_.values.address = kit::text(DBEdit3); }));
-    connect(DBEdit4, &QLineEdit::textEdited, this, os::guard([this](const QString&) { record_.values.tel = kit::text(DBEdit4); }));
-    connect(DBEdit5, &QLineEdit::textEdited, this, os::guard([this](const QString&) { record_.values.principal = kit::text(DBEdit5); }));
-    connect(DBEdit6, &QLineEdit::textEdited, this, os::guard([this](const QString&) { record_.values.vicePrincipal = kit::text(DBEdit6); }));
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, os::guard([this](const QModelIndex&) { DBGrid1DblClick(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, os::guard([this](bool) { CheckBox1Click(); }));
     connect(Image1, &CardPicture::clicked, this, os::guard([this] { Image1Click(); }));
@@ -191,8 +187,16 @@ void TschoolForm1::FormCreate()
     kit::setText(DBEdit2, kv.zipCode());
 
     record_.open(data::yearContext());
-    directory_.open(data::yearContext());
+    // Without the directory (SCHDIR.DBF missing or damaged, told here) the
+    // school is entered by hand; the rest of the window works.
+    if (!os::guarded([this] { directory_.open(data::yearContext()); })) BitBtn3->setEnabled(false);
     const data::School& s = record_.values;
+    // Each bound field takes no more than its field of school.dbf holds.
+    kit::setMaxBytes(DBEdit1, record_.widthOf(s.name));
+    kit::setMaxBytes(DBEdit3, record_.widthOf(s.address));
+    kit::setMaxBytes(DBEdit4, record_.widthOf(s.tel));
+    kit::setMaxBytes(DBEdit5, record_.widthOf(s.principal));
+    kit::setMaxBytes(DBEdit6, record_.widthOf(s.vicePrincipal));
 
     // Region, or an older postal code moved to the settings.
     const int region = data::regionOfZip(s.zip);
@@ -226,14 +230,34 @@ void TschoolForm1::FormCreate()
     if (ComboBox7->currentIndex() < 0) kit::selectItem(ComboBox7, data::itemOfCodeZeroAsOne(s.port));
     if (ComboBox5->currentIndex() < 0) kit::selectItem(ComboBox5, data::itemOfSpeedCode(s.speedCode));
 
+    // Ticking the box runs its handler (which stores the same value); an
+    // unticked box runs nothing, so an empty BIGO stays empty.
     CheckBox1->setChecked(data::unpackBigo(s.bigo).academic);
-    CheckBox1Click();
+    if (CheckBox1->isChecked()) CheckBox1Click();
     kit::selectItem(ComboBox4, data::itemOfRoundingCode(s.gita));
     ComboBox1Change();
 }
 
+void TschoolForm1::takeFields()
+{
+    // Every field is read before anything is written: a text the table
+    // cannot hold refuses the save, naming the field and the character.
+    data::School& s = record_.values;
+    const std::string name = kit::text(DBEdit1);
+    const std::string address = kit::text(DBEdit3);
+    const std::string tel = kit::text(DBEdit4);
+    const std::string principal = kit::text(DBEdit5);
+    const std::string vicePrincipal = kit::text(DBEdit6);
+    s.name = name;
+    s.address = address;
+    s.tel = tel;
+    s.principal = principal;
+    s.vicePrincipal = vicePrincipal;
+}
+
 void TschoolForm1::save()
 {
+    takeFields();
     record_.values.cardType = ComboBox1->currentIndex() + 1;
     record_.post();
 }
@@ -254,6 +278,7 @@ void TschoolForm1::showGrid(bool grid)
 void TschoolForm1::BitBtn3Click()
 {
     showGrid(true);
+    if (!directory_.isOpen()) return;
     DBGrid1->setRows(directory_.searchRows(kit::text(DBEdit1)));
 }
 
@@ -334,9 +359,12 @@ void TschoolForm1::regionRequired()
 void TschoolForm1::SpeedButton2Click()
 {
     if (ComboBox13->currentIndex() <= 0) return regionRequired();
+    requireLoaded();
+    const std::string zip = kit::text(DBEdit2);
+    takeFields();
     ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
     kv.setScreenKind(gScreenChoice);
-    kv.setZipCode(kit::text(DBEdit2));
+    kv.setZipCode(zip);
     if (ComboBox1->currentIndex() + 1 != setup::kOwnSheetCardType) ComboBox12->setCurrentIndex(0);
     ini::ReaderSettings rs;
     rs.reader = ComboBox6->currentIndex();
@@ -347,10 +375,8 @@ void TschoolForm1::SpeedButton2Click()
     rs.stopbit = ComboBox11->currentIndex();
     rs.omrCount = ComboBox12->currentIndex() + 1;
     ini::ReaderSet::inFolder(data::yearContext().iniDir()).write(rs);
-    data::yearContext().setSchoolName(kit::text(DBEdit1));
-
     data::School& s = record_.values;
-    s.name = data::yearContext().schoolName();
+    data::yearContext().setSchoolName(s.name);
     s.zip = std::to_string(ComboBox13->currentIndex());
     s.cardType = ComboBox1->currentIndex() + 1;
     if (rs.reader <= setup::kLastReaderModel) s.readerType = rs.reader + 1;
@@ -363,7 +389,7 @@ void TschoolForm1::SpeedButton2Click()
 
 void TschoolForm1::SpeedButton1Click()
 {
-    if (!kit::text(DBEdit1).empty() && ComboBox13->currentIndex() <= 0) return regionRequired();
+    if (!DBEdit1->text().isEmpty() && ComboBox13->currentIndex() <= 0) return regionRequired();
     record_.values.zip = std::to_string(std::max(0, ComboBox13->currentIndex()));
     closeSaving();   // posts the record, then closes
 }

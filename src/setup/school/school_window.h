@@ -100,6 +100,9 @@ private:
     void showGrid(bool grid);
     void regionRequired();
     void setName(const std::string& cp949);
+    // The bound fields' texts into the record (throws naming a field whose
+    // text the table cannot hold, before anything is written).
+    void takeFields();
 
     data::SchoolRecord record_;
     data::SchoolDirectory directory_;

@@ -247,6 +247,146 @@ private slots:
         QCOMPARE(f.stored("school.dbf", "CTYPE"), std::string("41"));
     }
 
+    // Without a usable directory the school is entered by hand: the error is
+    // told once, the search is unavailable, and what is stored is what the
+    // window shows (the stored region and card type are not overwritten).
+    void aMissingOrDamagedDirectoryLeavesTheRestOfTheWindowWorking_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("missing") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void aMissingOrDamagedDirectoryLeavesTheRestOfTheWindowWorking()
+    {
+        QFETCH(bool, damaged);
+        SetupFrame f;
+        f.setField("school.dbf", "ZIP", "3");
+        f.setField("school.dbf", "CTYPE", "3");
+        const std::string directory = data::yearContext().iniDir() + "SCHDIR.DBF";
+        if (damaged)
+            testsupport::writeBytes(directory, "not a table");
+        else
+            std::filesystem::remove(directory);
+        auto* w = f.open<TschoolForm1>();
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QVERIFY(f.sys.boxes[0].text.find("SCHDIR.DBF") != std::string::npos);
+        QVERIFY(!w->BitBtn3->isEnabled());
+        QCOMPARE(w->ComboBox13->currentIndex(), 3);
+        QCOMPARE(w->ComboBox1->currentIndex(), 2);
+        typeInto(w->DBEdit1, u("가온고등학교"));
+        QCOMPARE(w->DBGrid1->rowCount(), 0);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.stored("school.dbf", "SNAME"), k("가온고등학교"));
+        QCOMPARE(f.stored("school.dbf", "ZIP"), std::string("3"));
+        QCOMPARE(f.stored("school.dbf", "CTYPE"), std::string("3"));
+    }
+
+    // A window that could not read school.dbf writes nothing: not its 저장
+    // (neither the table nor the settings files), not its close.
+    void aWindowThatDidNotOpenWritesNothing()
+    {
+        SetupFrame f;
+        const std::string table = data::yearContext().dataDir() + "school.dbf";
+        std::filesystem::rename(table, table + ".kept");
+        auto* w = f.open<TschoolForm1>();
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        std::filesystem::rename(table + ".kept", table);
+        const std::string before = f.bytes("school.dbf");
+        const std::string readerSet = data::yearContext().iniDir() + "ReaderSet.ini";
+        const bool hadReaderSet = std::filesystem::exists(readerSet);
+        const std::string readerSetBefore = hadReaderSet ? testsupport::readBytes(readerSet) : std::string();
+        choose(w->ComboBox13, 2);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.sys.boxes[1].text, k("창을 열 때 자료를 다 읽지 못하여 저장하지 않았습니다. 창을 닫고 다시 여십시오."));
+        QCOMPARE(std::filesystem::exists(readerSet), hadReaderSet);
+        if (hadReaderSet) QCOMPARE(testsupport::readBytes(readerSet), readerSetBefore);
+        QCOMPARE(kvKey("screen", "screenkind"), std::string());
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.bytes("school.dbf"), before);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+    }
+
+    // The academic box runs its handler when it is ticked: opening a record
+    // whose BIGO is empty (or holds rules only) leaves BIGO as it is.
+    void openingLeavesBigoAsStored_data()
+    {
+        QTest::addColumn<QString>("bigo");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("rules only") << QStringLiteral("517");
+        QTest::newRow("academic") << QStringLiteral("10517");
+    }
+    void openingLeavesBigoAsStored()
+    {
+        QFETCH(QString, bigo);
+        SetupFrame f;
+        f.setField("school.dbf", "BIGO", bigo.toStdString());
+        f.setField("school.dbf", "ZIP", "1");
+        auto* w = f.open<TschoolForm1>();
+        QCOMPARE(w->CheckBox1->isChecked(), bigo.size() == 5);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.stored("school.dbf", "BIGO"), bigo.toStdString());
+    }
+
+    // A field takes no more bytes than its field of school.dbf: what is
+    // shown is what is stored.
+    void fieldsTakeNoMoreThanTheirTableFields()
+    {
+        SetupFrame f;
+        auto* w = f.open<TschoolForm1>();
+        const QString long57 = u("가나다라마바사아자차카타파하가나다라마바사아자차카타파하") + QStringLiteral("x");
+        w->DBEdit1->setFocus();
+        QApplication::clipboard()->setText(long57);
+        w->DBEdit1->paste();
+        QCOMPARE(w->DBEdit1->text(), long57.left(20));
+        typeInto(w->DBEdit5, u("홍길동전기"));
+        QCOMPARE(w->DBEdit5->text(), u("홍길동전기"));
+        typeInto(w->DBEdit5, u("가"));
+        QCOMPARE(w->DBEdit5->text(), u("홍길동전기"));   // JANG holds 10 bytes
+        choose(w->ComboBox13, 1);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.stored("school.dbf", "SNAME"), txt::fromQString(long57.left(20)));
+        QCOMPARE(f.stored("school.dbf", "JANG"), k("홍길동전기"));
+        QCOMPARE(data::yearContext().schoolName(), txt::fromQString(long57.left(20)));
+    }
+
+    // A field holding a character the table cannot store (set by the
+    // program: the user's typing is refused before) refuses every save
+    // before anything is written, naming the field and the character; the
+    // window still closes.
+    void aCharacterTheTableCannotHoldRefusesEverySave()
+    {
+        SetupFrame f;
+        auto* w = f.open<TschoolForm1>();
+        choose(w->ComboBox13, 1);
+        w->DBEdit3->setText(u("도로 1 ") + QString::fromUtf8("\xF0\x9F\x98\x80") + u("끝x"));
+        settle();
+        f.sys.boxes.clear();
+        const std::string told = k("'주소' 칸에 저장할 수 없는 문자(U+1F600)가 있습니다. 다른 문자로 바꾸어 입력하세요.");
+        const std::string before = f.bytes("school.dbf");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);   // 저장
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{told}));
+        QCOMPARE(kvKey("screen", "screenkind"), std::string());   // nothing written before the refusal
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);   // 닫기: told, and the user stays
+        settle();
+        QCOMPARE(frame::childCount(), 1);
+        QCOMPARE(f.sys.boxes.back().text, told + "\n" + k("저장하지 않고 닫으시겠습니까?"));
+        f.sys.pushAnswer(os::IDYES);
+        QVERIFY(frame::closeAllForExit([] { return true; }));   // the program's end
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.boxes.size(), 3u);
+        QCOMPARE(f.bytes("school.dbf"), before);
+    }
+
     void theDipSwitchPictureAndTheListTakeTurns()
     {
         SetupFrame f;
