@@ -47,6 +47,36 @@ const Place kRulePlaces[] = {
 };
 
 constexpr int kFormThresholds[4] = {5, 90, 10, 10};
+constexpr int kMaxThresholds[4] = {100, 99, 99, 100};
+
+// A threshold's spin box: its arrows stay inside 1..100 (1..99 for the
+// second and third award); typed text, up to three digits, is taken as the
+// award's entry cuts it (its first three or two characters, at most 100).
+class ThresholdSpin : public QSpinBox {
+public:
+    ThresholdSpin(int award, QWidget* parent) : QSpinBox(parent), award_(award)
+    {
+        setRange(1, kMaxThresholds[award]);
+    }
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        (void)pos;
+        const QString t = text.trimmed();
+        if (t.size() > 3) return QValidator::Invalid;
+        for (const QChar c : t)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QValidator::Invalid;
+        return t.isEmpty() ? QValidator::Intermediate : QValidator::Acceptable;
+    }
+    int valueFromText(const QString& text) const override
+    {
+        return setup::awardThresholdFromText(award_, text.trimmed().toStdString());
+    }
+
+private:
+    int award_;
+};
 
 }  // namespace
 
@@ -99,10 +129,10 @@ void Tchuriruleform::buildForm()
     connect(CheckBox2, &QCheckBox::clicked, this, os::guard([this](bool) { CheckBox2Click(); }));
 
     for (int a = 0; a < 4; ++a) {
-        // Typed text is taken as the award's entry cuts it, so the box itself
-        // lets three digits through.
-        CSpinEdit[a] = kit::spinEdit(awards, ("CSpinEdit" + std::to_string(a + 1)).c_str(), {300, 26 + 30 * a, 60, 24},
-                                     0, 999, kFormThresholds[a]);
+        CSpinEdit[a] = new ThresholdSpin(a, awards);
+        CSpinEdit[a]->setObjectName(QStringLiteral("CSpinEdit%1").arg(a + 1));
+        CSpinEdit[a]->setGeometry(300, 26 + 30 * a, 60, 24);
+        CSpinEdit[a]->setValue(kFormThresholds[a]);
         kit::label(awards, ("LabelJ" + std::to_string(a + 1)).c_str(), "%(점)", {365, 28 + 30 * a, 50, 22});
         connect(CSpinEdit[a], &QSpinBox::textChanged, this, os::guard([this, a](const QString&) { CSpinEditChange(a); }));
     }
@@ -140,7 +170,10 @@ void Tchuriruleform::FormCreate()
         CSpinEdit[a]->setValue(s.awardThreshold[a]);
     }
     for (int a = 0; a < data::kAwardCount; ++a) CSpinEditChange(a);   // writes the same value back
-    for (int e = 0; e < data::kExamNameCount; ++e) kit::setText(Edit[e], s.examNames[e]);
+    for (int e = 0; e < data::kExamNameCount; ++e) {
+        kit::setMaxBytes(Edit[e], record_.widthOf(record_.values.examNames[e]));
+        kit::setText(Edit[e], s.examNames[e]);
+    }
 
     const ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
     if (auto d = kv.spcdType()) gRuleD = *d;
@@ -168,15 +201,35 @@ void Tchuriruleform::CheckBox2Click() { record_.values.sm = CheckBox2->isChecked
 
 void Tchuriruleform::CSpinEditChange(int award)
 {
-    const int value = setup::awardThresholdFromText(award, txt::fromQString(CSpinEdit[award]->text()));
+    // An emptied box waits for the digits to come (left empty, it shows its
+    // value again when the focus goes).
+    const QString text = CSpinEdit[award]->text().trimmed();
+    if (text.isEmpty()) return;
+    const int value = setup::awardThresholdFromText(award, text.toStdString());
     if (CSpinEdit[award]->value() != value) {
         const QSignalBlocker quiet(CSpinEdit[award]);
         CSpinEdit[award]->setValue(value);
     }
-    record_.values.awardThreshold[award] = value;
+    // The box keeps inside its range: what it shows is what is stored.
+    record_.values.awardThreshold[award] = CSpinEdit[award]->value();
 }
 
-void Tchuriruleform::EditChange(int exam) { record_.values.examNames[exam] = txt::trim(kit::text(Edit[exam])); }
+void Tchuriruleform::EditChange(int exam)
+{
+    // A text the table cannot hold is not taken here: the save names it.
+    try {
+        record_.values.examNames[exam] = txt::trim(kit::text(Edit[exam]));
+    } catch (const txt::EncodingError&) {
+    }
+}
+
+void Tchuriruleform::takeExamNames()
+{
+    // Every name is read before any is kept or anything written.
+    std::array<std::string, data::kExamNameCount> names;
+    for (int e = 0; e < data::kExamNameCount; ++e) names[e] = txt::trim(kit::text(Edit[e]));
+    for (int e = 0; e < data::kExamNameCount; ++e) record_.values.examNames[e] = names[e];
+}
 
 void Tchuriruleform::ComboBox17Change() { gRuleD = ComboBox17->currentIndex(); }
 void Tchuriruleform::ComboBox18Change() { gRuleE = ComboBox18->currentIndex(); }
@@ -190,6 +243,8 @@ void Tchuriruleform::storeTalentRules()
 
 void Tchuriruleform::SpeedButton2Click()
 {
+    requireLoaded();
+    takeExamNames();
     storeTalentRules();
     record_.post();
     record_.close();
@@ -199,6 +254,7 @@ void Tchuriruleform::SpeedButton2Click()
 
 void Tchuriruleform::save()
 {
+    takeExamNames();
     record_.post();   // the table stays open until the window goes
     storeTalentRules();
 }

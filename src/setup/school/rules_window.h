@@ -63,6 +63,9 @@ protected:
 private:
     void buildForm();
     void storeTalentRules();   // the D and E rules to KvWin.ini
+    // The exam names as the fields hold them into the record (throws naming
+    // a field whose text the table cannot hold, before anything is kept).
+    void takeExamNames();
 
     data::SchoolRecord record_;
 };

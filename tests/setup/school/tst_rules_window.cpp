@@ -112,12 +112,15 @@ private slots:
                                                  {"Edit9", "2학기 평어고사"}});
         QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral("; "))));
 
-        w->Edit[1]->setText(u("기말") + QChar(0x3400));
+        w->Edit[1]->setText(u("기말"));
+        w->Edit[1]->setFocus();
+        QTest::sendKeyEvent(QTest::Click, w->Edit[1], Qt::Key_unknown, QString(QChar(0x3400)), Qt::NoModifier);
+        settle();
+        QCOMPARE(w->Edit[1]->text(), u("기말"));
         QCOMPARE(f.sys.boxes.size(), size_t(1));
         QCOMPARE(f.sys.boxes[0].text,
                  k("'1학기 기말고사' 칸에 저장할 수 없는 문자(U+3400)가 있습니다. 다른 문자로 바꾸어 입력하세요."));
         QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
-        w->Edit[1]->setText(u("기말"));
     }
 
     void aRuleChangeKeepsTheOtherPartsOfBigo()
@@ -156,6 +159,104 @@ private slots:
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         const std::string field = "SANG" + std::to_string(award + 1) + "J";
         QCOMPARE(f.stored("school.dbf", field.c_str()), std::to_string(stored));
+    }
+
+    // The arrows keep a threshold inside 1..100 (1..99 for the second and
+    // third award); the cut rule of typed text does not act on them.
+    void thresholdArrowsStayInsideTheRange_data()
+    {
+        QTest::addColumn<int>("award");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("second at 99, up") << 1 << QString("99") << int(Qt::Key_Up) << 99;
+        QTest::newRow("third at 99, up") << 2 << QString("99") << int(Qt::Key_Up) << 99;
+        QTest::newRow("third at 98, up") << 2 << QString("98") << int(Qt::Key_Up) << 99;
+        QTest::newRow("first at 1, down") << 0 << QString("1") << int(Qt::Key_Down) << 1;
+        QTest::newRow("second at 1, down") << 1 << QString("1") << int(Qt::Key_Down) << 1;
+        QTest::newRow("first at 100, up") << 0 << QString("100") << int(Qt::Key_Up) << 100;
+        QTest::newRow("fourth at 99, up") << 3 << QString("99") << int(Qt::Key_Up) << 100;
+    }
+    void thresholdArrowsStayInsideTheRange()
+    {
+        QFETCH(int, award);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, stored);
+        SetupFrame f;
+        auto* w = f.open<Tchuriruleform>();
+        typeThreshold(w->CSpinEdit[award], typed.toLatin1().constData());
+        QTest::keyClick(w->CSpinEdit[award], Qt::Key(key));
+        QCOMPARE(w->CSpinEdit[award]->value(), stored);
+        QCOMPARE(w->CSpinEdit[award]->text(), QString::number(stored));
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        const std::string field = "SANG" + std::to_string(award + 1) + "J";
+        QCOMPARE(f.stored("school.dbf", field.c_str()), std::to_string(stored));
+    }
+
+    // An exam name takes no more bytes than its field of school.dbf.
+    void anExamNameTakesNoMoreThanItsField()
+    {
+        SetupFrame f;
+        auto* w = f.open<Tchuriruleform>();
+        w->Edit[2]->clear();
+        w->Edit[2]->setFocus();
+        QTest::keyClicks(w->Edit[2], QString(45, QLatin1Char('x')));
+        QCOMPARE(w->Edit[2]->text(), QString(40, QLatin1Char('x')));
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.stored("school.dbf", "GOSA3"), std::string(40, 'x'));
+    }
+
+    // A field holding a character the table cannot store (set by the
+    // program: the user's typing is refused before) refuses every save
+    // before anything is written, naming the field and the character; the
+    // window still closes.
+    void aCharacterTheTableCannotHoldRefusesEverySave()
+    {
+        SetupFrame f;
+        auto* w = f.open<Tchuriruleform>();
+        choose(box(w, "ComboBox3"), 4);
+        choose(w->ComboBox17, 5);
+        w->Edit[1]->setText(u("기말") + QChar(0x3400));
+        settle();
+        f.sys.boxes.clear();
+        const std::string told = k("'1학기 기말고사' 칸에 저장할 수 없는 문자(U+3400)가 있습니다. 다른 문자로 바꾸어 입력하세요.");
+        const std::string before = f.bytes("school.dbf");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);   // 저장
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{told}));
+        QCOMPARE(kvKey("spcd", "spcdtype"), std::string());
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);   // 닫기: told, and the user stays
+        settle();
+        QCOMPARE(frame::childCount(), 1);
+        QCOMPARE(f.sys.boxes.back().text, told + "\n" + k("저장하지 않고 닫으시겠습니까?"));
+        f.sys.pushAnswer(os::IDYES);
+        QVERIFY(frame::closeAllForExit([] { return true; }));   // the program's end
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.boxes.size(), 3u);
+        QCOMPARE(f.bytes("school.dbf"), before);
+        QCOMPARE(kvKey("spcd", "spcdtype"), std::string());
+    }
+
+    // A window that could not read school.dbf writes nothing.
+    void aWindowThatDidNotOpenWritesNothing()
+    {
+        SetupFrame f;
+        const std::string table = data::yearContext().dataDir() + "school.dbf";
+        std::filesystem::rename(table, table + ".kept");
+        auto* w = f.open<Tchuriruleform>();
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        std::filesystem::rename(table + ".kept", table);
+        const std::string before = f.bytes("school.dbf");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts().back(), k("창을 열 때 자료를 다 읽지 못하여 저장하지 않았습니다. 창을 닫고 다시 여십시오."));
+        QCOMPARE(kvKey("spcd", "spcdtype"), std::string());
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.bytes("school.dbf"), before);
+        QCOMPARE(f.sys.boxes.size(), 2u);
     }
 
     void saveStoresTheChoicesAndSays()
