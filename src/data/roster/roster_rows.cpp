@@ -52,6 +52,35 @@ const std::vector<std::string>& codeNamesOf(int column)
     return list ? list->names : none;
 }
 
+bool codedCellFits(int column, std::string_view cell)
+{
+    const CodeList* list = codesOf(column);
+    if (!list || cell.empty() || list->code(cell) > 0) return true;
+    const std::string t = txt::trim(cell);
+    for (int code = 1; code <= list->size(); ++code)
+        if (t == std::to_string(code)) return true;
+    return false;
+}
+
+std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year)
+{
+    const std::vector<std::pair<int, std::string Student::*>> texts = {
+        {kColName, &Student::name},       {kColJumin, &Student::jumin}, {kColOrinum, &Student::orinum},
+        {kColNeisnum, &Student::neisnum}, {kColZip, &Student::zip},     {kColJuso, &Student::juso},
+        {kColBohoja, &Student::bohoja}};
+    std::vector<std::string Student::*> members;
+    for (const auto& [column, member] : texts) members.push_back(member);
+    const std::vector<int> widths = StudentTextWidths(year, members);
+    std::array<int, kRosterColumns> out{};
+    for (std::size_t i = 0; i < texts.size(); ++i) out[static_cast<std::size_t>(texts[i].first)] = widths[i];
+    return out;
+}
+
+bool namesAClass(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel)
+{
+    return txt::leadingInt(partLabel) > 0 && txt::leadingInt(gradeLabel) > 0 && txt::leadingInt(classLabel) > 0;
+}
+
 std::string rosterNumberLabel(int number)
 {
     return number < 10 ? "0" + std::to_string(number) : std::to_string(number);
@@ -184,10 +213,10 @@ Student studentFromRow(const RosterRow& row)
 bool SaveClassRoster(const YearContext& year, std::string_view partLabel, std::string_view gradeLabel,
                      std::string_view classLabel, RosterRows& rows)
 {
+    if (!namesAClass(partLabel, gradeLabel, classLabel)) return false;
     const int part = txt::leadingInt(partLabel);
     const int grade = txt::leadingInt(gradeLabel);
     const int cls = txt::leadingInt(classLabel);
-    if (part <= 0 || grade <= 0 || cls <= 0) return false;
     prepareRowsForSave(rows);
     std::vector<Student> places;
     places.reserve(kRosterPlaces);

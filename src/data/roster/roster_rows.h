@@ -59,6 +59,19 @@ void FillRowDefaults(RosterRow& row);
 // The display names a coded column shows (status, sex, talent kind,
 // vocational class); empty for the other columns.
 const std::vector<std::string>& codeNamesOf(int column);
+// Whether a coded column's cell holds what it can show: nothing, one of
+// its display names, or the decimal code of one ("1".."9" for status, "1"
+// or "2" for sex...). Every text fits a column that holds no codes.
+bool codedCellFits(int column, std::string_view cell);
+
+// The width in bytes each column's field of student.dbf holds (0 for the
+// number column and the coded ones), as the year's table has them. Throws
+// dbf::Error.
+std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year);
+
+// Whether the three hidden labels' texts (part, grade, class; each trimmed
+// and read as a number) name a class the roster can be saved under.
+bool namesAClass(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel);
 // What a save stores: codes become names, defaults are filled, and the
 // defaults are shown as names.
 void prepareRowsForSave(RosterRows& rows);

@@ -136,6 +136,18 @@ std::vector<Student> LoadClassStudents(const YearContext& year, int part, int gr
     return out;
 }
 
+std::vector<int> StudentTextWidths(const YearContext& year, const std::vector<std::string Student::*>& members)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    const Student s;
+    std::vector<int> widths;
+    widths.reserve(members.size());
+    for (std::string Student::*m : members) widths.push_back(fields.textWidth(s, s.*m));
+    return widths;
+}
+
 std::vector<Student> LoadListedStudents(const YearContext& year, int part, int grade, int cls,
                                         const StudentFilter& filter)
 {

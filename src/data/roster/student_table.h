@@ -57,6 +57,11 @@ void applyStatusRules(Student& s);
 // the table's order. Throws dbf::Error (missing or damaged table).
 std::vector<Student> LoadClassStudents(const YearContext& year, int part, int grade, int cls);
 
+// The widths in bytes of text fields of student.dbf as the year's table
+// has them, one per member asked for. Throws dbf::Error (missing or damaged
+// table).
+std::vector<int> StudentTextWidths(const YearContext& year, const std::vector<std::string Student::*>& members);
+
 // Which students of a class a score-entry window lists, besides the places
 // without a student (JAEHAK 0 or empty), which are never listed. A bound
 // left unset does not restrict.

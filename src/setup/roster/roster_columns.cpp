@@ -53,9 +53,15 @@ std::vector<kit::GridColumn<data::RosterRow>> rosterColumns()
         if (c != data::kColNumber) col.set = [c](data::RosterRow& r, const std::string& t) { r[c] = t; };
         // The coded columns show names; a name pasted from the grid itself is taken as it is.
         col.rule.shownNames = data::codeNamesOf(c);
+        if (!col.rule.shownNames.empty()) col.rule.accepts = [c](const std::string& t) { return data::codedCellFits(c, t); };
         cols.push_back(std::move(col));
     }
     return cols;
+}
+
+void limitRosterColumns(kit::StringGrid* grid, const std::array<int, data::kRosterColumns>& widths)
+{
+    for (int c = 0; c < data::kRosterColumns; ++c) grid->setColMaxBytes(c, widths[static_cast<std::size_t>(c)]);
 }
 
 QString rosterHintLine(const char* hintUtf8)

@@ -11,7 +11,13 @@
 
 namespace setup {
 
+// The coded columns (status, sex, talent kind, vocational class) take their
+// display names and codes only: a typed other text is cleared, a pasted one
+// refused with the other pasted cells that do not fit.
 std::vector<kit::GridColumn<data::RosterRow>> rosterColumns();
+
+// Each column takes no more bytes than its field of student.dbf holds.
+void limitRosterColumns(kit::StringGrid* grid, const std::array<int, data::kRosterColumns>& widths);
 
 // A column's hint as the hint line shows it: padded with blanks to 100 bytes.
 QString rosterHintLine(const char* hintUtf8);

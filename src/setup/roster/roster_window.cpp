@@ -41,7 +41,10 @@ void TstdForm1::buildForm()
     ComboBox3 = kit::combo(this, "ComboBox3", {402, 10, 60, 26});
     kit::label(this, "Label3", "반", {376, 14, 24, 22}, ComboBox3);
     picker_ = new kit::ClassPicker(ComboBox1, ComboBox2, ComboBox3, this);
-    picker_->leave = [this](const kit::ClassChoice&) { SaveClassRoster(); };
+    picker_->leave = [this](const kit::ClassChoice&) {
+        requireLoaded();
+        SaveClassRoster();
+    };
     picker_->enter = [this](const kit::ClassChoice&) { BitBtn1Click(); };
 
     labeljogun = kit::label(this, "labeljogun", "labeljogun", {480, 14, 60, 22});
@@ -122,6 +125,7 @@ void TstdForm1::FormActivate()
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
     StringGrid1->setEditable(true);
     grid_->writeTitles();
+    setup::limitRosterColumns(StringGrid1, data::rosterColumnWidths(data::yearContext()));
 
     picker_->fillGrades(1);
     ComboBox3->setCurrentIndex(0);
@@ -139,8 +143,15 @@ void TstdForm1::FormActivate()
 bool TstdForm1::isModified() const { return grid_->changed(); }
 void TstdForm1::finishEditing() { StringGrid1->finishEdit(); }
 
-// OK to the close question: the class is saved, and the user told.
-void TstdForm1::save() { saveAndReport("사용자 확인"); }
+// OK to the close question: the class is saved, and the user told; 닫기
+// saves without a word.
+void TstdForm1::save()
+{
+    if (closingByButton_)
+        SaveClassRoster();
+    else
+        saveAndReport("사용자 확인");
+}
 
 void TstdForm1::saveAndReport(const char* captionUtf8)
 {
@@ -178,6 +189,9 @@ void TstdForm1::BitBtn1Click()
     labelhak->setText(ComboBox2->currentText());
     labelban->setText(ComboBox3->currentText());
     LoadClassRoster(labelText(labeljogun), labelText(labelhak), labelText(labelban));
+    // With no class chosen there is nothing to save what is typed under:
+    // the grid takes no input.
+    StringGrid1->setEditable(data::namesAClass(labelText(labeljogun), labelText(labelhak), labelText(labelban)));
 }
 
 void TstdForm1::LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls)
@@ -200,12 +214,19 @@ bool TstdForm1::SaveClassRoster()
     return true;
 }
 
-void TstdForm1::SpeedButton2Click() { saveAndReport("사용자확인"); }
+void TstdForm1::SpeedButton2Click()
+{
+    requireLoaded();
+    saveAndReport("사용자확인");
+}
 
 void TstdForm1::SpeedButton1Click()
 {
-    SaveClassRoster();
-    close();
+    // Saves the class shown, then closes; a save that fails is told and the
+    // user asked whether to close without saving.
+    closingByButton_ = true;
+    closeSaving();
+    closingByButton_ = false;
 }
 
 // ---- Grid --------------------------------------------------------------------------

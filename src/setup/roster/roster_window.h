@@ -87,5 +87,6 @@ private:
     kit::ClassPicker* picker_ = nullptr;
     std::unique_ptr<kit::BoundGrid<data::RosterRow>> grid_;
     bool hintsFollow_ = false;      // off until activation has filled the grid
+    bool closingByButton_ = false;  // 닫기: its save says nothing
     bool allRowsPending_ = false;   // rows loaded since the last Enter still get their defaults
 };

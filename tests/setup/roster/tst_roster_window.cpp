@@ -502,6 +502,82 @@ private slots:
         QCOMPARE(r.bytes(), before);
     }
 
+    // A pasted resident number and sex pass the same mask and codes as typed
+    // ones: what does not fit is left empty and the cells named once.
+    void pastedResidentNumberAndSexPassTheirChecks()
+    {
+        Roster r;
+        TstdForm1* w = r.openRoster();
+        r.go(1, 1);
+        r.grid->pasteText(u("가\t1\t12345\t9\n나\t1\t080101-4000000\t2\n다\t1\t\t여\n"));
+        QCOMPARE(r.cell(3, 1), QString());
+        QCOMPARE(r.cell(4, 1), QString());
+        QCOMPARE(r.cell(3, 2), QStringLiteral("080101-4000000"));
+        QCOMPARE(r.cell(4, 2), QStringLiteral("2"));
+        QCOMPARE(r.cell(4, 3), u("여"));
+        QCOMPARE(r.texts(), (std::vector<std::string>{k("붙여넣은 값이 입력 형식에 맞지 않아 다음 칸을 비워 두었습니다.\n"
+                                                       "1번째 줄 '주민등록번호' 칸\n1번째 줄 '성별' 칸")}));
+        QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
+        const Seen seen = r.seen();
+        QCOMPARE(seen.at({1, 1, 1, 1}, "JUMIN"), std::string());
+        QCOMPARE(seen.at({1, 1, 1, 1}, "SEX"), std::string("0"));
+        QCOMPARE(seen.at({1, 1, 1, 2}, "SEX"), std::string("2"));
+        QCOMPARE(seen.at({1, 1, 1, 3}, "SEX"), std::string("2"));
+    }
+
+    // A part switch that leaves no class chosen leaves nothing to save what
+    // is typed under: the grid takes no input until a class is chosen.
+    void withNoClassChosenTheGridTakesNoInput()
+    {
+        Roster r;
+        r.writeRoster({Roster::rec(2, 1, 1, 1, "자연일", 1)});
+        TstdForm1* w = r.openRoster();
+        choose(w->ComboBox3, 2);   // 인문 1학년 3반
+        choose(w->ComboBox1, 1);   // 자연 has classes 1-2 only
+        QCOMPARE(w->ComboBox3->currentIndex(), -1);
+        QVERIFY(!r.grid->editable());
+        r.go(1, 1);
+        r.keys("AB");
+        r.key(Qt::Key_Return);
+        r.grid->pasteText(u("둘\n"));
+        QCOMPARE(r.cell(1, 1), QString());
+        QVERIFY(!w->isModified());
+        choose(w->ComboBox3, 0);
+        QVERIFY(r.grid->editable());
+        QCOMPARE(r.cell(1, 1), u("자연일"));
+        QVERIFY(r.sys.boxes.empty());
+    }
+
+    // A cell takes no more bytes than its field of student.dbf.
+    void aNameLongerThanItsFieldIsRefused()
+    {
+        Roster r;
+        r.openRoster();
+        testsupport::typeInto(r.grid, 1, 1, u("가나다라마바사아자차카"));
+        QCOMPARE(r.texts(), (std::vector<std::string>{k("1번째 줄 '이  름' 칸에는 20바이트(한글 10자)까지 입력할 수 있습니다.")}));
+        QCOMPARE(r.cell(1, 1), QString());
+        testsupport::typeInto(r.grid, 1, 1, u("가나다라마바사아자차"));
+        QCOMPARE(r.cell(1, 1), u("가나다라마바사아자차"));
+        QCOMPARE(r.sys.boxes.size(), 1u);
+    }
+
+    // 닫기 whose save fails is told and asked about; the window still closes.
+    void aCloseWhoseSaveFailsAsksAndCloses()
+    {
+        Roster r;
+        r.writeRoster({Roster::rec(1, 1, 1, 1, "하나", 1)});
+        TstdForm1* w = r.openRoster();
+        const std::string before = r.bytes();
+        r.grid->setCellText(1, 2, QString(QChar(0xFFFD)));   // as a damaged name shows
+        QPointer<TstdForm1> alive(w);
+        r.sys.pushAnswer(os::IDYES);
+        QTest::mouseClick(w->SeSkinButton3, Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(r.texts(), (std::vector<std::string>{k("2번째 줄 '이  름' 칸에 저장할 수 없는 문자(U+FFFD)가 있습니다. 다른 문자로 바꾸어 "
+                                                       "입력하세요.\n저장하지 않고 닫으시겠습니까?")}));
+        QCOMPARE(r.bytes(), before);
+    }
+
     void theChoiceListsAreNamedByTheirLabels()
     {
         Roster r;
