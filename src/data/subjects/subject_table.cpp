@@ -74,11 +74,21 @@ dbf::Conditions partGradeWhere(int part, int grade)
     return {{field(&Subject::part), dbf::Op::Equal, part}, {field(&Subject::grade), dbf::Op::Equal, grade}};
 }
 
-std::vector<std::uint32_t> recordsOf(const dbf::Table& t, const Subject& old)
+// The records a change of a row writes over: those with the key the row
+// was read with (part, grade, school code). A row read without a code (put
+// there by another program) has no key: it is found by its whole record,
+// one record per row (a record an earlier change of the same save took is
+// passed over, so two equal rows are two records).
+std::vector<std::uint32_t> recordsOf(const dbf::Table& t, const RecordBinding<Subject>::Bound& fields,
+                                     const Subject& old, std::set<std::uint32_t>& taken)
 {
     std::vector<std::uint32_t> out;
-    if (!old.code) return out;   // an empty code is no key: it matches nothing
-    for (const dbf::Row& r : dbf::select(t, keyOf(old))) out.push_back(r.recordIndex());
+    if (old.code) {
+        for (const dbf::Row& r : dbf::select(t, keyOf(old))) out.push_back(r.recordIndex());
+        return out;
+    }
+    for (const dbf::Row& r : dbf::select(t, partGradeWhere(old.part, old.grade)))
+        if (fields.read(r) == old && taken.insert(r.recordIndex()).second) return {r.recordIndex()};
     return out;
 }
 
@@ -193,6 +203,21 @@ void SubjectList::removeAll()
     while (count() > 0) remove(0);
 }
 
+bool SubjectList::hasSubjects() const
+{
+    for (const Entry& e : entries_)
+        if (!e.deleted && !txt::trim(e.now.name).empty()) return true;
+    return false;
+}
+
+std::vector<Subject> SubjectList::subjects() const
+{
+    std::vector<Subject> out;
+    for (const Entry& e : entries_)
+        if (!e.deleted && !txt::trim(e.now.name).empty()) out.push_back(e.now);
+    return out;
+}
+
 bool SubjectList::hasPendingChanges() const
 {
     for (const Entry& e : entries_)
@@ -245,11 +270,12 @@ void ApplySubjectChanges(const YearContext& year, SubjectList& list)
         // The records to change, found by their old keys before any change.
         std::vector<std::uint32_t> deletes;
         std::vector<std::pair<std::uint32_t, const Subject*>> updates;
+        std::set<std::uint32_t> taken;
         for (const auto& c : changes) {
             if (c.kind == SubjectList::Change::Kind::Delete)
-                for (std::uint32_t r : recordsOf(t, *c.old)) deletes.push_back(r);
+                for (std::uint32_t r : recordsOf(t, fields, *c.old, taken)) deletes.push_back(r);
             else if (c.kind == SubjectList::Change::Kind::Update)
-                for (std::uint32_t r : recordsOf(t, *c.old)) updates.emplace_back(r, &c.now);
+                for (std::uint32_t r : recordsOf(t, fields, *c.old, taken)) updates.emplace_back(r, &c.now);
         }
         for (std::uint32_t r : deletes) {
             if (t.isDeletedAt(r)) continue;

@@ -63,6 +63,13 @@ public:
     const Subject& at(int row) const;
     std::vector<Subject> rows() const;
 
+    // Whether a row of the list is a subject: one with a name (the list's
+    // empty row and a new row not yet filled are none). A named row without
+    // a school code, from another program, is a subject.
+    bool hasSubjects() const;
+    // The subjects among the rows, in list order (for the printed list).
+    std::vector<Subject> subjects() const;
+
     // The current row, -1 when the list is empty.
     int current() const { return current_; }
     void setCurrent(int row);
@@ -103,7 +110,8 @@ private:
 
 // Writes the pending changes of the list to subname.dbf in one
 // transaction with cached updates: deletes, then edits, then inserts, the
-// rows to change found by their old key before anything is changed. On
+// rows to change found by their old key before anything is changed (a row
+// read without a school code by its whole record). On
 // success the changes are accepted (the caller re-reads the list). On any
 // failure nothing is written (the file stays byte for byte as it was), the
 // error is passed on and the pending changes stay in the list. An edit that

@@ -311,8 +311,10 @@ void Tsubnameform::SpeedButton3Click()
 
 void Tsubnameform::SpeedButton6Click()
 {
-    if (list_.empty() || national_.empty()) return;
+    // The list's empty row is no subject: there is nothing to modify.
+    if (!list_.hasSubjects() || national_.empty()) return;
     const data::Subject subject = list_.at(std::max(0, list_.current()));
+    if (txt::trim(subject.name).empty()) return;
     if (kit::message(subject.name + cp(" 과목에 대한 과목명자료를 수정합니다!."), cp("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
 
     // The subject keeps its national code unless the user picked a national
@@ -338,7 +340,7 @@ void Tsubnameform::focusLater(QWidget* first, QWidget* second)
 
 void Tsubnameform::SpeedButton4Click()
 {
-    if (list_.empty()) return;
+    if (!list_.hasSubjects() || txt::trim(list_.at(std::max(0, list_.current())).name).empty()) return;
     if (kit::message("해당과목을 삭제합니다!", "삭제", os::MB_OKCANCEL | os::MB_ICONSTOP) != os::IDOK) return;
     list_.remove(std::max(0, list_.current()));
     showSubjects();
@@ -350,7 +352,7 @@ void Tsubnameform::SpeedButton4Click()
 
 void Tsubnameform::SpeedButton5Click()
 {
-    if (list_.empty()) return;
+    if (!list_.hasSubjects()) return;
     if (kit::message("전체과목을 삭제합니다!", "삭제", os::MB_OKCANCEL | os::MB_ICONSTOP) != os::IDOK) return;
     {
         kit::ProgressRun run(Animate2, "과목을 삭제하고 있습니다", 2);
@@ -395,7 +397,7 @@ void Tsubnameform::SpeedButton1Click()
 void Tsubnameform::SpeedButton9Click()
 {
     report::showPreview(setup::SubjectListReport(data::yearContext().processYear(), kit::currentText(ComboBox1),
-                                                 kit::currentText(ComboBox2), list_.rows()));
+                                                 kit::currentText(ComboBox2), list_.subjects()));
 }
 
 void Tsubnameform::SeSkinButton2Click() { setup::startLaunchItem("N118"); }

@@ -116,6 +116,27 @@ TEST_F(SubjectTable, TheEmptyListRowAndUnfilledNewRowsNeverReachTheFile)
     EXPECT_EQ(list.count(), 1);   // what was not written is no longer pending either
 }
 
+// Rows without a school code, from another program, have no key: each is
+// found by its whole record, one record for each row, so deleting one of
+// two equal rows deletes one record, and an edit gives the other its code.
+TEST_F(SubjectTable, ARowWithoutASchoolCodeIsFoundByItsWholeRecord)
+{
+    writeSubjects(folder, {{"1", "1", "국어", "", "1001", "4", "0", "1", "1", "1", "1"},
+                           {"1", "1", "국어", "", "1001", "4", "0", "1", "1", "1", "1"},
+                           {"1", "1", "국어", "", "1001", "5", "0", "1", "1", "1", "1"}});
+    SubjectList list;
+    list.load(year, 1, 1);
+    ASSERT_EQ(list.count(), 3);
+    list.remove(0);
+    Subject s = list.at(0);
+    s.code = 7;
+    list.set(0, s);
+    ApplySubjectChanges(year, list);
+    const std::vector<FileRow> expected = {{"1", "1", "국어", "7", "1001", "4", "0", "1", "1", "1", "1"},
+                                           {"1", "1", "국어", "", "1001", "5", "0", "1", "1", "1", "1"}};
+    EXPECT_EQ(rows(), expected);
+}
+
 TEST_F(SubjectTable, AnEditThatWouldLeaveARowWithoutNameIsRefused)
 {
     SubjectList list;

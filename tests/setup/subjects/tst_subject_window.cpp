@@ -194,6 +194,59 @@ private slots:
         noNamelessRows(f);
     }
 
+    // A part and grade without subjects shows the list's empty row, which is
+    // no subject: modify, delete and delete all do nothing, and the print has
+    // its title and heading row only.
+    void theEmptyListRowIsNoSubject()
+    {
+        SubjectFrame f;
+        report::ScriptedPreview previews;
+        report::ScopedPreview use(previews);
+        Tsubnameform* w = f.openWindow();
+        QCOMPARE(w->DBGrid2->rowCount(), 1);   // the empty row
+        QVERIFY(w->DBGrid1->rowCount() > 0);   // a national row to modify with
+        const std::string before = f.fileBytes();
+        for (QPushButton* b : {w->SpeedButton6, w->SpeedButton4, w->SpeedButton5}) b->click();
+        QVERIFY(f.sys.boxes.empty());
+        QCOMPARE(f.fileBytes(), before);
+        w->SeSkinButton1->click();
+        QCOMPARE(previews.shown.size(), std::size_t(1));
+        QCOMPARE(previews.shown[0].rows(0).size(), std::size_t(1));
+    }
+
+    // A subject row without a school code (written by another program) is a
+    // subject like any other: it is deleted, or modified under the code the
+    // user gives it, and only it.
+    void aSubjectWithoutASchoolCodeCanBeDeletedOrModified()
+    {
+        SubjectFrame f;
+        f.subjects({{"1", "1", "국어", "", "1001", "4", "0", "1", "1", "1", "1"},
+                    {"1", "1", "국어", "", "1001", "4", "0", "1", "1", "1", "1"},
+                    {"1", "1", "수학", "3", "2001", "5", "0", "1", "2", "1", "1"}});
+        Tsubnameform* w = f.openWindow();
+        QCOMPARE(w->DBGrid2->rowCount(), 3);
+        w->DBGrid2->setCurrentCell(0, 0);
+        f.sys.pushAnswer(os::IDOK);
+        w->SpeedButton4->click();
+        QCOMPARE(f.boxTexts(), (std::vector<std::string>{"해당과목을 삭제합니다!", "삭제 - 완료"}));
+        QCOMPARE(f.fileRows().size(), std::size_t(2));
+        QCOMPARE(f.fileRows()[0].name, std::string("국어"));
+        QCOMPARE(w->DBGrid2->rowCount(), 2);
+
+        f.sys.boxes.clear();
+        w->DBGrid2->setCurrentCell(0, 0);
+        QCOMPARE(line(w->DBGrid2, 0)[1], u("국어"));
+        f.sys.pushAnswer(os::IDOK);
+        auto seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) { applyEntry(f, d, 8, 4, 2); });
+        w->SpeedButton6->click();
+        QVERIFY(*seen);
+        const std::vector<FileRow> rows = f.fileRows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[0].name, std::string("국어"));
+        QCOMPARE(rows[0].code, std::string("8"));
+        QCOMPARE(rows[1].code, std::string("3"));
+    }
+
     void cancelledQuestionsChangeNothing()
     {
         SubjectFrame f;
