@@ -43,6 +43,14 @@ std::vector<PartRow> readPartRows(const YearContext& year)
     return rows;
 }
 
+int partNameWidth(const YearContext& year)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kTable, dbf::Table::Mode::ReadOnly);
+    const PartRow r;
+    return binding().bind(t).textWidth(r, r.name);
+}
+
 int writePartRows(const YearContext& year, const std::vector<PartRow>& rows)
 {
     dbf::Table t;

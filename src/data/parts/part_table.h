@@ -32,6 +32,10 @@ bool partTableExists(const YearContext& year);
 // Every live row of partname.dbf in file order. Throws dbf::Error.
 std::vector<PartRow> readPartRows(const YearContext& year);
 
+// The width in bytes of PARTNAME as the year's partname.dbf has it (what a
+// typed part name may take). Throws dbf::Error.
+int partNameWidth(const YearContext& year);
+
 // Writes each row over the table's row of the same part number (name and
 // code cut to their widths), all or nothing: the file holds either the old
 // rows or the new ones. Rows whose part has no row in the table are

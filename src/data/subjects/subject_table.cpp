@@ -303,6 +303,14 @@ void ApplySubjectChanges(const YearContext& year, SubjectList& list)
     list.acceptChanges();
 }
 
+int SubjectNameWidth(const YearContext& year)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
+    const Subject s;
+    return binding().bind(t).textWidth(s, s.name);
+}
+
 std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part, int grade)
 {
     dbf::Table t;

@@ -118,6 +118,10 @@ private:
 // would leave a row without name or code is refused the same way.
 void ApplySubjectChanges(const YearContext& year, SubjectList& list);
 
+// The width in bytes of GAMOK as the year's subname.dbf has it (what a
+// typed subject name may take). Throws dbf::Error.
+int SubjectNameWidth(const YearContext& year);
+
 // Every row of (part, grade) in the table's order, placeholder rows included.
 std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part, int grade);
 

@@ -45,6 +45,15 @@ std::vector<TeacherName> TeacherRowsOfPart(const PartRow& part)
     return rows;
 }
 
+TeacherNameWidths TeacherNameWidthsOf(const YearContext& year)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kTeacherTable, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    const TeacherName r;
+    return {fields.textWidth(r, r.name), fields.textWidth(r, r.name2)};
+}
+
 std::string TeacherGradeText(int grade) { return "   " + std::to_string(grade); }
 
 std::string TeacherClassText(int cls) { return (cls >= 0 && cls < 10 ? "   0" : "   ") + std::to_string(cls); }

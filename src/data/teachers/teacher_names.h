@@ -27,6 +27,13 @@ std::vector<TeacherName> TeacherRowsOfPart(const PartRow& part);
 std::string TeacherGradeText(int grade);
 std::string TeacherClassText(int cls);
 
+// The widths in bytes of DANIM and DANIM2 as the year's tcname.dbf has
+// them (what a typed name may take). Throws dbf::Error.
+struct TeacherNameWidths {
+    int name = 0, name2 = 0;
+};
+TeacherNameWidths TeacherNameWidthsOf(const YearContext& year);
+
 // True when tcname.dbf has no row.
 bool TeacherTableEmpty(const YearContext& year);
 

@@ -6,6 +6,7 @@
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/parts/part_codes.h"
+#include "data/parts/part_table.h"
 #include "data/year_context.h"
 
 #include <QApplication>
@@ -59,6 +60,11 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     setFixedSize(360, 420);
     Edit1 = kit::edit(this, "Edit1", {95, 12, 250, 24});
     kit::label(this, "Label1", "검색계열명", {12, 12, 80, 24}, Edit1);
+    // A typed name becomes a part name: no longer than PARTNAME holds.
+    try {
+        kit::setMaxBytes(Edit1, data::partNameWidth(data::yearContext()));
+    } catch (const std::exception&) {
+    }
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 46, 333, 250);

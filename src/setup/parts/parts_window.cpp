@@ -164,6 +164,7 @@ void TpartForm1::save()
 void TpartForm1::BitBtn2Click()
 {
     try {
+        requireLoaded();
         save();
     } catch (const frame::SaveRefused& refused) {
         kit::showMessage(refused.text());

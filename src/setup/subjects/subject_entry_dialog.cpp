@@ -92,6 +92,12 @@ void Tsgcodeform::buildForm()
 
 void Tsgcodeform::FormCreate()
 {
+    // The name takes no more than GAMOK holds (a longer national name shows
+    // as it will be stored). Without a readable table the apply reports it.
+    try {
+        kit::setMaxBytes(Edit_gamok, data::SubjectNameWidth(data::yearContext()));
+    } catch (const std::exception&) {
+    }
     ComboBox4->clear();
     for (int n = 1; n <= 99; ++n) ComboBox4->addItem(QString::asprintf("%02d", n));
     ComboBox4->setCurrentIndex(0);

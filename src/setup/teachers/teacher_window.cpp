@@ -93,6 +93,9 @@ void TdanimForm1::loading()
     }
     grid_->writeTitles();
     StringGrid1->setEditable(true);
+    const data::TeacherNameWidths widths = data::TeacherNameWidthsOf(data::yearContext());
+    StringGrid1->setColMaxBytes(3, widths.name);
+    StringGrid1->setColMaxBytes(4, widths.name2);
     if (data::TeacherTableEmpty(data::yearContext())) data::SeedTeacherTable(data::yearContext());
     run.step();
     ComboBox1Change();
@@ -116,7 +119,11 @@ void TdanimForm1::discardChanges() { grid_->clearChanged(); }
 void TdanimForm1::ComboBox1Change()
 {
     StringGrid1->setFocus();
-    offerSave();
+    // A save that fails keeps the part shown, and the list on it.
+    int shown = -1;
+    for (std::size_t i = 0; i < listed_.size(); ++i)
+        if (listed_[i].part == currentPart_) shown = static_cast<int>(i);
+    kit::switchShown(ComboBox1, shown, [this] { offerSave(); });
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index >= static_cast<int>(listed_.size())) return;
     // The part is the one the chosen item stands for (the list leaves out
@@ -143,6 +150,7 @@ void TdanimForm1::SpeedButton2Click()
 {
     StringGrid1->finishEdit();
     if (!changed()) return;
+    requireLoaded();
     save();
 }
 

@@ -12,6 +12,7 @@
 #include "setup/parts/part_search_window.h"
 #include "setup/setup_window_fixture.h"
 
+#include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -275,6 +276,12 @@ private slots:
         dialog->Edit1->setText(u("보통과"));
         QCOMPARE(dialog->ListBox1->count(), 1);
         QTest::mouseClick(dialog->SpeedButton2, Qt::LeftButton);
+
+        // A typed name takes no more than PARTNAME holds (20 bytes).
+        dialog->Edit1->clear();
+        QApplication::clipboard()->setText(u("가나다라마바사아자차카타"));
+        dialog->Edit1->paste();
+        QCOMPARE(dialog->Edit1->text(), u("가나다라마바사아자차"));
 
         dialog->Edit1->setText(u("로봇공학과"));   // begins no national name
         QCOMPARE(dialog->ListBox1->count(), 1);

@@ -303,6 +303,17 @@ private slots:
         QCOMPARE(rows[0], (FileRow{"1", "1", "논술", "3", "0", "2", "0", "1", "1", "1", "1"}));
         QCOMPARE(w->DBGrid2->rowCount(), 1);
         noNamelessRows(f);
+
+        // The name field takes no more than GAMOK holds (30 bytes): what it
+        // shows is what is stored.
+        w->Edit1->setText(u("논리와사고력향상을위한글쓰기실습과정"));
+        seen = whenShown<Tsgcodeform>([&](Tsgcodeform* d) {
+            QCOMPARE(d->Edit_gamok->text(), u("논리와사고력향상을위한글쓰기실"));
+            applyEntry(f, d, 4, 2, 1);
+        });
+        w->SpeedButton3->click();
+        QVERIFY(*seen);
+        QCOMPARE(f.fileRows().at(1).name, std::string("논리와사고력향상을위한글쓰기실"));
     }
 
     void copyAllFillsAnEmptyPartAndGrade()

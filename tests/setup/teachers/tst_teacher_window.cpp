@@ -196,13 +196,35 @@ private slots:
         QCOMPARE(testsupport::readBytes(f.dataFile("tcname.dbf")), before);
     }
 
-    void aLongNameIsCutToTenBytes()
+    // A name takes no more than its field of tcname.dbf (10 bytes): a longer
+    // one is refused as the cell is left, never cut on the way to the file.
+    void aNameLongerThanItsFieldIsRefused()
     {
         Frame f;
         auto* w = f.open();
         typeInto(w->StringGrid1, 3, 1, u("가나다라마바"));
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8("1번째 줄 '담임명1' 칸에는 10바이트(한글 5자)까지 입력할 수 있습니다.")}));
+        QCOMPARE(w->StringGrid1->cells(3, 1), std::string());
+        typeInto(w->StringGrid1, 3, 1, u("가나다라마"));
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.stored(1, 1, 1).first, fromUtf8("가나다라마"));
+    }
+
+    // A part switch whose save fails keeps the part on screen and the list on it.
+    void aSwitchThatCannotSaveStaysOnThePartShown()
+    {
+        Frame f;
+        auto* w = f.open();
+        typeInto(w->StringGrid1, 3, 1, u("김선생"));
+        const std::string table = f.dataFile("tcname.dbf");
+        std::filesystem::rename(table, table + ".kept");
+        f.sys.pushAnswer(os::IDOK);
+        choose(w->ComboBox1, 1);
+        QCOMPARE(f.sys.boxes.size(), 2u);   // the question, then the error
+        QVERIFY(f.sys.boxes[1].text.find("tcname.dbf") != std::string::npos);
+        QCOMPARE(w->ComboBox1->currentIndex(), 0);
+        QCOMPARE(w->StringGrid1->cells(3, 1), fromUtf8("김선생"));
+        std::filesystem::rename(table + ".kept", table);
     }
 
     void closingWithUnsavedNamesAsksAndSaves()
