@@ -22,33 +22,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QValidator>
 
 #include <stdexcept>
 
 Tdatabaseconectform* databaseconectform = nullptr;
 
 namespace shell {
-namespace {
-
-// Turns every letter typed, pasted or set into a password box to lower case.
-class LowerCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toLower();
-        return Acceptable;
-    }
-};
-
-}  // namespace
 
 void setupPasswordEdit(QLineEdit* edit, int maxLength)
 {
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(maxLength);
-    edit->setValidator(new LowerCaseValidator(edit));
+    // Letters go in lower case; a character the settings cannot hold is
+    // refused, and told without naming it (it is part of a password).
+    kit::setLowerCase(edit);
 }
 
 }  // namespace shell

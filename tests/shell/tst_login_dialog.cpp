@@ -117,6 +117,13 @@ private slots:
         showActive(&dlg);
         QTest::keyClicks(edit, "AbC1XyZ");
         QCOMPARE(edit->text(), QString("abc1xyz"));
+        // A character the settings cannot hold is refused and told without
+        // being named: it is part of a password.
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUtf8("\xF0\x9F\x98\x80"), Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), QString("abc1xyz"));
+        QCOMPARE(run.sys.texts(), (std::vector<std::string>{
+                                      txt::fromUtf8("'사용자암호' 칸에 저장할 수 없는 문자가 있습니다. 다른 문자로 바꾸어 입력하세요.")}));
     }
 
     void wrongPasswordIsRefusedAndNothingIsWritten()

@@ -107,9 +107,11 @@ public:
     }
 
     int maxBytes = 0;
+    bool lowerCase = false;
 
     State validate(QString& input, int& pos) const override
     {
+        if (lowerCase) input = input.toLower();
         std::string bytes;
         try {
             bytes = txt::fromQString(input);
@@ -256,6 +258,11 @@ QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry)
 void setMaxBytes(QLineEdit* e, int bytes)
 {
     if (StorableText* v = storableTextOf(e)) v->maxBytes = std::max(0, bytes);
+}
+
+void setLowerCase(QLineEdit* e)
+{
+    if (StorableText* v = storableTextOf(e)) v->lowerCase = true;
 }
 
 QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask)

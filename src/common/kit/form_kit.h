@@ -71,6 +71,9 @@ QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry);
 // as the table field it is stored in holds: typing or pasting past it is
 // cut to fit. A text set by the program is cut too.
 void setMaxBytes(QLineEdit* edit, int bytes);
+// Every letter typed, pasted or set into a field made by edit() becomes
+// lower case.
+void setLowerCase(QLineEdit* edit);
 // An edit with a mask in the old notation ("pattern;keep literals;blank").
 // Read its text with maskedText().
 QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask);
