@@ -1,11 +1,14 @@
 #include "scores/score_windows.h"
 
 #include "common/frame.h"
+#include "scores/imports/matrix_import_window.h"
 
 namespace scores {
 
 void registerScoreWindows()
 {
+    frame::registerWindow<Tjpcopyform1>();
+    frame::registerWindow<Tshcopyform1>();
 }
 
 }  // namespace scores

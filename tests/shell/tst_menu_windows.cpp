@@ -25,8 +25,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "TdongjumForm",
     "Tneisallcopyform1",
-    "Tshcopyform1",
-    "Tjpcopyform1",
     "Tmalcopyform1",
     "Tksjumipform",
     "Tjunipsengform",
