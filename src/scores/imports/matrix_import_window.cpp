@@ -97,6 +97,12 @@ void MatrixImportWindow::resizeEvent(QResizeEvent* event)
 
 void MatrixImportWindow::FormCreate()
 {
+    // The grid first: a subject table that cannot be read leaves a window
+    // that still reads as itself.
+    StringGrid1->setCells(0, 0, std::string(imports::kNumberTitle));
+    StringGrid1->setColWidth(0, 60);
+    for (int c = 1; c < StringGrid1->colCount(); ++c) StringGrid1->setColWidth(c, 40);
+
     state_->part = 1;
     const data::YearContext& year = data::yearContext();
     {
@@ -113,10 +119,6 @@ void MatrixImportWindow::FormCreate()
     kit::selectItem(ComboBox3, 0);
     state_->grade = 1;
     FillSubjectCombo();
-
-    StringGrid1->setCells(0, 0, std::string(imports::kNumberTitle));
-    StringGrid1->setColWidth(0, 60);
-    for (int c = 1; c < StringGrid1->colCount(); ++c) StringGrid1->setColWidth(c, 40);
 }
 
 void MatrixImportWindow::FormActivate() { StringGrid1->setFocus(); }

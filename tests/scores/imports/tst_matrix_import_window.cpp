@@ -556,6 +556,21 @@ private slots:
         QVERIFY(!testsupport::exists(f.dataFile("c11-312.dbf")));
     }
 
+    void aSubjectTableGoneIsToldAndTheWindowStillCloses()
+    {
+        Frame f;
+        std::filesystem::remove(f.dataFile("subname.dbf"));
+        auto* w = f.openWindow<Tjpcopyform1>();
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QVERIFY(txt::toQString(f.lastBox().text).contains(u("subname.dbf")));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(w->StringGrid1->shownText(0, 0), u(" 번호"));
+        QCOMPARE(w->ComboBox4->count(), 0);
+        w->close();
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+    }
+
     void theProgramClosesWithTheWindowsOpen()
     {
         Frame f;
