@@ -77,6 +77,30 @@ std::string generalNumber(double value)
     return s;
 }
 
+std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
+{
+    const std::array<std::pair<std::string, const dbf::FieldList*>, 3> files{
+        {{gFileName(save.part, save.grade, save.subject), &gFileFields()},
+         {qFileName(save.part, save.grade, save.subject), &qFileFields()},
+         {hFileName(save.part, save.grade, save.subject), &hFileFields()}}};
+    for (const SemesterStudent& st : save.students) {
+        const std::array<Assignments, 3> all{gFields(save.semester, st), qFields(save.semester, st),
+                                             hFields(save.semester, st)};
+        for (std::size_t p = 0; p < files.size(); ++p) {
+            for (const auto& [field, text] : all[p]) {
+                const dbf::FieldDef* def = fieldNamed(*files[p].second, field);
+                if (!def) continue;
+                try {
+                    (void)dbf::encodeText(*def, text);
+                } catch (const dbf::Error&) {
+                    return SemesterMisfit{st.number, files[p].first, field, text, def->width};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
     SaveOutcome out;
@@ -93,20 +117,12 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
         return refuse("학기는 1 또는 2여야 합니다 (" + std::to_string(save.semester) + ").");
 
     // Every value is put into its field before any file is made.
+    if (const auto misfit = FindSemesterMisfit(save))
+        return refuse(misfitMessage(save.cls, misfit->number, misfit->field, misfit->valueText, misfit->width));
     for (const SemesterStudent& st : save.students) {
-        const std::array<Assignments, 3> all{gFields(save.semester, st), qFields(save.semester, st),
-                                             hFields(save.semester, st)};
-        for (std::size_t p = 0; p < passes.size(); ++p) {
-            for (const auto& [field, text] : all[p]) {
-                const dbf::FieldDef* def = fieldNamed(*passes[p].fields, field);
-                try {
-                    if (def) (void)dbf::encodeText(*def, text);
-                } catch (const dbf::Error&) {
-                    return refuse(misfitMessage(save.cls, st.number, field, text, def->width));
-                }
-            }
-            passes[p].perStudent.push_back(all[p]);
-        }
+        passes[0].perStudent.push_back(gFields(save.semester, st));
+        passes[1].perStudent.push_back(qFields(save.semester, st));
+        passes[2].perStudent.push_back(hFields(save.semester, st));
     }
 
     for (FilePass& pass : passes) {
@@ -116,12 +132,19 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             dbf::Table table;
             table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
             table.setCachedUpdates(true);
+            const bool first = &pass == &passes[0];
             int found = 0;
             for (std::size_t i = 0; i < save.students.size(); ++i) {
                 const int number = save.students[i].number;
-                if (number < 1 || number > dbf::kSlotsPerClass) continue;
-                table.first();
-                if (!table.locate("BAN;BUN", {dbf::Value(save.cls), dbf::Value(number)}, false)) continue;
+                bool located = false;
+                if (number >= 1 && number <= dbf::kSlotsPerClass) {
+                    table.first();
+                    located = table.locate("BAN;BUN", {dbf::Value(save.cls), dbf::Value(number)}, false);
+                }
+                if (!located) {
+                    if (first) out.withoutRecord.push_back(number);
+                    continue;
+                }
                 table.edit();
                 for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
                 table.post();
@@ -129,7 +152,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             }
             table.applyUpdates();
             out.written += found;
-            if (&pass == &passes[0]) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
+            if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
         } catch (const dbf::Error& e) {
             const bool before = &pass != &passes[0];
             return refuse(pass.name + " 파일에 저장하지 못했습니다. " + e.what()

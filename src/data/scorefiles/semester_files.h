@@ -20,6 +20,7 @@
 #include "data/scorefiles/save_outcome.h"
 #include "data/scorefiles/score_layouts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,23 @@ struct SemesterSave {
     std::vector<SemesterStudent> students;
 };
 
+// A value of a save that its field cannot hold.
+struct SemesterMisfit {
+    int number = 0;          // the student
+    std::string fileName;    // g-, q- or h-file of the save
+    std::string field;       // ONEHAB, MEM13, OGIJUN1, ...
+    std::string valueText;   // the value as it would be written
+    int width = 0;           // the field's width
+};
+
+// The first value of the save (students in order, then g-, q-, h-file, then
+// fields in file order) that does not fit its field; nullopt when all fit.
+std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
+
 // Creates the three files when missing and writes the students' results, g-
 // then q- then h-file, each file in one commit. written counts the records
-// written over the three files. Refused before any file is made: a grade
+// written over the three files; withoutRecord the numbers of the students
+// the g-file has no record for. Refused before any file is made: a grade
 // without classes, a semester other than 1 or 2, a value wider than its
 // field (naming the student and the field).
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);

@@ -287,6 +287,26 @@ std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part,
     return out;
 }
 
+SubjectNameLookup::SubjectNameLookup(const YearContext& year, int part, int grade)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
+    (void)binding().bind(t);   // a table without the subject fields is refused here
+    rows_ = dbf::select(t, partGradeWhere(part, grade));
+}
+
+std::vector<Subject> SubjectNameLookup::named(std::string_view name) const
+{
+    std::vector<Subject> out;
+    if (rows_.empty() || txt::trim(name).empty()) return out;
+    const dbf::Matcher byName(rows_.front().layout(),
+                              {{field(&Subject::name), dbf::Op::Equal, dbf::Value(std::string(name))}});
+    const auto fields = binding().bind(rows_.front().layout());
+    for (const dbf::Row& r : rows_)
+        if (byName.matches(r.bytes())) out.push_back(fields.read(r));
+    return out;
+}
+
 std::size_t DeleteNamelessSubjects(const YearContext& year)
 {
     dbf::Table t;
