@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ struct Report {
     std::string title = "2024학년도 1학기 인문계열 2학년 3반 학기말성적종합일람표";
     std::vector<std::vector<std::string>> blocks;   // subject names of each block
     std::vector<int> numbers;                       // the students in report order
-    int pages = 1;                                  // pages of every block (its header repeated on each)
+    int pages = 1;                                  // pages of the first block (its header repeated on each)
+    int laterPages = 1;                             // pages of every later block
     bool laterBlocksReversed = false;               // later blocks list the students the other way round
     bool laterBlocksWithoutNumbers = false;         // later blocks leave the number cells empty
     std::function<Texts(int number, int subject)> texts;
@@ -117,7 +119,8 @@ inline std::vector<std::vector<std::string>> reportRows(const Report& r)
         const auto& names = r.blocks[b];
         std::vector<int> order = r.numbers;
         if (b > 0 && r.laterBlocksReversed) std::reverse(order.begin(), order.end());
-        const std::size_t perPage = (order.size() + static_cast<std::size_t>(r.pages) - 1) / static_cast<std::size_t>(r.pages);
+        const std::size_t pages = static_cast<std::size_t>(b == 0 ? r.pages : r.laterPages);
+        const std::size_t perPage = std::max<std::size_t>(1, (order.size() + pages - 1) / pages);
         for (std::size_t i = 0; i < order.size() || i == 0; ++i) {
             if (i % perPage == 0) {
                 std::vector<std::string> header{"번호", "성명", "교과목"};

@@ -233,6 +233,7 @@ TEST_F(SemesterLoadShapes, BlocksOverSeveralPagesContinueTheirRows)
         SCOPED_TRACE(c.what);
         Report r = placedReport(c.blocks, 35);
         r.pages = c.pages;
+        r.laterPages = c.pages;
         const SemesterLoad l = load(r);
         EXPECT_EQ(l.blocks, static_cast<int>(c.blocks.size()));
         EXPECT_EQ(l.students, 35);
