@@ -127,6 +127,27 @@ std::vector<Student> LoadClassStudents(const YearContext& year, int part, int gr
     return out;
 }
 
+std::vector<Student> LoadListedStudents(const YearContext& year, int part, int grade, int cls,
+                                        const StudentFilter& filter)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    dbf::Conditions where = classWhere(part, grade, cls);
+    // A blank status differs from no value, so this leaves the empty places out too.
+    where.push_back({field(&Student::jaehak), dbf::Op::NotEqual, 0});
+    const auto bound = [&](int Student::*member, const std::optional<int>& from, const std::optional<int>& to) {
+        if (from) where.push_back({field(member), dbf::Op::GreaterEqual, *from});
+        if (to) where.push_back({field(member), dbf::Op::LessEqual, *to});
+    };
+    bound(&Student::jaehak, filter.statusFrom, filter.statusTo);
+    bound(&Student::skill, filter.skillFrom, filter.skillTo);
+    std::vector<Student> out;
+    for (const dbf::Row& r : dbf::select(t, where, dbf::SelectOptions({field(&Student::bun)})))
+        out.push_back(fields.read(r));
+    return out;
+}
+
 void SaveClassStudents(const YearContext& year, int part, int grade, int cls, std::vector<Student> places)
 {
     dbf::Table t;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,21 @@ void applyStatusRules(Student& s);
 // (part, grade, class) whose JAEHAK is above 0 and whose number is 1..70, in
 // the table's order. Throws dbf::Error (missing or damaged table).
 std::vector<Student> LoadClassStudents(const YearContext& year, int part, int grade, int cls);
+
+// Which students of a class a score-entry window lists, besides the places
+// without a student (JAEHAK 0 or empty), which are never listed. A bound
+// left unset does not restrict.
+struct StudentFilter {
+    std::optional<int> statusFrom, statusTo;   // JAEHAK, inclusive
+    std::optional<int> skillFrom, skillTo;     // SKILL, inclusive
+};
+
+// The students of (part, grade, class) whose JAEHAK is neither 0 nor empty
+// and that pass the filter, ordered by number (an empty number first;
+// records with equal numbers in the table's order). Numbers are not
+// limited to 1..70. Throws dbf::Error (missing or damaged table).
+std::vector<Student> LoadListedStudents(const YearContext& year, int part, int grade, int cls,
+                                        const StudentFilter& filter);
 
 // Writes the 70 places of one class: places[i] is number i + 1 (its key
 // fields are taken from the arguments, not from the struct). A place found

@@ -1,0 +1,357 @@
+#include "data/manual/score_entry.h"
+
+#include "common/dbf/field.h"
+#include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/fileops.h"
+#include "common/text/cp949.h"
+#include "data/roster/special_kinds.h"
+#include "data/roster/student_table.h"
+#include "data/scorefiles/slot_checks.h"
+#include "data/subjects/subject_table.h"
+#include "data/year_context.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace manual {
+namespace {
+
+std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+Notice box(const char* text, const char* caption, int flags) { return {k(text), k(caption), flags, false, false}; }
+
+const std::string kFourBlanks = "    ";
+
+int firstClassOf(const data::YearContext& year, int part, int grade)
+{
+    if (part < 1 || part >= data::kMaxPartRows || grade < 1 || grade > 3) return 0;
+    return year.partClassRanges()[part][grade].first;
+}
+
+// Flushes a patched file to disk.
+bool syncFile(const std::string& path, std::string& why)
+{
+    const int fd = fileops::openRegular(path, O_RDONLY, &why);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) why = fileops::systemMessage(errno);
+    ::close(fd);
+    return ok;
+}
+
+std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
+{
+    std::string label = f.subject.codeText + " " + f.subject.name;
+    if (!f.what.empty()) label += " " + f.what;
+    return label + " (" + scorefiles::examScoreFileName(examKey(shown, f.exam, f.subject.code)) + ")";
+}
+
+}  // namespace
+
+// ---- Messages ------------------------------------------------------------------
+
+Notice saveQuestion() { return box("변경된 내용을 저장하시겠습니까?", "사용자 알림", kMbOkCancel | kMbIconQuestion); }
+Notice savedNotice() { return box("저장을 완료하였습니다", "사용자알림", kMbOk | kMbIconExclamation); }
+Notice noChangeNotice() { return box("바뀐내용이 없습니다", "사용자알림", kMbOk | kMbIconExclamation); }
+
+// ---- The windows -----------------------------------------------------------------
+
+std::string windowCaption(Window window)
+{
+    switch (window) {
+    case Window::TransferIn: return k("전입생점수입력");
+    case Window::Absence: return k("결시 점수 입력 \"수작업\"");
+    case Window::SpecialTalent: return k("특기생지필점수-수작업입력");
+    }
+    return {};
+}
+
+std::string scoreHint() { return k("소수점 이하는 두자리까지 입력이 가능합니다"); }
+
+std::vector<std::string> examItems(Window window)
+{
+    switch (window) {
+    case Window::TransferIn: return {};
+    case Window::Absence:
+        return {k("1학기 중간고사"), k("1학기 기말고사"), k("2학기 중간고사"), k("2학기 기말고사")};
+    case Window::SpecialTalent:
+        return {k("1학기중간고사"), k("1학기기말고사"), k("2학기중간고사"), k("2학기기말고사")};
+    }
+    return {};
+}
+
+std::vector<PartItem> partItems(const data::YearContext& year, Window window)
+{
+    std::vector<PartItem> items;
+    for (int p = 1; p <= year.maxPartCount(); ++p) {
+        const std::string& name = year.partNames()[p];
+        if (window != Window::Absence) {
+            items.push_back({p, name});
+        } else if (!name.empty()) {
+            items.push_back({p, std::to_string(p) + " - " + name});
+        }
+    }
+    return items;
+}
+
+std::string PickList::chosen() const
+{
+    return position >= 0 && position < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(position)]
+                                                                        : std::string();
+}
+
+PickList gradeList(const data::YearContext& year, int part, int remembered)
+{
+    PickList list;
+    for (int grade = 1; grade <= 3; ++grade)
+        if (part >= 1 && part < data::kMaxPartRows && year.partClassRanges()[part][grade].last > 0)
+            list.items.push_back(std::to_string(grade));
+    const int count = static_cast<int>(list.items.size());
+    int position = remembered;
+    if (count == 2 && remembered == 2) position = 1;
+    if (count == 1 && remembered > 0) position = 0;
+    list.position = position >= 0 && position < count ? position : -1;
+    return list;
+}
+
+PickList classList(const data::YearContext& year, int part, int grade, int remembered)
+{
+    PickList list;
+    if (part >= 1 && part < data::kMaxPartRows && grade >= 1 && grade <= 3) {
+        const auto& range = year.partClassRanges()[part][grade];
+        // A grade without classes (last class 0) lists none.
+        for (int c = range.first; range.last > 0 && c <= range.last; ++c) {
+            std::string text = std::to_string(c);
+            if (text.size() < 2) text.insert(0, 1, '0');
+            list.items.push_back(text);
+        }
+    }
+    list.position = remembered >= 0 && remembered < static_cast<int>(list.items.size()) ? remembered : -1;
+    return list;
+}
+
+// ---- The student shown --------------------------------------------------------------
+
+ShownStudent shownFromTexts(int exam, std::string_view part, std::string_view grade, std::string_view cls,
+                            std::string_view number)
+{
+    return {exam, txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls), txt::leadingInt(number)};
+}
+
+// ---- Students --------------------------------------------------------------------
+
+std::vector<ListedStudent> LoadStudentList(const data::YearContext& year, Window window, int part, int grade,
+                                           int cls)
+{
+    if (cls < 1) return {};
+    data::StudentFilter filter;
+    if (window == Window::TransferIn) {
+        filter.statusFrom = 2;
+        filter.statusTo = 5;
+    } else if (window == Window::SpecialTalent) {
+        filter.statusTo = 5;
+        filter.skillFrom = 2;
+        filter.skillTo = 6;
+    }
+    std::vector<data::SpecialKind> kinds;
+    if (window == Window::SpecialTalent) kinds = data::LoadSpecialKinds(year);
+    std::vector<ListedStudent> out;
+    for (const data::Student& s : data::LoadListedStudents(year, part, grade, cls, filter)) {
+        ListedStudent l{s.bun, s.name, s.jaehak, s.skill, {}};
+        if (window == Window::SpecialTalent) l.kindName = data::specialKindName(kinds, s.skill);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::string infoBarText(Window window, const ListedStudent& student, const InfoTexts& texts)
+{
+    std::string head;
+    switch (window) {
+    case Window::TransferIn: {
+        static const char* const words[] = {"전입생", "편입학", "재입학", "복학생"};
+        if (student.status >= 2 && student.status <= 5) head = k(words[student.status - 2]);
+        break;
+    }
+    case Window::Absence: head = texts.exam; break;
+    case Window::SpecialTalent:
+        if (student.skill >= 2 && student.skill <= 6) head = data::skillCodes().name(student.skill);
+        break;
+    }
+    return head + kFourBlanks + texts.part + kFourBlanks + texts.grade + k("학년    ") + texts.cls + k("반    ")
+           + k("번호: ") + std::to_string(student.number) + kFourBlanks + k("성명: ") + student.name;
+}
+
+std::string noStudentText(Window window)
+{
+    switch (window) {
+    case Window::TransferIn: return k("해당자료(전입,편입학,재입학,복학생)가 없습니다!");
+    case Window::SpecialTalent: return k("특기생의 자료가 없습니다!");
+    case Window::Absence: break;
+    }
+    return {};
+}
+
+// ---- Subjects ----------------------------------------------------------------------
+
+std::vector<EntrySubject> LoadEntrySubjects(const data::YearContext& year, Window window, int part, int grade)
+{
+    struct Group {
+        std::optional<int> code;
+        std::string name;
+        std::optional<int> order, units;
+        auto key() const { return std::tie(order, code, name, units); }
+    };
+    std::vector<Group> groups;
+    for (const data::Subject& s : data::LoadSubjectsInTableOrder(year, part, grade)) {
+        if (window == Window::Absence && txt::trim(s.name).empty()) continue;
+        groups.push_back({s.code, s.name, s.order, s.units});
+    }
+    // An empty value sorts before any number (nullopt < value).
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.key() < b.key(); });
+    groups.erase(std::unique(groups.begin(), groups.end(),
+                             [](const Group& a, const Group& b) { return a.key() == b.key(); }),
+                 groups.end());
+    std::vector<EntrySubject> out;
+    for (const Group& g : groups) {
+        std::string code = g.code ? std::to_string(*g.code) : std::string();
+        if (code.size() < 2) code.insert(0, 2 - code.size(), ' ');
+        out.push_back({code, g.name, g.code.value_or(0)});
+    }
+    return out;
+}
+
+// ---- Score cells ---------------------------------------------------------------------
+
+std::string scoreCellText(double value) { return " " + txt::formatFixed(value, 6, 2) + " "; }
+
+std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
+{
+    const std::string trimmed = txt::trim(cell);
+    std::string kept;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < trimmed.size() && chars < 10; ++chars) {
+        const std::size_t n = txt::charSize(trimmed, i);
+        if (!(n == 1 && trimmed[i] == ' ')) kept.append(trimmed, i, n);
+        i += n;
+    }
+    if (kept.empty()) return {};
+    if (kept.find_first_of("0123456789") == std::string::npos && kept[0] == '.')
+        return loneDot == LoneDot::Zero ? scoreCellText(0.0) : std::string();
+    return scoreCellText(dbf::leadingReal(kept));
+}
+
+double cellValue(std::string_view cell) { return dbf::leadingReal(txt::trim(cell)); }
+
+// ---- The save check ------------------------------------------------------------------
+
+SaveStep saveCheckStep(bool changed, bool explicitSave, int& skipNextSaveCheck)
+{
+    if (skipNextSaveCheck == 1) {
+        skipNextSaveCheck = 2;
+        changed = false;
+    }
+    if (changed) return explicitSave ? SaveStep::Write : SaveStep::Ask;
+    return explicitSave ? SaveStep::ShowNoChange : SaveStep::Nothing;
+}
+
+// ---- Reading and writing exam score files -------------------------------------------
+
+scorefiles::SubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode)
+{
+    return {exam, shown.part, shown.grade, subjectCode};
+}
+
+RecordRead readExamRecord(const data::YearContext& year, const ShownStudent& shown, int exam, int subjectCode,
+                          int offset, int width)
+{
+    RecordRead out;
+    const std::string name = scorefiles::examScoreFileName(examKey(shown, exam, subjectCode));
+    if (!fileops::existsCaseInsensitive(year.dataDir(), name)) return out;
+    dbf::SlotFile file;
+    if (!file.open(dbf::resolvePath(year.dataDir(), name), firstClassOf(year, shown.part, shown.grade),
+                   scorefiles::examScoreFields(), dbf::SlotFile::Mode::Read)) {
+        out.state = FileState::Unreadable;
+        out.problem = file.lastError();
+        return out;
+    }
+    if (!file.readField(shown.cls, shown.number, offset, width, out.bytes)) {
+        out.state = FileState::NoRecord;
+        out.problem = file.lastError();
+        out.bytes.clear();
+        return out;
+    }
+    out.state = FileState::Read;
+    return out;
+}
+
+std::optional<std::string> scoreField(double value)
+{
+    return scorefiles::fixedFitting(value, scorefiles::exam::kScoreWidth, 4);
+}
+
+std::string misfitLine(const ShownStudent& shown, int exam, const EntrySubject& subject, std::string_view field,
+                       double value)
+{
+    const std::string file = scorefiles::examScoreFileName(examKey(shown, exam, subject.code));
+    return txt::messageFromUtf8(file + ": "
+                                + scorefiles::misfitMessage(shown.cls, shown.number, field,
+                                                            txt::formatFixed(value, 0, 4),
+                                                            scorefiles::exam::kScoreWidth));
+}
+
+Notice refusedNotice(const std::string& line) { return {line, k("사용자알림"), kMbOk | kMbIconStop, false, false}; }
+
+SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
+                        const std::vector<FilePatches>& files)
+{
+    SaveResult result;
+    const int firstClass = firstClassOf(year, shown.part, shown.grade);
+    for (const FilePatches& f : files) {
+        const std::string name = scorefiles::examScoreFileName(examKey(shown, f.exam, f.subject.code));
+        const auto fail = [&](const std::string& whyUtf8) {
+            result.failures.push_back(fileLabel(shown, f) + ": " + txt::messageFromUtf8(whyUtf8));
+        };
+        if (!fileops::existsCaseInsensitive(year.dataDir(), name)) {
+            fail("성적 파일이 없습니다.");
+            continue;
+        }
+        const std::string path = dbf::resolvePath(year.dataDir(), name);
+        dbf::SlotFile file;
+        if (!file.open(path, firstClass, scorefiles::examScoreFields(), dbf::SlotFile::Mode::Update)) {
+            fail(file.lastError());
+            continue;
+        }
+        bool ok = true;
+        for (const Patch& p : f.patches) {
+            if (!file.patchField(shown.cls, shown.number, p.offset, p.bytes)) {
+                fail(file.lastError());
+                ok = false;
+                break;
+            }
+        }
+        file.close();
+        std::string why;
+        if (ok && !syncFile(path, why)) {
+            fail("디스크에 기록하지 못했습니다. " + why);
+            ok = false;
+        }
+        if (ok) ++result.filesWritten;
+    }
+    return result;
+}
+
+Notice afterWriteNotice(const SaveResult& result)
+{
+    if (result.ok()) return savedNotice();
+    std::string text = k("다음 성적 파일에 저장하지 못했습니다.");
+    for (const std::string& line : result.failures) text += "\n" + line;
+    if (result.filesWritten > 0) text += "\n" + k("나머지 성적 파일에는 저장하였습니다.");
+    return {text, k("사용자알림"), kMbOk | kMbIconStop, false, false};
+}
+
+}  // namespace manual

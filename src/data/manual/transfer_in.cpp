@@ -1,0 +1,94 @@
+#include "data/manual/transfer_in.h"
+
+#include "common/dbf/slot_file.h"
+#include "common/text/cp949.h"
+
+namespace manual {
+namespace {
+
+using namespace scorefiles::exam;
+
+std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+// GEK, JU, SIL, SPC and TSUM lie side by side.
+constexpr int kOwnScoresWidth = kTSUM + kScoreWidth - kGEK;
+
+std::string examColumnName(int column) { return k(column == 0 ? "1학기중간고사" : "2학기중간고사"); }
+
+}  // namespace
+
+std::vector<GridColumn> transferInColumns()
+{
+    return {{k("코드"), 60, "", false},
+            {k("   과 목 명"), 150, "", false},
+            {examColumnName(0), 150, kScoreMask, true},
+            {examColumnName(1), 150, kScoreMask, true}};
+}
+
+std::vector<TransferInRow> LoadTransferInRows(const data::YearContext& year, const ShownStudent& shown)
+{
+    std::vector<TransferInRow> rows;
+    if (!shown.listed()) return rows;
+    for (const EntrySubject& subject : LoadEntrySubjects(year, Window::TransferIn, shown.part, shown.grade)) {
+        TransferInRow row{subject, {}};
+        for (std::size_t c = 0; c < kTransferInExams.size(); ++c) {
+            const RecordRead r = readExamRecord(year, shown, kTransferInExams[c], subject.code, kJERNIP, kScoreWidth);
+            row.cells[c].state = r.state;
+            if (r.state == FileState::Read && dbf::isFieldPresent(r.bytes))
+                row.cells[c].text = scoreCellText(dbf::leadingReal(r.bytes));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void NormalizeTransferInCells(std::vector<TransferInRow>& rows)
+{
+    for (TransferInRow& row : rows)
+        for (TransferInCell& cell : row.cells) cell.text = NormalizeScoreCell(cell.text);
+}
+
+bool TransferInChanged(std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded)
+{
+    NormalizeTransferInCells(rows);
+    if (rows.size() != loaded.size()) return true;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].cells.size(); ++c)
+            if (rows[r].cells[c].text != loaded[r].cells[c].text) return true;
+    return false;
+}
+
+SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
+                          const std::vector<TransferInRow>& rows)
+{
+    if (!shown.listed()) return {};
+    std::vector<FilePatches> files;
+    for (const TransferInRow& row : rows) {
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const TransferInCell& cell = row.cells[c];
+            if (!cell.editable()) continue;
+            const int exam = kTransferInExams[c];
+            FilePatches f{exam, row.subject, examColumnName(static_cast<int>(c)), {}};
+            if (txt::trim(cell.text).empty()) {
+                f.patches.push_back({kJERNIP, std::string(kScoreWidth, ' ')});
+            } else {
+                const double v = cellValue(cell.text) + 0.00001;
+                const auto jernip = scoreField(v);
+                if (!jernip) {
+                    SaveResult refused;
+                    refused.refused = true;
+                    refused.notice = refusedNotice(misfitLine(shown, exam, row.subject, "JERNIP", v));
+                    return refused;
+                }
+                f.patches.push_back({kGEK, std::string(kOwnScoresWidth, ' ')});
+                f.patches.push_back({kJERNIP, *jernip});
+            }
+            files.push_back(std::move(f));
+        }
+    }
+    SaveResult result = WritePatches(year, shown, files);
+    result.notice = afterWriteNotice(result);
+    return result;
+}
+
+}  // namespace manual

@@ -1,0 +1,164 @@
+// A year folder for the manual score windows' logic: parts with their class
+// ranges in the year context, student.dbf, subname.dbf and spctype.dbf from
+// rows given here, and exam score files made by the written-exam writer.
+// Files are compared byte by byte with their copy from before a save.
+#pragma once
+
+#include "../score_file_fixture.h"
+#include "../year_folder_fixture.h"
+
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "data/layouts/table_layouts.h"
+#include "data/manual/score_entry.h"
+#include "data/scorefiles/exam_score_file.h"
+#include "data/scorefiles/score_layouts.h"
+#include "tools/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace manualtest {
+
+using datatest::k;
+namespace ex = scorefiles::exam;
+
+// One student.dbf record; status and kind as text so that an empty field can be written.
+struct StudentRec {
+    int part, grade, cls, number;
+    const char* name;      // UTF-8
+    const char* status;    // JAEHAK
+    const char* skill = "1";
+};
+
+// One subname.dbf record (UTF-8 name); empty texts are empty fields.
+struct SubjectRec {
+    int part, grade;
+    const char* name;
+    const char* code;
+    const char* order;
+    const char* units = "4";
+};
+
+// One change expected in a file: bytes at a record offset of a student.
+struct Change {
+    int cls, number, offset;
+    std::string bytes;
+};
+
+class ManualFolder : public ::testing::Test {
+protected:
+    // Part 1 "인문": grade 1 classes 1..4, grade 2 classes 3..5; part 2 "자연": grade 1 class 1;
+    // part 3 has no name.
+    void SetUp() override
+    {
+        year.setMaxPartCount(3);
+        year.setPart({1, k("인문"), "", {{{1, 4}, {3, 5}, {0, 0}}}});
+        year.setPart({2, k("자연"), "", {{{1, 1}, {0, 0}, {0, 0}}}});
+        year.setPart({3, "", "", {{{1, 2}, {0, 0}, {0, 0}}}});
+        dbf::createTable(year.dataDir() + "spctype.dbf", data::spctypeFields(), data::spctypeTemplateRows());
+    }
+
+    void students(const std::vector<StudentRec>& recs)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const StudentRec& s : recs)
+            rows.push_back({std::to_string(s.part), std::to_string(s.grade), std::to_string(s.cls),
+                            std::to_string(s.number), k(s.name), s.status, "", "1", s.skill, "1", "0"});
+        dbf::createTable(year.dataDir() + "student.dbf", data::studentFields(), rows);
+    }
+
+    void subjects(const std::vector<SubjectRec>& recs)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const SubjectRec& s : recs)
+            rows.push_back({std::to_string(s.part), std::to_string(s.grade), k(s.name), s.code, "", s.units, "0", "1",
+                            s.order, "1", "1"});
+        dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), rows);
+    }
+
+    // An exam score file made by the written-exam writer for the part's current range.
+    void examFile(int exam, int part, int grade, int subject, const std::vector<scorefiles::ExamScoreEntry>& entries)
+    {
+        const auto& r = year.partClassRanges()[part][grade];
+        const auto out = scorefiles::SaveExamScores(year.dataDir(), {exam, part, grade, subject}, {r.first, r.last},
+                                                    entries);
+        ASSERT_TRUE(out.ok) << out.message;
+    }
+    static scorefiles::ExamScoreEntry scored(int cls, int number, double score)
+    {
+        return {cls, number, scorefiles::ExamScoreEntry::Kind::Score, score, 0};
+    }
+
+    std::string path(const std::string& name) const { return year.dataDir() + name; }
+    std::string fileName(int exam, int part, int grade, int subject) const
+    {
+        return scorefiles::examScoreFileName({exam, part, grade, subject});
+    }
+
+    // Writes bytes into a student's record of a file, as another program would.
+    void poke(const std::string& name, int firstClass, int cls, int number, int offset, const std::string& bytes)
+    {
+        std::string all = testsupport::readBytes(path(name));
+        dbfcheck::File f(path(name));
+        const std::size_t at = static_cast<std::size_t>(f.headerLength())
+                               + static_cast<std::size_t>((cls - firstClass) * 80 + number - 1)
+                                     * static_cast<std::size_t>(f.recordLength())
+                               + static_cast<std::size_t>(offset);
+        all.replace(at, bytes.size(), bytes);
+        testsupport::writeBytes(path(name), all);
+    }
+    std::string field(const std::string& name, int firstClass, int cls, int number, int offset, int width) const
+    {
+        return scoretest::recordOf(path(name), firstClass, cls, number).substr(static_cast<std::size_t>(offset),
+                                                                               static_cast<std::size_t>(width));
+    }
+
+    // Every file of the year folder with its bytes.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(year.dataDir()))
+            if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readBytes(e.path().string());
+        return files;
+    }
+
+    // Every file is as before except for the changes named, which are
+    // applied to the copy from before (records of classes from firstClass).
+    void expectOnly(const std::map<std::string, std::string>& before, int firstClass,
+                    const std::map<std::string, std::vector<Change>>& changes) const
+    {
+        const auto now = snapshot();
+        for (const auto& [name, bytes] : before) {
+            SCOPED_TRACE(name);
+            std::string expected = bytes;
+            if (auto it = changes.find(name); it != changes.end()) {
+                dbfcheck::File f(path(name));
+                for (const Change& c : it->second) {
+                    const std::size_t at = static_cast<std::size_t>(f.headerLength())
+                                           + static_cast<std::size_t>((c.cls - firstClass) * 80 + c.number - 1)
+                                                 * static_cast<std::size_t>(f.recordLength())
+                                           + static_cast<std::size_t>(c.offset);
+                    expected.replace(at, c.bytes.size(), c.bytes);
+                }
+            }
+            ASSERT_TRUE(now.count(name));
+            EXPECT_EQ(now.at(name), expected);
+        }
+        EXPECT_EQ(now.size(), before.size());
+    }
+
+    testsupport::TempDir dir;
+    data::YearContext year = datatest::yearIn(dir.path());
+};
+
+inline manual::ShownStudent shown(int exam, int part, int grade, int cls, int number)
+{
+    return {exam, part, grade, cls, number};
+}
+
+}  // namespace manualtest
