@@ -396,6 +396,11 @@ int main(int argc, char** argv)
     ratio("ratio to no lock", "uncached post", "PostLocked", "PostUnlocked");
     ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead");
     ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass");
+    // Semester-grade import (semester_bench.cpp).
+    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead");
+    ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites");
+    ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
+          "LibreOfficeOwnRun");
     benchmark::Shutdown();
     return 0;
 }

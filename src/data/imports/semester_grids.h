@@ -30,15 +30,27 @@ public:
     int rowCount() const { return rows_; }
     int columnCount() const { return columns_; }
     const std::string& cell(int row, int column) const;
-    void setCell(int row, int column, std::string text);
+    void setCell(int row, int column, std::string_view text)
+    {
+        if (row >= 0 && column >= 0 && row < rows_ && column < columns_)
+            cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(column)]
+                .assign(text);
+        else
+            grow(row, column, text);
+    }
     // Cells outside the new size are dropped; new ones are empty.
     void resize(int rows, int columns);
+
 
     bool operator==(const CellGrid& other) const;
 
 private:
-    std::vector<std::vector<std::string>> cells_;   // rows; a row may be shorter than columns_
-    int rows_ = 0, columns_ = 0;
+    void reserve(int rows, int columns);   // room without changing the size
+    void grow(int row, int column, std::string_view text);   // setCell outside the size
+
+    std::vector<std::string> cells_;   // row after row, stride_ cells a row
+    int rows_ = 0, columns_ = 0;       // the size
+    int stride_ = 0;                   // cells a row in cells_ (at least columns_)
 };
 
 struct SemesterGrids {

@@ -35,7 +35,17 @@ const Words& words()
     return w;
 }
 
-bool has(std::string_view text, std::string_view word) { return txt::contains(text, word); }
+// A plain search first (most cells hold none of the words); a hit is then
+// taken only on character boundaries.
+bool has(std::string_view text, std::string_view word)
+{
+    return text.find(word) != std::string_view::npos && txt::contains(text, word);
+}
+
+bool ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // The text, its trailing blanks aside, ends with the word (on a character boundary).
 bool endsWith(std::string_view text, std::string_view word)
@@ -73,19 +83,32 @@ std::vector<std::string> subjectList(const sheet::Sheet& sheet, int row)
 }
 
 class Parser {
+    struct Label {
+        bool header = false, score = false, achievement = false, rankGrade = false, rank = false;
+        bool averages = false;   // of cell 1, set per line
+    };
+
 public:
-    Parser(const sheet::Sheet& sheet, SemesterGrids& grids) : sheet_(sheet), grids_(grids), n_(sheet.cellCount()) {}
+    Parser(const sheet::Sheet& sheet, SemesterGrids& grids) : sheet_(sheet), grids_(grids), n_(sheet.cellCount())
+    {
+        // Room for a student every six lines (two blocks of three lines a
+        // student) and for two blocks of subjects; the
+        // grids grow past it.
+        grids_.resize(sheet.rowCount() / 6 + 3, std::max(2, 2 * n_ - 4));
+    }
 
     // One line of the sheet (row r), by the label cells.
     void line(int r)
     {
         const Words& w = words();
         const std::string_view c1 = sheet_.field(r, 1), c2 = sheet_.field(r, 2), c3 = sheet_.field(r, 3);
-        const bool used = (!c1.empty() && c1.size() <= 5) || !c3.empty() || has(c1, w.averages);
+        Label label = labelOf(c3);
+        label.averages = !ascii(c1) && has(c1, w.averages);
+        const bool used = (!c1.empty() && c1.size() <= 5) || !c3.empty() || label.averages;
         if (!used) return;
-        if (has(c3, w.header) || has(c2, w.header)) return header(r);
-        if (block_ <= 0) firstBlock(r, c1, c3);
-        else laterBlock(r, c1, c3);
+        if (label.header || (!ascii(c2) && has(c2, w.header))) return header(r);
+        if (block_ <= 0) firstBlock(r, c1, label);
+        else laterBlock(r, c1, label);
     }
 
     int blocks() const { return static_cast<int>(lists_.size()); }
@@ -117,7 +140,7 @@ private:
 
     void put(CellGrid& grid, int row, int col, std::string_view text)
     {
-        grid.setCell(row, col, std::string(text));
+        grid.setCell(row, col, text);
         lastRow_ = std::max(lastRow_, row);
         lastColumn_ = std::max(lastColumn_, col);
     }
@@ -129,8 +152,12 @@ private:
     {
         for (int k = first; k <= n_; ++k) {
             const std::string_view ck = sheet_.field(r, k);
-            if (has(ck, words().school)) continue;
-            if (std::any_of(skip.begin(), skip.end(), [&](std::string_view s) { return has(ck, s); })) continue;
+            // The words are Korean: a cell of ASCII bytes alone (a score, a
+            // rank) holds none of them.
+            if (!ascii(ck)) {
+                if (has(ck, words().school)) continue;
+                if (std::any_of(skip.begin(), skip.end(), [&](std::string_view s) { return has(ck, s); })) continue;
+            }
             (put(grids, row, column(k), ck), ...);
         }
     }
@@ -155,6 +182,7 @@ private:
         block_ = static_cast<int>(lists_.size());
         lists_.push_back(std::move(list));
         later_.emplace_back();
+        if (column(n_) >= grids_.columnCount()) grids_.resize(std::max(grids_.rowCount(), rows()), column(n_) + 1);
         for (int k = 3; k <= n_; ++k) {
             const std::string_view ck = sheet_.field(r, k);
             if (has(ck, words().header)) continue;
@@ -162,26 +190,25 @@ private:
         }
     }
 
-    void firstBlock(int r, std::string_view c1, std::string_view c3)
+    void firstBlock(int r, std::string_view c1, const Label& label)
     {
         const Words& w = words();
-        if (has(c1, w.averages)) averages(r, 1);
-        if (has(c3, w.score)) {
+        if (label.averages) averages(r, 1);
+        if (label.score) {
             copy(r, 1, scoreRow_, {w.score}, grids_.scores, grids_.grades, grids_.ranks);
             const std::string key = numberKey(c1);
             if (!key.empty()) rowOfNumber_.emplace(key, scoreRow_);
             ++scoreRow_;
         }
-        if (has(c3, w.rankGrade)) {
-            const bool achievement = has(c3, w.achievement);
+        if (label.rankGrade) {
             copy(r, 3, gradeRow_, {w.achievement, w.rankGrade}, grids_.grades);
-            if (achievement) {
+            if (label.achievement) {
                 copy(r, 3, achievementRow_, {w.achievement, w.rankGrade}, grids_.grades);
                 ++achievementRow_;
             }
             ++gradeRow_;
         }
-        if (has(c3, w.rank)) {
+        if (label.rank) {
             copy(r, 3, rankRow_, {w.rank}, grids_.ranks);
             ++rankRow_;
         }
@@ -205,19 +232,38 @@ private:
         return row;
     }
 
-    void laterBlock(int r, std::string_view c1, std::string_view c3)
+    void laterBlock(int r, std::string_view c1, const Label& label)
     {
         const Words& w = words();
         Later& block = later_[static_cast<std::size_t>(block_)];
-        if (has(c1, w.averages)) averages(r, 3);
-        if (has(c3, w.score)) {
+        if (label.averages) averages(r, 3);
+        if (label.score) {
             block.current = studentRow(r, c1, block);
             copy(r, 3, block.current, {w.score}, grids_.scores);
         }
         const int row = block.current >= 0 ? block.current : 2 + block.seen;
-        if (has(c3, w.achievement) || has(c3, w.rankGrade)) copy(r, 3, row, {w.achievement, w.rankGrade}, grids_.grades);
-        if (has(c3, w.rank)) copy(r, 3, row, {w.rank}, grids_.ranks);
+        if (label.achievement || label.rankGrade) copy(r, 3, row, {w.achievement, w.rankGrade}, grids_.grades);
+        if (label.rank) copy(r, 3, row, {w.rank}, grids_.ranks);
     }
+
+    // What a label cell (cell 3) says; the few labels of a report are
+    // classified once each.
+    Label labelOf(std::string_view c3)
+    {
+        if (ascii(c3)) return {};   // every label word is Korean
+        for (const auto& [text, label] : labels_)
+            if (text == c3) return label;
+        const Words& w = words();
+        Label label;
+        label.header = has(c3, w.header);
+        label.score = has(c3, w.score);
+        label.achievement = has(c3, w.achievement);
+        label.rankGrade = has(c3, w.rankGrade);
+        label.rank = has(c3, w.rank);
+        if (labels_.size() < 64) labels_.emplace_back(std::string(c3), label);
+        return label;
+    }
+    std::vector<std::pair<std::string, Label>> labels_;
 
     const sheet::Sheet& sheet_;
     SemesterGrids& grids_;
@@ -345,7 +391,7 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
     Parser parser(sheet, out.grids);
     for (int r = 0; r < sheet.rowCount(); ++r) {
         const std::string_view c1 = sheet.field(r, 1);
-        if (has(c1, words().yearMark)) {
+        if (!ascii(c1) && has(c1, words().yearMark)) {
             out.selection = titleSelection(year, c1, out.selection);
             out.titleFound = true;
         }

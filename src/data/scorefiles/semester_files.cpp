@@ -2,8 +2,12 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +50,49 @@ Assignments hFields(int s, const SemesterStudent& st)
     return {{"WHAN" + n, whole(st.roundedScore)}, {"OGRD" + n, whole(st.rank)},        {"ODONG" + n, whole(st.ties)},
             {"OGIJUN" + n, whole(st.rankGrade)},  {"EGRD" + n, whole(st.rank)},        {"EDONG" + n, whole(st.ties)},
             {"EGIJUN" + n, whole(st.rankGrade)}};
+}
+
+// The first class of a slot file: the class of its first record (nullopt
+// when that record is deleted or has no class).
+std::optional<int> firstClassOf(dbf::Table& table)
+{
+    if (table.physicalCount() == 0) return std::nullopt;
+    table.go(0);
+    if (table.isDeleted() || table.isEmpty("BAN")) return std::nullopt;
+    return table.asInteger("BAN");
+}
+
+// Puts the cursor on the live record whose BAN and BUN are the class and
+// the number (as whole numbers). The record at the student's slot is taken
+// when it is that record; otherwise the records are searched (a file whose
+// records are not in slot order).
+bool goToRecord(dbf::Table& table, const std::optional<int>& fileFirst, int cls, int number)
+{
+    if (number < 1 || number > dbf::kSlotsPerClass) return false;
+    if (fileFirst && cls >= *fileFirst) {
+        const long long slot = dbf::slotIndex(*fileFirst, cls, number);
+        if (slot < table.physicalCount()) {
+            table.go(static_cast<std::uint32_t>(slot));
+            if (!table.isDeleted() && !table.isEmpty("BAN") && !table.isEmpty("BUN")
+                && table.asInteger("BAN") == cls && table.asInteger("BUN") == number)
+                return true;
+        }
+    }
+    table.first();
+    return table.locate("BAN;BUN", {dbf::Value(cls), dbf::Value(number)}, false);
+}
+
+// The records a file pass wrote, on disk before the save says so: one sync
+// of the file's data.
+void syncWritten(const std::string& path)
+{
+    std::string why;
+    const int fd = fileops::openRegular(path, O_RDONLY | O_CLOEXEC, &why);
+    if (fd < 0) throw dbf::Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + why + ")");
+    const bool synced = ::fdatasync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) throw dbf::Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + fileops::systemMessage(err) + ")");
 }
 
 const dbf::FieldDef* fieldNamed(const dbf::FieldList& fields, const std::string& name)
@@ -127,21 +174,16 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
 
     for (FilePass& pass : passes) {
         const std::string path = dbf::resolvePath(dataDir, pass.name);
+        const bool first = &pass == &passes[0];
+        int found = 0;
         try {
             out.created |= dbf::CreateSlotFile(path, save.range.first, save.range.last, *pass.fields, kNulFiller);
             dbf::Table table;
             table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
-            table.setCachedUpdates(true);
-            const bool first = &pass == &passes[0];
-            int found = 0;
+            const std::optional<int> fileFirst = firstClassOf(table);
             for (std::size_t i = 0; i < save.students.size(); ++i) {
                 const int number = save.students[i].number;
-                bool located = false;
-                if (number >= 1 && number <= dbf::kSlotsPerClass) {
-                    table.first();
-                    located = table.locate("BAN;BUN", {dbf::Value(save.cls), dbf::Value(number)}, false);
-                }
-                if (!located) {
+                if (!goToRecord(table, fileFirst, save.cls, number)) {
                     if (first) out.withoutRecord.push_back(number);
                     continue;
                 }
@@ -150,13 +192,14 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
                 table.post();
                 ++found;
             }
-            table.applyUpdates();
+            table.close();
+            if (found > 0) syncWritten(path);
             out.written += found;
             if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
         } catch (const dbf::Error& e) {
-            const bool before = &pass != &passes[0];
+            const bool before = out.written > 0 || found > 0;
             return refuse(pass.name + " 파일에 저장하지 못했습니다. " + e.what()
-                          + (before ? " (앞의 파일에는 저장되었습니다.)" : ""));
+                          + (before ? " (앞에 쓴 기록은 저장되어 있습니다.)" : ""));
         }
     }
     return out;

@@ -291,8 +291,9 @@ SubjectNameLookup::SubjectNameLookup(const YearContext& year, int part, int grad
 {
     dbf::Table t;
     t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
-    (void)binding().bind(t);   // a table without the subject fields is refused here
+    const auto fields = binding().bind(t);   // a table without the subject fields is refused here
     rows_ = dbf::select(t, partGradeWhere(part, grade));
+    for (const dbf::Row& r : rows_) subjects_.push_back(fields.read(r));
 }
 
 std::vector<Subject> SubjectNameLookup::named(std::string_view name) const
@@ -301,9 +302,8 @@ std::vector<Subject> SubjectNameLookup::named(std::string_view name) const
     if (rows_.empty() || txt::trim(name).empty()) return out;
     const dbf::Matcher byName(rows_.front().layout(),
                               {{field(&Subject::name), dbf::Op::Equal, dbf::Value(std::string(name))}});
-    const auto fields = binding().bind(rows_.front().layout());
-    for (const dbf::Row& r : rows_)
-        if (byName.matches(r.bytes())) out.push_back(fields.read(r));
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (byName.matches(rows_[i].bytes())) out.push_back(subjects_[i]);
     return out;
 }
 

@@ -127,7 +127,8 @@ public:
     std::vector<Subject> named(std::string_view name) const;
 
 private:
-    std::vector<dbf::Row> rows_;   // the part and grade's rows
+    std::vector<dbf::Row> rows_;      // the part and grade's rows
+    std::vector<Subject> subjects_;   // the same, read
 };
 
 // Deletes the rows without a name (the start-up clean-up); returns how many.
