@@ -330,6 +330,12 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
     return s;
 }
 
+int semesterIndexOfExamKind(std::string_view gosaKindText)
+{
+    const int kind = txt::trim(gosaKindText).empty() ? 1 : txt::leadingInt(gosaKindText);
+    return kind > 2 ? 1 : 0;
+}
+
 std::string RemoveBlanks(std::string_view name)
 {
     std::string out;

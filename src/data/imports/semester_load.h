@@ -41,6 +41,12 @@ namespace imports {
 // ("3반"), else the first class of the list (0 when it is empty).
 SemesterSelection titleSelection(const data::YearContext& year, std::string_view c1, const SemesterSelection& current);
 
+// The semester list's item when the window opens, from the exam kind text
+// of KvWin.ini ([gosa] gosakind): the exam kind is 1 for an empty text,
+// else its leading number; above 2 it is a second-semester exam (item 1,
+// "2학기고사"), else item 0 ("1학기고사").
+int semesterIndexOfExamKind(std::string_view gosaKindText);
+
 struct SemesterLoad {
     SemesterGrids grids;              // the report, row 1 holding the proposed codes
     SemesterSelection selection;      // after the title line (unchanged without one)

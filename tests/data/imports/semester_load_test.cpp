@@ -43,6 +43,13 @@ TEST_F(SemesterTitle, SelectsSemesterPartGradeAndClass)
     }
 }
 
+TEST(SemesterExamKind, SecondSemesterAboveExamTwo)
+{
+    const std::pair<const char*, int> cases[] = {{"", 0}, {"1", 0}, {"2", 0}, {"3", 1}, {"4", 1}, {" 3 ", 1},
+                                                 {"12번", 1}, {"x", 0}, {"-3", 0}};
+    for (const auto& [text, index] : cases) EXPECT_EQ(semesterIndexOfExamKind(text), index) << text;
+}
+
 TEST_F(SemesterTitle, LongestContainedPartNameWinsAndAnEmptyNameNeverMatches)
 {
     // Part 1 "인문계열" contains part 3 "인문"; listed later, "인문" would win
