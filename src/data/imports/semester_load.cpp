@@ -92,8 +92,7 @@ public:
     Parser(const sheet::Sheet& sheet, SemesterGrids& grids) : sheet_(sheet), grids_(grids), n_(sheet.cellCount())
     {
         // Room for a student every six lines (two blocks of three lines a
-        // student) and for two blocks of subjects; the
-        // grids grow past it.
+        // student) and for two blocks of subjects; the grids grow past it.
         grids_.resize(sheet.rowCount() / 6 + 3, std::max(2, 2 * n_ - 4));
     }
 
