@@ -396,6 +396,13 @@ int main(int argc, char** argv)
     ratio("ratio to no lock", "uncached post", "PostLocked", "PostUnlocked");
     ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead");
     ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass");
+    // The register import (register_bench.cpp).
+    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead");
+    ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable");
+    // The written-exam import (written_exam_bench.cpp).
+    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport");
+    ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave",
+          "BareInPlaceExamWrites");
     // Semester-grade import (semester_bench.cpp).
     ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead");
     ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites");

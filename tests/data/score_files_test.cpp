@@ -278,17 +278,31 @@ TEST(PerformanceWriter, ItemOffsetNameOffsetAndTotals)
     EXPECT_EQ(bytes.substr(833 + 201 + 181, 20), txt::fromUtf8("발표") + std::string(16, ' '));   // trimmed
 }
 
-TEST(PerformanceWriter, BlankEntryClearsItemAndKeepsTotals)
+TEST(PerformanceWriter, BlankEntryClearsItemAndRecountsTotals)
 {
     testsupport::TempDir year;
     const std::string path = year.file("c11-101.dbf");
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, 80.0}}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, 80.0}, {1, 8, 70.0}}).ok);
     ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, 60.0}}).ok);
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, std::nullopt}}).ok);
-    std::string expected = prefilled(1, 7, 201, ' ');
-    put(expected, performance::kCHONG, "  140.00   70.00");   // as the second save left them
-    put(expected, performance::itemOffset(1), "   80.00");
-    EXPECT_EQ(recordOf(path, 1, 1, 7), expected);
+    ASSERT_EQ(recordOf(path, 1, 1, 7).substr(performance::kCHONG, 16), "  140.00   70.00");
+    ASSERT_TRUE(
+        SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, std::nullopt}, {1, 8, std::nullopt}}).ok);
+    {
+        std::string expected = prefilled(1, 7, 201, ' ');
+        put(expected, performance::kCHONG, "   80.00   80.00");   // over the one item left
+        put(expected, performance::itemOffset(1), "   80.00");
+        EXPECT_EQ(recordOf(path, 1, 1, 7), expected);
+    }
+    {
+        // Item 2 was never set for number 8: its totals are made over item 1 all the same.
+        std::string expected = prefilled(1, 8, 201, ' ');
+        put(expected, performance::kCHONG, "   70.00   70.00");
+        put(expected, performance::itemOffset(1), "   70.00");
+        EXPECT_EQ(recordOf(path, 1, 1, 8), expected);
+    }
+    // The last item emptied: no item present, the totals are 0.
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, std::nullopt}}).ok);
+    EXPECT_EQ(recordOf(path, 1, 1, 7).substr(performance::kCHONG, 24), "    0.00    0.00        ");
 }
 
 TEST(PerformanceWriter, ItemNameKeepsSixteenBytesWholeCharacters)

@@ -14,6 +14,8 @@
 // Cells are CP949 text.
 #pragma once
 
+#include "data/imports/notice.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,18 +82,6 @@ struct SemesterSelection {
     int cls = 1;
     int semesterIndex = 0;
     bool operator==(const SemesterSelection&) const = default;
-};
-
-// A message as the window shows it: text and caption in CP949, the
-// message-box flags, whether it is a plain message (no caption, no flags:
-// the platform's showMessage) and whether a beep goes before it.
-struct SemesterMessage {
-    std::string text;
-    std::string caption;
-    int flags = 0;
-    bool plain = false;
-    bool beep = false;
-    bool operator==(const SemesterMessage&) const = default;
 };
 
 }  // namespace imports

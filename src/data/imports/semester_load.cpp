@@ -1,7 +1,6 @@
 #include "data/imports/semester_load.h"
 
 #include "common/dbf/table.h"
-#include "common/system/platform.h"
 #include "common/text/cp949.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
@@ -411,8 +410,8 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
     try {
         LookUpSubjectCodes(year, out.selection.part, out.selection.grade, out.grids);
     } catch (const dbf::Error& e) {
-        out.messages.push_back({txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
-                                txt::fromUtf8("사용자 확인"), os::MB_OK | os::MB_ICONSTOP});
+        out.messages.push_back(boxNotice(txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
+                                         txt::fromUtf8("사용자 확인"), kBoxStop));
     }
     return out;
 }

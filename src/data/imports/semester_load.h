@@ -58,7 +58,7 @@ struct SemesterLoad {
     std::string fileLabel;            // the file's name without its folder (Label4)
     // When subname.dbf could not be read for the subject proposal: the
     // message to show (the grids are loaded, the codes stay "0-설정안됨").
-    std::vector<SemesterMessage> messages;
+    std::vector<Notice> messages;
 };
 
 // Turns the sheet's lines into the four grids, takes the title line's

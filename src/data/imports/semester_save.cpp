@@ -2,7 +2,6 @@
 
 #include "common/dbf/field.h"
 #include "common/dbf/slot_file.h"
-#include "common/system/platform.h"
 #include "common/text/cp949.h"
 #include "data/imports/semester_load.h"
 #include "data/scorefiles/slot_checks.h"
@@ -152,13 +151,13 @@ scorefiles::SemesterStudent semesterValues(std::string_view scoreText, std::stri
     return s;
 }
 
-SemesterMessage semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
+Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
 {
     const std::size_t part = static_cast<std::size_t>(std::clamp(selection.part, 0, data::kMaxPartRows - 1));
     const std::string text = std::to_string(selection.semesterIndex + 1) + k("학기고사 ") + year.partNames()[part]
                              + " " + std::to_string(selection.grade) + k("학년 ") + std::to_string(selection.cls)
                              + k("반이 맞습니까?");
-    return {k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), os::MB_YESNO};
+    return boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), kBoxYesNo);
 }
 
 SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
@@ -168,7 +167,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     const std::string caption = k("사용자 확인");
     const auto refuse = [&](std::string text) {
         result.status = SemesterSaveResult::Status::Refused;
-        result.message = {std::move(text), caption, os::MB_OK | os::MB_ICONSTOP};
+        result.message = boxNotice(std::move(text), caption, kBoxStop);
         return result;
     };
     const int part = selection.part, grade = selection.grade, cls = selection.cls;
@@ -239,7 +238,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         const Column& col = columns[static_cast<std::size_t>(i)];
         if (col.code == 0) {
             result.subjectsWithoutCode.push_back(col.name);
-            if (hooks.notice) hooks.notice({col.name + k("는 과목이 설정되지 않아 저장되지 않습니다."), {}, 0, true, true});
+            if (hooks.notice) hooks.notice(plainNotice(col.name + k("는 과목이 설정되지 않아 저장되지 않습니다.")));
         } else {
             const scorefiles::SaveOutcome out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
             if (!out.ok) {
@@ -247,7 +246,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                 std::string text = col.name + k(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
                 if (result.subjects > 0)
                     text += "\r\n" + k("이 과목 앞의 ") + std::to_string(result.subjects) + k("과목은 저장되었습니다.");
-                result.message = {std::move(text), caption, os::MB_OK | os::MB_ICONSTOP};
+                result.message = boxNotice(std::move(text), caption, kBoxStop);
                 return result;
             }
             result.records += out.written;
@@ -284,7 +283,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         details += "\r\n" + k("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
                    + joined(result.studentsWithoutRecord);
     if (!details.empty()) text += "\r\n" + details;
-    result.message = {std::move(text), caption, os::MB_OK};
+    result.message = boxNotice(std::move(text), caption, kBoxOk);
     return result;
 }
 

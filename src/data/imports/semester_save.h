@@ -41,12 +41,12 @@ scorefiles::SemesterStudent semesterValues(std::string_view score, std::string_v
 
 // The question before a save (Yes saves): "자료변환이 이상이 없고 저장할
 // 대상이 %d학기고사 %s %d학년 %d반이 맞습니까?", "사용자 확인", Yes/No.
-SemesterMessage semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection);
+Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection);
 
 struct SemesterSaveHooks {
-    // A column without a school subject code, when the save reaches it
-    // (beep, "%s는 과목이 설정되지 않아 저장되지 않습니다.").
-    std::function<void(const SemesterMessage&)> notice;
+    // A column without a school subject code, when the save reaches it: a
+    // beep, then the plain message "%s는 과목이 설정되지 않아 저장되지 않습니다.".
+    std::function<void(const Notice&)> notice;
     // After each subject column: columns done, columns in all.
     std::function<void(int done, int total)> progress;
 };
@@ -63,7 +63,7 @@ struct SemesterSaveResult {
     int students = 0;   // students with at least one subject written
     std::vector<std::string> subjectsWithoutCode;     // their NEIS names
     std::vector<std::string> studentsWithoutRecord;   // "81번 김민준": a score, but no record for the number
-    SemesterMessage message;   // the end message, the refusal or the failure
+    Notice message;   // the end message, the refusal or the failure
 };
 
 // The save of the grids for the selection (part, grade, class, semester

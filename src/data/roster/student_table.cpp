@@ -3,6 +3,7 @@
 #include "common/dbf/field.h"
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
@@ -54,6 +55,14 @@ dbf::Conditions classWhere(int part, int grade, int cls)
     return {{field(&Student::scode), dbf::Op::Equal, part},
             {field(&Student::hak), dbf::Op::Equal, grade},
             {field(&Student::ban), dbf::Op::Equal, cls}};
+}
+
+// The key as a locate names it: "SCODE;HAK;BAN;BUN".
+const std::string& keyFields()
+{
+    static const std::string key = field(&Student::scode) + ";" + field(&Student::hak) + ";"
+                                   + field(&Student::ban) + ";" + field(&Student::bun);
+    return key;
 }
 
 dbf::Conditions partWhere(int part, int grade)
@@ -200,6 +209,102 @@ std::size_t ClearRosterAddresses(const YearContext& year, int part, int grade)
     t.open(year.dataDir(), kFile);
     return dbf::updateWhere(t, partWhere(part, grade),
                             {{field(&Student::zip), dbf::Value("")}, {field(&Student::juso), dbf::Value("")}});
+}
+
+struct StudentBatch::Impl {
+    dbf::Table table;   // declared before the transaction, which rolls back into it
+    dbf::Transaction transaction{{&table}};
+    RecordBinding<Student>::Bound fields;
+
+    // Moves to the record with s's key; throws when there is none.
+    void goToKey(const Student& s)
+    {
+        if (!table.locate(keyFields(), {s.scode, s.hak, s.ban, s.bun}))
+            throw dbf::Error("student.dbf: " + std::to_string(s.scode) + "/" + std::to_string(s.hak) + "/"
+                             + std::to_string(s.ban) + "/" + std::to_string(s.bun) + " 학생이 없습니다.");
+    }
+    void writeAll(const Student& s)
+    {
+        fields.write(table, s);
+        table.setString(field(&Student::bigo), s.bigo);
+        table.setString(field(&Student::gita), s.gita);
+    }
+    // Sets the fields and posts the record; a value that does not fit drops
+    // the edit, so nothing of the record changes.
+    template <class Set>
+    void post(const Set& set)
+    {
+        try {
+            set();
+        } catch (...) {
+            table.cancel();
+            throw;
+        }
+        table.post();
+    }
+};
+
+StudentBatch::StudentBatch(const YearContext& year) : d(std::make_unique<Impl>())
+{
+    d->table.open(year.dataDir(), kFile);
+    d->fields = binding().bind(d->table);
+    d->transaction.begin();
+}
+
+StudentBatch::~StudentBatch() = default;
+
+std::optional<Student> StudentBatch::find(int part, int grade, int cls, int number)
+{
+    if (!d->table.locate(keyFields(), {part, grade, cls, number})) return std::nullopt;
+    return d->fields.read(d->table);
+}
+
+void StudentBatch::update(const Student& now, const Student& before)
+{
+    d->goToKey(before);
+    d->table.edit();
+    d->post([&] {
+        d->fields.writeChanged(d->table, now, before);
+        if (now.bigo != before.bigo) d->table.setString(field(&Student::bigo), now.bigo);
+        if (now.gita != before.gita) d->table.setString(field(&Student::gita), now.gita);
+    });
+}
+
+void StudentBatch::replace(const Student& s)
+{
+    d->goToKey(s);
+    d->table.edit();
+    d->post([&] { d->writeAll(s); });
+}
+
+void StudentBatch::add(const Student& s)
+{
+    d->table.append();
+    d->post([&] { d->writeAll(s); });
+}
+
+void StudentBatch::commit() { d->transaction.commit(); }
+
+RosterResetResult ResetRosterFromTemplate(const YearContext& year)
+{
+    RosterResetResult result;
+    const std::string source = fileops::findCaseInsensitive(year.iniDir(), kFile);
+    std::string bytes, why;
+    const fileops::ReadResult read =
+        source.empty() ? fileops::ReadResult::Missing : fileops::readWholeFile(source, bytes, &why);
+    if (read == fileops::ReadResult::Missing) {
+        result.why = year.iniDir() + kFile + ": 파일이 없습니다.";
+        return result;
+    }
+    result.templateFound = true;
+    if (read == fileops::ReadResult::Failed) {
+        result.why = why;
+        return result;
+    }
+    const std::string found = fileops::findCaseInsensitive(year.dataDir(), kFile);
+    const std::string target = found.empty() ? year.dataDir() + kFile : found;
+    result.copied = fileops::writeFileAtomic(target, bytes, &result.why);
+    return result;
 }
 
 }  // namespace data

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,5 +87,54 @@ void SaveClassStudents(const YearContext& year, int part, int grade, int cls, st
 // keeping every other field. Each returns how many records it touched.
 std::size_t DeleteRosterRecords(const YearContext& year, int part, int grade);
 std::size_t ClearRosterAddresses(const YearContext& year, int part, int grade);
+
+// Writes to student.dbf gathered into one transaction (the register
+// import): records are looked up and written in memory, and commit() writes
+// them all or nothing. Opening throws dbf::Error (missing or damaged table).
+// A batch not committed writes nothing.
+class StudentBatch {
+public:
+    explicit StudentBatch(const YearContext& year);
+    ~StudentBatch();
+    StudentBatch(const StudentBatch&) = delete;
+    StudentBatch& operator=(const StudentBatch&) = delete;
+
+    // The first live record with the key, as a locate by the four key fields
+    // finds it, the batch's own writes included; nullopt when there is none.
+    std::optional<Student> find(int part, int grade, int cls, int number);
+    // Writes `now` over the record that find() gave as `before` (located
+    // again by before's key): only the fields whose values differ are set,
+    // BIGO and GITA included, so every other byte of the record stays.
+    void update(const Student& now, const Student& before);
+    // Writes every field of s, BIGO and GITA included, over the record with
+    // s's key (an empty place taken by a new student).
+    void replace(const Student& s);
+    // Appends a record holding every field of s.
+    void add(const Student& s);
+    // Each of the three throws dbf::Error before changing anything when a
+    // number does not fit its field, or when update/replace find no record
+    // with the key.
+
+    // Writes the batch, all or nothing: on failure throws dbf::Error and the
+    // file is byte for byte what it was.
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The roster reset: the ini folder's empty student.dbf copied over the year
+// folder's (names looked up without regard to case), through a temporary
+// file beside the target and a rename, so the roster is either the old file
+// or the whole template. The result says whether the template was there and
+// whether the copy was made; `why` (UTF-8) names the file and the reason of
+// a failure.
+struct RosterResetResult {
+    bool templateFound = false;
+    bool copied = false;
+    std::string why;
+};
+RosterResetResult ResetRosterFromTemplate(const YearContext& year);
 
 }  // namespace data

@@ -42,8 +42,8 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
             if (!total)
                 return refuse(misfitMessage(e.cls, e.number, "TSUM", txt::formatFixed(e.score + 0.00001, 0, 4),
                                             exam::kScoreWidth));
-            patches.push_back({e.cls, e.number, exam::kGEK, *fixedFitting(0.0, exam::kScoreWidth, 4)});
-            patches.push_back({e.cls, e.number, exam::kJU, *total});
+            // GEK and JU lie side by side: one write for both.
+            patches.push_back({e.cls, e.number, exam::kGEK, *fixedFitting(0.0, exam::kScoreWidth, 4) + *total});
             patches.push_back({e.cls, e.number, exam::kTSUM, *total});
             patches.push_back({e.cls, e.number, exam::kDAB, "1", true});
         } else {
@@ -72,6 +72,8 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
                           + file.lastError());
         if (p.endsEntry) ++out.written;
     }
+    file.close();
+    if (auto problem = syncToDisk(path, name)) return refuse(*problem);
     return out;
 }
 

@@ -94,12 +94,8 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
                               + file.lastError());
             it = items.emplace(at, std::move(bytes)).first;
         }
-        if (!e->score) {
-            it->second.replace(itemAt, kItemWidth, std::string(kItemWidth, ' '));
-            patches.push_back({e->cls, e->number, itemOffset(item), std::string(kItemWidth, ' '), true});
-            continue;
-        }
-        const std::string value = *fixedFitting(*e->score + 0.0001, kItemWidth, 2);
+        const std::string value =
+            e->score ? *fixedFitting(*e->score + 0.0001, kItemWidth, 2) : std::string(kItemWidth, ' ');
         it->second.replace(itemAt, kItemWidth, value);
         const ItemTotals t = itemTotals(it->second);
         const auto total = fixedFitting(t.total + 0.0001, kItemWidth, 2);
@@ -120,6 +116,8 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     // The name lives in the record of slot item - 1: the file's first class, number item.
     if (!file.patchField(made->first, item, kITEMNAME, nameField))
         return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
+    file.close();
+    if (auto problem = syncToDisk(path, name)) return refuse(*problem);
     return out;
 }
 

@@ -5,10 +5,11 @@
 // field declared with four), then the record's CHONG and AVER over the items
 // present (first or eighth byte 0x21..0x7F), each read from its 8 bytes:
 // CHONG their sum, AVER the sum over their count (over 1 when none), both
-// "%8.2f" of the value + 0.0001. An entry without a score blanks ITEMk and
-// leaves CHONG and AVER as they are. The item's name goes into ITEMNAME of
-// the record k - 1 (the first class's number k): its first 16 bytes (never
-// half a character), trimmed, padded with blanks to 20.
+// "%8.2f" of the value + 0.0001. An entry without a score blanks ITEMk, and
+// CHONG and AVER are made again over the items left. The item's name goes
+// into ITEMNAME of the record k - 1 (the first class's number k): its first
+// 16 bytes (never half a character), trimmed, padded with blanks to 20. The
+// file is synced once after its last write.
 #pragma once
 
 #include "data/scorefiles/save_outcome.h"

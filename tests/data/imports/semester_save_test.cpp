@@ -143,9 +143,9 @@ protected:
         return false;
     }
 
-    std::vector<SemesterMessage> notices;
+    std::vector<Notice> notices;
     std::vector<std::pair<int, int>> progress;
-    SemesterSaveHooks hooks{[this](const SemesterMessage& m) { notices.push_back(m); },
+    SemesterSaveHooks hooks{[this](const Notice& m) { notices.push_back(m); },
                             [this](int done, int total) { progress.emplace_back(done, total); }};
 };
 
@@ -333,7 +333,7 @@ TEST_F(SemesterSaveChecks, ColumnsWithoutCodeAndStudentsWithoutRecordAreTold)
     ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved);
 
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0], (SemesterMessage{k("물리학는 과목이 설정되지 않아 저장되지 않습니다."), "", 0, true, true}));
+    EXPECT_EQ(notices[0], plainNotice(k("물리학는 과목이 설정되지 않아 저장되지 않습니다.")));
     EXPECT_EQ(u(notices[1].text), "화학는 과목이 설정되지 않아 저장되지 않습니다.");
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_EQ(result.records, 3 * 3);   // 국어: number 1; 수학: numbers 1 and 4
@@ -381,7 +381,7 @@ TEST_F(SemesterSaveChecks, AFileThatCannotBeWrittenStopsTheSaveAndKeepsWhatWasWr
 
 TEST_F(SemesterSaveChecks, Question)
 {
-    const SemesterMessage q = semesterSaveQuestion(year, {1, 2, 3, 1});
+    const Notice q = semesterSaveQuestion(year, {1, 2, 3, 1});
     EXPECT_EQ(u(q.text), "자료변환이 이상이 없고 저장할 대상이 2학기고사 인문계열 2학년 3반이 맞습니까?");
     EXPECT_EQ(u(q.caption), "사용자 확인");
     EXPECT_EQ(q.flags, os::MB_YESNO);

@@ -1,0 +1,73 @@
+#include "data/imports/matrix_import.h"
+
+#include "common/text/cp949.h"
+#include "data/year_context.h"
+
+namespace imports {
+
+const std::vector<std::string>& examNames()
+{
+    static const std::vector<std::string> names = {txt::fromUtf8("1학기중간고사"), txt::fromUtf8("1학기기말고사"),
+                                                   txt::fromUtf8("2학기중간고사"), txt::fromUtf8("2학기기말고사")};
+    return names;
+}
+
+std::string examName(int exam)
+{
+    if (exam < 1 || exam > 4) return {};
+    return examNames()[static_cast<std::size_t>(exam - 1)];
+}
+
+int examOfGosakind(std::string_view value, int current)
+{
+    const std::string_view v = txt::trimmedView(value);
+    if (v.empty()) return current;
+    if (!txt::isInteger(v)) return 0;
+    const int exam = txt::leadingInt(v);
+    return exam >= 1 && exam <= 4 ? exam : 0;
+}
+
+const std::string& userCheckCaption()
+{
+    static const std::string caption = txt::fromUtf8("사용자 확인");
+    return caption;
+}
+
+std::optional<Notice> selectionProblem(const MatrixSelection& selection)
+{
+    if (selection.exam < 1 || selection.exam > 4)
+        return boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
+                      kBoxExclamation);
+    if (selection.subjectCode() <= 0)
+        return boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
+                      kBoxExclamation);
+    return std::nullopt;
+}
+
+scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
+{
+    if (selection.part < 1 || selection.part >= data::kMaxPartRows || selection.grade < 1 || selection.grade > 3)
+        return {0, 0};
+    const data::ClassRange r =
+        year.partClassRanges()[static_cast<std::size_t>(selection.part)][static_cast<std::size_t>(selection.grade)];
+    return {r.first, r.last};
+}
+
+std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+{
+    std::string parts;
+    const auto add = [&](int count, const std::string& what) {
+        if (count <= 0) return;
+        if (!parts.empty()) parts += ", ";
+        parts += what + " " + std::to_string(count) + txt::fromUtf8("칸");
+    };
+    add(skipped.outsideRange, txt::fromUtf8("반 범위(") + std::to_string(range.first) + "~" + std::to_string(range.last)
+                                  + txt::fromUtf8("반) 밖"));
+    add(skipped.noClass, txt::fromUtf8("머리줄에 반이 없음"));
+    add(skipped.badNumber, txt::fromUtf8("번호가 0이거나 80을 넘음"));
+    add(vocational, txt::fromUtf8("직업과정위탁교육"));
+    if (parts.empty()) return {};
+    return txt::fromUtf8("건너뛴 칸: ") + parts;
+}
+
+}  // namespace imports

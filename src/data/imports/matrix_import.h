@@ -1,0 +1,64 @@
+// What the written-exam and performance imports share around their saves:
+// the exam list, the checks before the question, and the result of a save
+// with its end message.
+#pragma once
+
+#include "data/imports/notice.h"
+#include "data/imports/matrix_report.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+class YearContext;
+}
+
+namespace imports {
+
+// The exam drop-down: item i is exam i + 1.
+const std::vector<std::string>& examNames();   // "1학기중간고사" "1학기기말고사" "2학기중간고사" "2학기기말고사"
+// The name of exam 1..4; empty for any other.
+std::string examName(int exam);
+
+// The exam [gosa] gosakind of KvWin.ini chooses: current when the value is
+// empty; its number when it is a whole number 1..4; otherwise 0 (no exam).
+int examOfGosakind(std::string_view value, int current);
+
+// "사용자 확인", the caption of every box of the two imports.
+const std::string& userCheckCaption();
+
+// Before the question: why the selection cannot be saved (no exam, no
+// subject), or nullopt.
+std::optional<Notice> selectionProblem(const MatrixSelection& selection);
+
+// What a save asks first, or why it is refused before asking.
+struct SaveQuestion {
+    std::optional<Notice> refusal;   // set: show it and write nothing
+    Notice confirmation;             // otherwise: ask it (Yes and No); Yes saves
+};
+
+// What a save did.
+struct ImportResult {
+    bool ok = true;             // false: stopped, notice says why
+    std::string fileName;       // the score file
+    bool created = false;       // made by this save
+    int scores = 0;             // students given a score
+    int absences = 0;           // students given an absence code (written exam)
+    int blanked = 0;            // students whose item was emptied (performance)
+    int vocational = 0;         // cells "직업과정위탁교육": nothing written
+    SkippedCells skipped;
+    Notice notice;              // the end message, or why the save stopped
+
+    int written() const { return scores + absences + blanked; }
+};
+
+// The class range of the selection's part and grade.
+scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
+
+// The lines of the end message after its first line: the skipped cells by
+// reason ("" when none was skipped).
+std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+
+}  // namespace imports

@@ -1,0 +1,99 @@
+#include "data/imports/performance_import.h"
+
+#include "common/text/cp949.h"
+#include "data/scorefiles/performance_file.h"
+#include "data/year_context.h"
+
+namespace imports {
+namespace {
+
+std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+std::optional<Notice> itemProblem(int item)
+{
+    if (item >= 1 && item <= scorefiles::performance::kItems) return std::nullopt;
+    return boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(), kBoxExclamation);
+}
+
+}  // namespace
+
+std::string performanceLoadCaption(std::string_view fileName)
+{
+    return k("수행평가 읽어오기 파일명 => ") + std::string(fileName);
+}
+
+std::optional<double> performanceScore(std::string_view text)
+{
+    std::string t = txt::trim(text);
+    if (t.empty()) return std::nullopt;
+    if (t.front() == '(') t.front() = '0';
+    if (!beginsWithDigit(t)) return std::nullopt;
+    return leadingDecimal(t);
+}
+
+SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelection& selection, int item,
+                                std::string_view itemName)
+{
+    SaveQuestion q;
+    q.refusal = selectionProblem(selection);
+    if (!q.refusal) q.refusal = itemProblem(item);
+    if (q.refusal) return q;
+    const std::string part =
+        selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
+    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
+                          + std::to_string(selection.grade) + k("학년 ") + selection.subjectName() + " "
+                          + txt::formatInt(item, 2) + k("번항목(") + txt::trim(itemName) + k(")이 맞습니까?"),
+                      userCheckCaption(), kBoxYesNo);
+    return q;
+}
+
+ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
+                                   std::string_view itemName, const DisplayGrid& grid)
+{
+    ImportResult result;
+    auto problem = selectionProblem(selection);
+    if (!problem) problem = itemProblem(item);
+    if (problem) {
+        result.ok = false;
+        result.notice = *problem;
+        return result;
+    }
+    const scorefiles::SubjectKey key{selection.exam, selection.part, selection.grade, selection.subjectCode()};
+    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    result.fileName = scorefiles::performanceFileName(key);
+
+    const MatrixWalk walk = WalkMatrix(grid, range);
+    result.skipped = walk.skipped;
+    std::vector<scorefiles::PerformanceEntry> entries;
+    entries.reserve(walk.cells.size());
+    for (const StudentCell& cell : walk.cells) {
+        const std::optional<double> score = performanceScore(cell.text);
+        ++(score ? result.scores : result.blanked);
+        entries.push_back({cell.cls, cell.number, score});
+    }
+    const std::string skipped = skippedLine(result.skipped, 0, range);
+    const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
+
+    if (entries.empty()) {
+        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
+                         kBoxExclamation);
+        return result;
+    }
+
+    const scorefiles::SaveOutcome out =
+        scorefiles::SavePerformanceItem(year.dataDir(), key, range, item, std::string(itemName), entries);
+    if (!out.ok) {
+        result.ok = false;
+        result.scores = result.blanked = 0;
+        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
+        return result;
+    }
+    result.created = out.created;
+    std::string written = result.fileName + k(" 파일의 ") + std::to_string(item) + k("번 항목에 점수 ")
+                          + std::to_string(result.scores) + k("명을 저장했습니다.");
+    if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
+    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written), userCheckCaption(), kBoxOk);
+    return result;
+}
+
+}  // namespace imports

@@ -1,0 +1,175 @@
+#include "data/imports/register_load.h"
+
+#include "common/text/cp949.h"
+#include "data/sheet/sheet.h"
+#include "data/year_context.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace imports {
+namespace {
+
+std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
+
+struct Words {
+    std::string enrolled = cp("재학");
+    std::string notEnrolled = cp("재학아님");
+    std::array<std::string, 4> departmentHeads = {cp("학과"), cp("학 과"), cp("학  과"), cp("계열")};
+    std::string questionCaption = cp("계열확인");
+    std::string questionPrompt =
+        cp("해당엑셀파일에 학과정보가 없습니다. 불러온 엑셀의 학과명을(ex)7차일반) 입력해주세요.      ");
+    std::string noDepartment = cp("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.");
+};
+
+const Words& words()
+{
+    static const Words w;
+    return w;
+}
+
+// The header line names the columns; five cells with text tell it from a
+// title line.
+constexpr int kHeaderCells = 5;
+// The cell that names the department column.
+constexpr int kDepartmentHeadItem = 5;
+// Items 1..4 are placed whatever they hold.
+constexpr int kAlwaysPlaced = 4;
+
+bool isStudentLine(const sheet::Sheet& s, int row)
+{
+    const std::string_view kind = s.field(row, 1);
+    return kind == words().enrolled || kind == words().notEnrolled;
+}
+
+bool namesDepartmentColumn(const sheet::Sheet& s, int row)
+{
+    const std::string_view item = s.field(row, kDepartmentHeadItem);
+    for (const std::string& head : words().departmentHeads)
+        if (item == head) return true;
+    return false;
+}
+
+bool hasText(std::string_view cell) { return !txt::trimmedView(cell).empty(); }
+
+// The items (1-based) that are placed: 1..4, every item with text on some
+// student line, and every item the header line names.
+std::vector<int> placedItems(const sheet::Sheet& s)
+{
+    const int items = s.cellCount();
+    std::vector<bool> data(static_cast<std::size_t>(items) + 1, false);
+    for (int k = 1; k <= std::min(kAlwaysPlaced, items); ++k) data[k] = true;
+    int header = -1;
+    bool studentSeen = false;
+    for (int r = 0; r < s.rowCount(); ++r) {
+        if (isStudentLine(s, r)) {
+            studentSeen = true;
+            for (int k = 1; k <= items; ++k)
+                if (hasText(s.field(r, k))) data[k] = true;
+        } else if (!studentSeen) {
+            int withText = 0;
+            for (int k = 1; k <= items; ++k) withText += hasText(s.field(r, k)) ? 1 : 0;
+            if (withText >= kHeaderCells) header = r;
+        }
+    }
+    if (header >= 0)
+        for (int k = 1; k <= items; ++k)
+            if (hasText(s.field(header, k))) data[k] = true;
+    std::vector<int> out;
+    for (int k = 1; k <= items; ++k)
+        if (data[k]) out.push_back(k);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<RegisterColumnSpec>& registerColumns()
+{
+    static const std::vector<RegisterColumnSpec> columns = {
+        {cp(" 순번"), 50},    {cp("재학구분"), 80}, {cp("학적변동"), 80}, {cp("변동일자"), 120},
+        {cp("학년"), 50},     {cp("학과"), 120},    {cp("반"), 50},       {cp("번호"), 50},
+        {cp("성명"), 80},     {cp("우편번호"), 80}, {cp("주소"), 550},
+    };
+    return columns;
+}
+
+std::string registerRowLabel(int row)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%4d", row);
+    return buf;
+}
+
+RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContext& year,
+                               const std::optional<std::string>& departmentAnswer)
+{
+    RegisterLoad load;
+    const std::vector<int> items = placedItems(sheet);
+    const int parts = year.maxPartCount();
+
+    // The department put into the fifth column of sheets without one.
+    std::optional<std::string> department;
+    if (parts == 1) department = year.partNames()[1];
+    const auto askedDepartment = [&]() -> bool {
+        if (department || parts < 2) return true;
+        if (!departmentAnswer) {
+            load.outcome = RegisterLoad::Outcome::AskDepartment;
+            load.question = {words().questionCaption, words().questionPrompt, year.partNames()[1]};
+            return false;
+        }
+        std::string answer = txt::trim(*departmentAnswer);
+        if (answer.empty()) {
+            load.outcome = RegisterLoad::Outcome::Stopped;
+            load.notice = plainNotice(words().noDepartment);
+            return false;
+        }
+        department = std::move(answer);
+        return true;
+    };
+
+    bool departmentColumn = false;
+    int widest = kRegisterColumns;
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        if (namesDepartmentColumn(sheet, r)) departmentColumn = true;
+        if (!isStudentLine(sheet, r)) continue;
+        RegisterRow row;
+        row.reserve(static_cast<std::size_t>(widest));
+        row.push_back(registerRowLabel(static_cast<int>(load.rows.size()) + 1));
+        int placed = 0;
+        for (const int k : items) {
+            ++placed;
+            if (placed == kRegDepartment && !departmentColumn) {
+                if (!askedDepartment()) {
+                    load.rows.clear();
+                    return load;
+                }
+                if (department) row.push_back(*department);
+            }
+            row.emplace_back(sheet.field(r, k));
+        }
+        widest = std::max(widest, static_cast<int>(row.size()));
+        load.rows.push_back(std::move(row));
+    }
+    for (RegisterRow& row : load.rows) row.resize(static_cast<std::size_t>(widest));
+    load.columnCount = widest;
+    load.unknownDepartments = FindUnknownDepartments(load.rows, year);
+    load.departments = DepartmentMap(year);
+    return load;
+}
+
+std::vector<std::string> FindUnknownDepartments(const std::vector<RegisterRow>& rows, const data::YearContext& year)
+{
+    const DepartmentMap parts(year);
+    std::vector<std::string> unknown;
+    for (const RegisterRow& row : rows) {
+        if (row.size() <= kRegNumber || txt::leadingNumber(row[kRegNumber]) < 1) continue;
+        std::string department = txt::trim(row[kRegDepartment]);
+        if (department.empty() || parts.partOf(department) > 0) continue;
+        if (std::find(unknown.begin(), unknown.end(), department) == unknown.end())
+            unknown.push_back(std::move(department));
+    }
+    return unknown;
+}
+
+}  // namespace imports

@@ -1,0 +1,24 @@
+#include "data/imports/roster_reset.h"
+
+#include "common/text/cp949.h"
+#include "data/roster/student_table.h"
+
+namespace imports {
+
+Notice RosterResetQuestion()
+{
+    return boxNotice(txt::fromUtf8("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."),
+                     txt::fromUtf8("초기화"), kBoxYesNoQuestion);
+}
+
+Notice ResetRoster(const data::YearContext& year)
+{
+    const data::RosterResetResult r = data::ResetRosterFromTemplate(year);
+    if (r.copied) return boxNotice(txt::fromUtf8("초기화가 완료 되었습니다."), txt::fromUtf8("사용자 확인"), kBoxOk);
+    const std::string text = r.templateFound
+                                 ? "학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why
+                                 : "빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why;
+    return boxNotice(txt::messageFromUtf8(text), txt::fromUtf8("초기화"), kBoxStop);
+}
+
+}  // namespace imports

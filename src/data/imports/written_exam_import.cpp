@@ -1,0 +1,142 @@
+#include "data/imports/written_exam_import.h"
+
+#include "common/text/cp949.h"
+#include "data/scorefiles/exam_score_file.h"
+#include "data/scorefiles/question_points.h"
+#include "data/year_context.h"
+
+#include <array>
+#include <utility>
+
+namespace imports {
+namespace {
+
+std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+scorefiles::SubjectKey keyOf(const MatrixSelection& s) { return {s.exam, s.part, s.grade, s.subjectCode()}; }
+
+std::string pointsLine(scorefiles::PointsRowChange change)
+{
+    switch (change) {
+    case scorefiles::PointsRowChange::Appended:
+        return k("dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.");
+    case scorefiles::PointsRowChange::Reset:
+        return k("dab.dbf의 이 과목 배점 행을 총점 100으로 다시 맞추었습니다.");
+    case scorefiles::PointsRowChange::Kept:
+        break;
+    }
+    return k("dab.dbf의 이 과목 배점 행은 배점이 있어 그대로 두었습니다.");
+}
+
+}  // namespace
+
+std::string writtenExamLoadCaption(std::string_view fileName)
+{
+    return k("학기말성적 읽어오기 파일명 => ") + std::string(fileName);
+}
+
+int absenceCode(std::string_view word)
+{
+    static const std::array<std::pair<std::string, int>, 7> codes = {{
+        {k("공결"), 1},
+        {k("병결"), 2},
+        {k("사고결"), 3},
+        {k("상고"), 4},
+        {k("미인정"), 5},
+        {k("무단결"), 5},
+        {k("기타결"), 6},
+    }};
+    for (const auto& [name, code] : codes)
+        if (word == name) return code;
+    return 0;
+}
+
+bool isVocationalCourse(std::string_view word)
+{
+    static const std::string vocational = k("직업과정위탁교육");
+    return word == vocational;
+}
+
+SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelection& selection)
+{
+    SaveQuestion q;
+    q.refusal = selectionProblem(selection);
+    if (q.refusal) return q;
+    const std::string part =
+        selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
+    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
+                          + std::to_string(selection.grade) + k("학년 ") + selection.subjectName()
+                          + k(" 과목이 맞습니까?"),
+                      userCheckCaption(), kBoxYesNo);
+    return q;
+}
+
+ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
+                                   const DisplayGrid& grid)
+{
+    ImportResult result;
+    if (auto problem = selectionProblem(selection)) {
+        result.ok = false;
+        result.notice = *problem;
+        return result;
+    }
+    const scorefiles::SubjectKey key = keyOf(selection);
+    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    result.fileName = scorefiles::examScoreFileName(key);
+
+    const MatrixWalk walk = WalkMatrix(grid, range);
+    result.skipped = walk.skipped;
+    std::vector<scorefiles::ExamScoreEntry> entries;
+    entries.reserve(walk.cells.size());
+    for (const StudentCell& cell : walk.cells) {
+        scorefiles::ExamScoreEntry e;
+        e.cls = cell.cls;
+        e.number = cell.number;
+        if (beginsWithDigit(cell.text)) {
+            e.kind = scorefiles::ExamScoreEntry::Kind::Score;
+            e.score = leadingDecimal(cell.text);
+            ++result.scores;
+        } else if (isVocationalCourse(cell.text)) {
+            ++result.vocational;
+            continue;
+        } else {
+            e.kind = scorefiles::ExamScoreEntry::Kind::Absence;
+            e.absenceCode = absenceCode(cell.text);
+            ++result.absences;
+        }
+        entries.push_back(e);
+    }
+    const std::string skipped = skippedLine(result.skipped, result.vocational, range);
+    const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
+
+    if (entries.empty()) {
+        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
+                         kBoxExclamation);
+        return result;
+    }
+
+    const scorefiles::SaveOutcome out = scorefiles::SaveExamScores(year.dataDir(), key, range, entries);
+    if (!out.ok) {
+        result.ok = false;
+        result.scores = result.absences = 0;
+        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
+        return result;
+    }
+    result.created = out.created;
+
+    const std::string written = result.fileName + k(" 파일에 점수 ") + std::to_string(result.scores) + k("명, 결시 ")
+                                + std::to_string(result.absences) + k("명을 저장했습니다.");
+    const scorefiles::PointsUpdate points =
+        scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
+    if (!points.ok) {
+        result.ok = false;
+        result.notice = boxNotice(withSkipped(txt::messageFromUtf8(points.message) + "\n" + written), userCheckCaption(),
+                         kBoxStop);
+        return result;
+    }
+    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change)),
+                     userCheckCaption(), kBoxOk);
+    return result;
+}
+
+}  // namespace imports

@@ -1,0 +1,155 @@
+// The register import from sheet files to student.dbf: NEIS register
+// exports written by python3-xlwt (.xls) and python3-openpyxl (.xlsx), with
+// and without a department column, read through the sheet reader chain,
+// loaded, their unknown department assigned in the mapping dialog, and
+// saved; the roster read back with the tests' own dBASE reader.
+#include "data/imports/department_map.h"
+#include "data/imports/register_load.h"
+#include "data/imports/register_save.h"
+#include "data/sheet/read_sheet.h"
+#include "../sheet_files.h"
+#include "register_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+namespace {
+
+using namespace imports;
+using namespace registertest;
+
+// An export of seven students: spacer columns after the name and after the
+// postal code (empty in the header too), one empty postal code, a change
+// date stored as a date cell, and one department that no part is named.
+std::string registerJson(bool departmentColumn)
+{
+    const auto line = [&](const std::string& head, const std::string& department, const std::string& tail) {
+        return "[" + head + (departmentColumn ? ", " + department : std::string()) + ", " + tail + "]";
+    };
+    return "[" + std::string("[\"학적현황조회\"],") + "[\"2024학년도\", null, \"출력일자: 2024.08.01\"],"
+           + line(R"("재학구분", "학적변동", "변동일자", "학년")", R"("학과")",
+                  R"("반", "번호", "성명", null, "우편번호", null, "주소")")
+           + ","
+           + line(R"("재학", "입학", "2024.03.02", 1)", R"("인문계열")",
+                  R"(1, 1, "김민준", null, "03154", null, "서울특별시 종로구 세종대로 1")")
+           + ","
+           + line(R"("재학", "편입학", "2024.04.15", 1)", R"("인문사회")",
+                  R"(1, 2, "이서연", null, null, null, "부산광역시 중구 중앙대로 2")")
+           + ","
+           + line(R"("재학", "복학", "2024.03.04", 1)", R"("인문계열")",
+                  R"(1, 3, "박지호", null, "41911", null, "대구광역시 중구 공평로 3")")
+           + ","
+           + line(R"("재학아님", "제적", "2024.05.01", 2)", R"("인문계열")",
+                  R"(1, 4, "최수아", null, "61945", null, "광주광역시 서구 내방로 4")")
+           + ","
+           + line(R"("재학아님", "전출", "2024.03.10", 2)", R"("인문계열")",
+                  R"(1, 5, "정예준", null, "35242", null, "대전광역시 서구 둔산로 5")")
+           + ","
+           + line(R"("재학아님", "자퇴", "2024.07.01", 2)", R"("인문계열")",
+                  R"(1, 6, "강하은", null, "44675", null, "울산광역시 남구 중앙로 6")")
+           + ","
+           + line(R"("재학", "입학", {"date": "2024-03-02"}, 3)", R"("인문계열")",
+                  R"(2, 75, "조도윤", null, "24266", null, "강원특별자치도 춘천시 7")")
+           + ",[\"계\", null, null, null, null, null, 7]]";
+}
+
+class RegisterImport : public RegisterYear, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
+{
+    const auto [format, departmentColumn] = GetParam();
+    writeRoster({{1, 1, 1, 3, "박지호", 6, "2024.03.02"},
+                 {1, 2, 1, 4, "최수아", 1, "2024.04.01"},
+                 {1, 2, 1, 5, "정예준", 1, "2024.06.01"},
+                 {1, 2, 1, 6, "강하은", 1, "2024.03.02"}});
+    const std::string file = dir.file(std::string("register.") + format);
+    sheettest::writeSheet(format, file, registerJson(departmentColumn));
+    const sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(file);
+    ASSERT_TRUE(read.loaded) << read.message;
+
+    RegisterLoad load = LoadRegisterSheet(read.sheet, year);
+    if (!departmentColumn) {
+        ASSERT_EQ(load.outcome, RegisterLoad::Outcome::AskDepartment);
+        load = LoadRegisterSheet(read.sheet, year, k("인문사회"));
+    }
+    ASSERT_EQ(load.outcome, RegisterLoad::Outcome::Loaded);
+    ASSERT_EQ(load.rows.size(), 7u);
+    EXPECT_EQ(load.rows[1][kRegZip], "");
+    EXPECT_EQ(load.rows[1][kRegAddress], k("부산광역시 중구 중앙대로 2"));
+    EXPECT_EQ(load.rows[6][kRegDate], "2024-03-02");
+    ASSERT_EQ(load.unknownDepartments, std::vector<std::string>{k("인문사회")});
+
+    DepartmentMapping dialog(year, load.unknownDepartments);
+    dialog.apply(1, 1);
+    const DepartmentMap departments = dialog.process();
+
+    // a failure at the commit leaves the roster byte for byte
+    const std::string before = testsupport::readBytes(roster());
+    {
+        FaultAt fault("commit");
+        EXPECT_FALSE(SaveRegisterRows(year, load.rows, departments).saved);
+    }
+    EXPECT_EQ(testsupport::readBytes(roster()), before);
+
+    const RegisterSaveResult saved = SaveRegisterRows(year, load.rows, departments);
+    ASSERT_TRUE(saved.saved) << txt::toUtf8(saved.notice.text);
+    EXPECT_EQ(saved.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 3명, 추가 3명, 제외 1명\n"
+                                        " - 저장된 변동일자가 더 나중임 1명"),
+                                      k("사용자 확인"), kBoxOk));
+
+    const auto stored = readRoster();
+    ASSERT_EQ(stored.size(), 7u);
+    struct Expected {
+        Key key;
+        const char* name;
+        const char* jaehak;
+        const char* zip;
+        const char* juso;
+        const char* gita;
+        bool added;
+    };
+    const Expected expected[] = {
+        {{1, 1, 1, 1}, "김민준", "1", "03154", "서울특별시 종로구 세종대로 1", "2024.03.02", true},
+        {{1, 1, 1, 2}, "이서연", "3", "", "부산광역시 중구 중앙대로 2", "2024.04.15", true},   // 편입학
+        {{1, 1, 1, 3}, "박지호", "5", "41911", "대구광역시 중구 공평로 3", "2024.03.04", false},  // 복학
+        {{1, 2, 1, 4}, "최수아", "9", "61945", "광주광역시 서구 내방로 4", "2024.05.01", false},  // 제적
+        {{1, 2, 1, 5}, "정예준", "1", "", "", "2024.06.01", false},   // a later change is stored: kept
+        {{1, 2, 1, 6}, "강하은", "7", "44675", "울산광역시 남구 중앙로 6", "2024.07.01", false},
+        {{1, 3, 2, 75}, "조도윤", "1", "24266", "강원특별자치도 춘천시 7", "2024-03-02", true},
+    };
+    for (const Expected& e : expected) {
+        ASSERT_EQ(stored.count(e.key), 1u) << e.name;
+        const Fields& s = stored.at(e.key);
+        EXPECT_EQ(s.at("NAME"), k(e.name));
+        EXPECT_EQ(s.at("JAEHAK"), e.jaehak) << e.name;
+        EXPECT_EQ(s.at("ZIP"), e.zip) << e.name;
+        EXPECT_EQ(s.at("JUSO"), k(e.juso)) << e.name;
+        EXPECT_EQ(s.at("GITA"), e.gita) << e.name;
+        // new students get the defaults; found ones keep what the fixture stored
+        EXPECT_EQ(s.at("SEX"), e.added ? "0" : "2") << e.name;
+        EXPECT_EQ(s.at("SKILL"), e.added ? "1" : "3") << e.name;
+        EXPECT_EQ(s.at("JOB"), e.added ? "1" : "2") << e.name;
+        EXPECT_EQ(s.at("SEBU"), e.added ? "0" : "5") << e.name;
+        EXPECT_EQ(s.at("JUMIN"), e.added ? "" : "070101-3123456") << e.name;
+        EXPECT_EQ(s.at("BIGO"), e.added ? "" : k("비고")) << e.name;
+    }
+
+    // saving again repeats the writes: every student found, nothing changed
+    const std::string firstSave = testsupport::readBytes(roster());
+    const RegisterSaveResult again = SaveRegisterRows(year, load.rows, departments);
+    ASSERT_TRUE(again.saved);
+    EXPECT_EQ(again.updated, 6);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(testsupport::readBytes(roster()), firstSave);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportsAndDepartmentColumns, RegisterImport,
+                         ::testing::Combine(::testing::Values("xls", "xlsx"), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "WithDepartments" : "WithoutDepartments");
+                         });
+
+}  // namespace
