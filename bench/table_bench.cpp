@@ -1,21 +1,30 @@
 // Table-layer benchmarks on a generated roster (student.dbf with the
-// program's template widths) of 3,000 and 100,000 records:
-//   OpenAndScan    open the file and read every field of every record by name
-//   SelectClass    the typed query of one class (SCODE, HAK, BAN equal)
-//   SaveClass      locate + edit + post of the 70 places of one class
-//   PlainRead      reading the file into a buffer with fread: the floor
-// and, measured in the same run against a reference:
-//   ShpOpenAndScan / ShpSaveClass   the same reads, and the reads and writes
-//                  of the same fields, through shapelib (a C dBASE library)
-//   CommitJournal  a 70-record cached commit written in place with the
-//                  rollback journal, against
-//   CommitWhole    the same commit as a whole-file replacement (read the
-//                  file, lay the records on, write a temporary file, sync,
-//                  rename), as commits were written before
-//   PostLocked / PostUnlocked   an uncached edit + post, with and without
-//                  the advisory locks
-// After the table of figures the ratios are printed, one line each, each
-// between the medians of five repetitions run in random order.
+// program's template widths) of 3,000 and 100,000 records, each measured
+// against a peer doing the same work in the same run:
+//   ReadByName / ShpRead        open the file and read every field of every
+//                               record: ours by field name on each access,
+//                               shapelib (a C dBASE library) through field
+//                               indexes resolved once, as its users do
+//   SaveBatch / ShpSave         the save of one class: 70 × locate, set three
+//                               fields, post, in one write batch (one sync at
+//                               its end), against shapelib finding the same
+//                               records through an index of the same keys,
+//                               writing the same fields and syncing once
+//   CommitJournal / ShpCommit   a 70-record cached commit (journal, table,
+//                               commit point, each on disk) against shapelib
+//                               writing the same 70 fields with one sync
+//   CommitWhole                 the same commit as a whole-file replacement
+//                               from memory: the image written to a
+//                               temporary file, synced, renamed, the folder
+//                               synced
+//   PostLocked / PostUnlocked   a straight edit + post (synced), with and
+//                               without the advisory locks
+//   SelectClass, PlainRead      a typed query, and the bare read of the
+//                               file: figures without a peer
+// Every pair runs at least 15 repetitions, interleaved in random order (the
+// machine is shared: a slow spell falls on both sides), and each ratio is
+// printed after the table between the medians, with the interquartile range
+// of either side.
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
@@ -24,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,7 +117,7 @@ std::string scratchCopy(long n, const std::string& tag)
     return name;
 }
 
-void OpenAndScan(benchmark::State& state)
+void ReadByName(benchmark::State& state)
 {
     const std::string name = roster(state.range(0));
     const auto fields = rosterFields();
@@ -116,6 +127,24 @@ void OpenAndScan(benchmark::State& state)
         t.open(folder().path(), name, dbf::Table::Mode::ReadOnly);
         for (t.first(); !t.eof(); t.next())
             for (const auto& f : fields) bytes += t.asTrimmed(f.name).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ShpRead(benchmark::State& state)
+{
+    const std::string path = folder().path() + roster(state.range(0));
+    const auto fields = rosterFields();
+    std::size_t bytes = 0;
+    std::vector<int> index(fields.size());
+    for (auto _ : state) {
+        DBFHandle h = DBFOpen(path.c_str(), "rb");
+        for (std::size_t f = 0; f < fields.size(); ++f) index[f] = DBFGetFieldIndex(h, fields[f].name.c_str());
+        const int n = DBFGetRecordCount(h);
+        for (int i = 0; i < n; ++i)
+            for (int f : index) bytes += std::strlen(DBFReadStringAttribute(h, i, f));
+        DBFClose(h);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -166,7 +195,7 @@ void saveClassOnce(dbf::Table& t, const Place& p, int round)
     }
 }
 
-void SaveClass(benchmark::State& state)
+void SaveBatch(benchmark::State& state)
 {
     const long n = state.range(0);
     dbf::Table t;
@@ -174,54 +203,30 @@ void SaveClass(benchmark::State& state)
     const Place p = placeOf(n / 2);
     if (!t.locate("SCODE;HAK;BAN;BUN", {p.scode, p.hak, p.ban, 1})) std::abort();
     int round = 0;
-    for (auto _ : state) saveClassOnce(t, p, ++round);
+    for (auto _ : state) {
+        dbf::WriteBatch batch(t);
+        saveClassOnce(t, p, ++round);
+        batch.finish();
+    }
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
-void PlainRead(benchmark::State& state)
-{
-    const std::string path = folder().path() + roster(state.range(0));
-    std::vector<char> buf(std::filesystem::file_size(path));
-    for (auto _ : state) benchmark::DoNotOptimize(bench::bareRead(path, buf));
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(buf.size()));
-}
+// The file of a shapelib handle, to sync it as our side syncs.
+int fileOf(DBFHandle h) { return ::fileno(reinterpret_cast<FILE*>(h->fp)); }
 
-void ShpOpenAndScan(benchmark::State& state)
-{
-    const std::string path = folder().path() + roster(state.range(0));
-    const auto fields = rosterFields();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        DBFHandle h = DBFOpen(path.c_str(), "rb");
-        const int n = DBFGetRecordCount(h);
-        for (int i = 0; i < n; ++i)
-            for (const auto& f : fields) bytes += std::strlen(DBFReadStringAttribute(h, i, DBFGetFieldIndex(h, f.name.c_str())));
-        DBFClose(h);
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// The records of the class that SaveClass locates, by index.
-std::vector<int> classRecords(long n)
-{
-    std::vector<int> out;
-    const long first = (n / 2) / kPerClass * kPerClass;
-    for (int bun = 0; bun < kPerClass; ++bun) out.push_back(static_cast<int>(first + bun));
-    return out;
-}
-
-// The same save through shapelib, doing the same work: each place is found
-// through an index of the four key fields (built before the timing, as the
-// table's is), its record read (the key fields checked), the same three
-// fields written. Neither side syncs.
-void ShpSaveClass(benchmark::State& state)
+// The same save through shapelib: each place found through an index of the
+// four key fields (built before the timing, as the table's is), its keys
+// read (its record checked), the same three fields written; then the
+// record and the header flushed and the file synced once, as the batch is.
+void ShpSave(benchmark::State& state)
 {
     const long n = state.range(0);
     const std::string path = folder().path() + scratchCopy(n, "shp-save");
     DBFHandle h = DBFOpen(path.c_str(), "rb+");
     const int keyFields[4] = {DBFGetFieldIndex(h, "SCODE"), DBFGetFieldIndex(h, "HAK"), DBFGetFieldIndex(h, "BAN"),
                               DBFGetFieldIndex(h, "BUN")};
+    const int nameField = DBFGetFieldIndex(h, "NAME"), jaehakField = DBFGetFieldIndex(h, "JAEHAK"),
+              sexField = DBFGetFieldIndex(h, "SEX");
     const auto keyOf = [](int a, int b, int c, int d) {
         return std::to_string(a) + ';' + std::to_string(b) + ';' + std::to_string(c) + ';' + std::to_string(d);
     };
@@ -241,15 +246,34 @@ void ShpSaveClass(benchmark::State& state)
             const auto it = index.find(keyOf(p.scode, p.hak, p.ban, bun));
             if (it == index.end()) std::abort();
             const int r = it->second;
-            for (const char* key : {"SCODE", "HAK", "BAN", "BUN"}) keys += DBFReadIntegerAttribute(h, r, DBFGetFieldIndex(h, key));
-            DBFWriteStringAttribute(h, r, DBFGetFieldIndex(h, "NAME"), savedName(round, bun).c_str());
-            DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "JAEHAK"), 1);
-            DBFWriteIntegerAttribute(h, r, DBFGetFieldIndex(h, "SEX"), 1 + bun % 2);
+            for (int key : keyFields) keys += DBFReadIntegerAttribute(h, r, key);
+            DBFWriteStringAttribute(h, r, nameField, savedName(round, bun).c_str());
+            DBFWriteIntegerAttribute(h, r, jaehakField, 1);
+            DBFWriteIntegerAttribute(h, r, sexField, 1 + bun % 2);
         }
+        DBFUpdateHeader(h);
+        if (::fdatasync(fileOf(h)) != 0) std::abort();
         benchmark::DoNotOptimize(keys);
     }
     DBFClose(h);
     state.SetItemsProcessed(state.iterations() * kPerClass);
+}
+
+void PlainRead(benchmark::State& state)
+{
+    const std::string path = folder().path() + roster(state.range(0));
+    std::vector<char> buf(std::filesystem::file_size(path));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::bareRead(path, buf));
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(buf.size()));
+}
+
+// The records of the class that the saves locate, by index.
+std::vector<int> classRecords(long n)
+{
+    std::vector<int> out;
+    const long first = (n / 2) / kPerClass * kPerClass;
+    for (int bun = 0; bun < kPerClass; ++bun) out.push_back(static_cast<int>(first + bun));
+    return out;
 }
 
 void changeClass(dbf::Table& t, const std::vector<int>& records, int round)
@@ -288,18 +312,54 @@ void CommitJournal(benchmark::State& state)
     commitLoop(state, "journal", [](dbf::Table& t, const std::string&, const std::vector<int>&) { t.applyUpdates(); });
 }
 
+// The same commit as a whole-file replacement from memory: the image (read
+// before the timing) with the 70 records laid on, written to a temporary
+// file, synced, renamed over the table, the folder synced.
 void CommitWhole(benchmark::State& state)
 {
-    commitLoop(state, "whole", [&](dbf::Table& t, const std::string& path, const std::vector<int>& records) {
-        std::string image;
-        if (fileops::readWholeFile(path, image) != fileops::ReadResult::Ok) std::abort();
-        const std::size_t header = t.header().headerLength, length = t.header().recordLength;
+    const long n = state.range(0);
+    const std::string name = scratchCopy(n, "whole");
+    const std::string path = folder().path() + name;
+    std::string image;
+    if (fileops::readWholeFile(path, image) != fileops::ReadResult::Ok) std::abort();
+    dbf::Table t;
+    t.open(folder().path(), name);
+    t.setCachedUpdates(true);
+    const std::vector<int> records = classRecords(n);
+    const std::size_t header = t.header().headerLength, length = t.header().recordLength;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeClass(t, records, ++round);
+        state.ResumeTiming();
         for (int r : records) image.replace(header + std::size_t(r) * length, length, t.record(static_cast<std::uint32_t>(r)));
         if (!fileops::writeFileAtomic(path, image)) std::abort();
         state.PauseTiming();
         t.cancelUpdates();
         state.ResumeTiming();
-    });
+    }
+    state.SetItemsProcessed(state.iterations() * kPerClass);
+}
+
+// The same 70 records' field written through shapelib, then one sync.
+void ShpCommit(benchmark::State& state)
+{
+    const long n = state.range(0);
+    const std::string path = folder().path() + scratchCopy(n, "shp-commit");
+    DBFHandle h = DBFOpen(path.c_str(), "rb+");
+    const int nameField = DBFGetFieldIndex(h, "NAME");
+    const std::vector<int> records = classRecords(n);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string value = "Round " + std::to_string(++round);
+        state.ResumeTiming();
+        for (int r : records) DBFWriteStringAttribute(h, r, nameField, value.c_str());
+        DBFUpdateHeader(h);
+        if (::fdatasync(fileOf(h)) != 0) std::abort();
+    }
+    DBFClose(h);
+    state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
 void post(benchmark::State& state, bool locking)
@@ -321,22 +381,25 @@ void post(benchmark::State& state, bool locking)
 void PostLocked(benchmark::State& state) { post(state, true); }
 void PostUnlocked(benchmark::State& state) { post(state, false); }
 
-// The pairs whose ratios are printed run five times each, in random order
-// across the pairs (the machine is shared: a slow spell then falls on both
-// sides), and each ratio is taken between the medians.
-constexpr int kRepetitions = 5;
+// Every benchmark whose figure goes into a ratio runs this many times,
+// interleaved at random with the others.
+constexpr int kRepetitions = 15;
 
-BENCHMARK(OpenAndScan)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndScan)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShpOpenAndScan)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(3000)->Arg(100000)->Repetitions(kRepetitions)->MinTime(0.2);
+}
+
+BENCHMARK(ReadByName)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShpRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveBatch)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShpSave)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommitJournal)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShpCommit)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommitWhole)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PostLocked)->Repetitions(kRepetitions)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PostUnlocked)->Repetitions(kRepetitions)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectClass)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveClass)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveClass)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShpSaveClass)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommitJournal)->Arg(3000)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommitWhole)->Arg(3000)->Arg(100000)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(PostLocked)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PostUnlocked)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainRead)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's real times per iteration (in nanoseconds, one per
@@ -355,15 +418,24 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // The median, 0 when the benchmark did not run.
-    double median(const std::string& name) const
+    // A quantile of the repetitions (0.5: the median), 0 when the
+    // benchmark did not run.
+    double quantile(const std::string& name, double q) const
     {
         const auto it = nanoseconds.find(name);
         if (it == nanoseconds.end() || it->second.empty()) return 0;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
-        const std::size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+        const double at = q * static_cast<double>(v.size() - 1);
+        const std::size_t lo = static_cast<std::size_t>(at);
+        const std::size_t hi = std::min(lo + 1, v.size() - 1);
+        return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+    }
+    double median(const std::string& name) const { return quantile(name, 0.5); }
+    std::size_t runs(const std::string& name) const
+    {
+        const auto it = nanoseconds.find(name);
+        return it == nanoseconds.end() ? 0 : it->second.size();
     }
 };
 
@@ -381,33 +453,51 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const auto ratio = [&](const std::string& prefix, const char* what, const std::string& a, const std::string& b) {
+    // "<prefix>, <what>: <ratio> (<details>)": the medians' ratio, then
+    // either side's median and interquartile range.
+    const auto figure = [&](const std::string& name) {
+        char out[96];
+        const double scale = collector.median(name) >= 1e6 ? 1e6 : 1e3;
+        const char* unit = scale == 1e6 ? "ms" : "us";
+        std::snprintf(out, sizeof out, "%.3g %s [%.3g-%.3g]", collector.median(name) / scale, unit,
+                      collector.quantile(name, 0.25) / scale, collector.quantile(name, 0.75) / scale);
+        return std::string(out);
+    };
+    const auto ratio = [&](const std::string& prefix, const char* what, const std::string& a, const std::string& b,
+                           const std::string& context) {
         const double x = collector.median(a), y = collector.median(b);
         if (x <= 0 || y <= 0) return;
-        std::printf("%s, %s: %.2f\n", prefix.c_str(), what, x / y);
+        std::printf("%s, %s: %.2f (%s%s%s %s, %s %s; %zu and %zu runs)\n", prefix.c_str(), what, x / y, context.c_str(),
+                    context.empty() ? "" : "; ", a.c_str(), figure(a).c_str(), b.c_str(), figure(b).c_str(),
+                    collector.runs(a), collector.runs(b));
     };
-    ratio("ratio to shapelib", "reading every field by name of 100000 records", "OpenAndScan/100000",
-          "ShpOpenAndScan/100000");
-    ratio("ratio to shapelib", "70 locate + edit + post on 100000 records", "SaveClass/100000", "ShpSaveClass/100000");
-    ratio("ratio to whole-file replacement", "70-record cached commit on 100000 records", "CommitJournal/100000",
-          "CommitWhole/100000");
-    ratio("ratio to whole-file replacement", "70-record cached commit on 3000 records", "CommitJournal/3000",
-          "CommitWhole/3000");
-    ratio("ratio to no lock", "uncached post", "PostLocked", "PostUnlocked");
-    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead");
-    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass");
+    for (const char* size : {"100000", "3000"}) {
+        const std::string n(size), records = n + " records";
+        ratio("ratio to shapelib", "reading every field by name", "ReadByName/" + n, "ShpRead/" + n, records);
+        ratio("ratio to shapelib", "70 locate + edit + post in a batch", "SaveBatch/" + n, "ShpSave/" + n, records);
+        ratio("ratio to shapelib with one sync", "70-record cached commit", "CommitJournal/" + n, "ShpCommit/" + n,
+              records);
+        ratio("ratio to whole-file replacement", "70-record cached commit", "CommitJournal/" + n, "CommitWhole/" + n,
+              records);
+    }
+    ratio("ratio of the file sizes", "70-record cached commit", "CommitJournal/100000", "CommitJournal/3000",
+          "100000 records to 3000 records");
+    ratio("ratio to no lock", "straight post", "PostLocked", "PostUnlocked", "3000 records");
+    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead", "");
+    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass", "");
     // The register import (register_bench.cpp).
-    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead");
-    ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable");
+    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead", "");
+    ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable", "");
     // The written-exam import (written_exam_bench.cpp).
-    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport");
-    ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave",
-          "BareInPlaceExamWrites");
-    // Semester-grade import (semester_bench.cpp).
-    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead");
-    ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites");
+    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport",
+          "");
+    ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave", "BareInPlaceExamWrites",
+          "");
+    // The semester-grade import (semester_bench.cpp).
+    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead", "");
+    ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites", "");
     ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
-          "LibreOfficeOwnRun");
+          "LibreOfficeOwnRun", "");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,12 @@
 #include "common/text/cp949.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <ctime>
 #include <cerrno>
+#include <cstdio>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,6 +43,55 @@ std::string temporaryPrefix(const std::string& target)
 {
     std::string prefix(1, '.');
     return prefix.append(baseName(target)).append(".tmp-");
+}
+
+std::string shown(const std::string& path) { return txt::nameForMessage(path); }
+
+std::atomic<long long>& waitLimitMs()
+{
+    static std::atomic<long long> ms{5000};
+    return ms;
+}
+
+// Removes the temporary file at path unless its writer still holds it.
+void removeUnlessHeld(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && tryLockFile(fd, true)) ::unlink(path.c_str());
+    ::close(fd);
+}
+
+// A new temporary file beside path, locked, with the given bytes on disk.
+// Returns its descriptor (name in temp), or -1 with *why.
+int writeTemporary(const std::string& path, std::string_view bytes, mode_t mode, std::string& temp, std::string* why)
+{
+    temp = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        say(why, "임시 파일을 만들 수 없습니다: " + shown(temp) + " (" + systemMessage(errno) + ")");
+        return -1;
+    }
+    // Held until the rename is done: a cleaner never removes a file being written.
+    lockFile(fd, true);
+    const auto fail = [&](const std::string& what, int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        say(why, what + ": " + shown(path) + " (" + systemMessage(err) + ")");
+        return -1;
+    };
+    if (::fchmod(fd, mode) != 0) return fail("임시 파일의 권한을 정할 수 없습니다", errno);
+    if (!writeAll(fd, bytes)) return fail("파일을 쓸 수 없습니다", errno);
+    if (::fsync(fd) != 0) return fail("파일을 디스크에 기록할 수 없습니다", errno);
+    return fd;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -85,14 +139,14 @@ int openRegular(const std::string& path, int flags, std::string* why)
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int err = errno;
-        say(why, "파일을 열 수 없습니다: " + path + " (" + systemMessage(err) + ")");
+        say(why, "파일을 열 수 없습니다: " + shown(path) + " (" + systemMessage(err) + ")");
         errno = err;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        say(why, "일반 파일이 아니어서 열지 않았습니다: " + path);
+        say(why, "일반 파일이 아니어서 열지 않았습니다: " + shown(path));
         errno = EINVAL;
         return -1;
     }
@@ -114,7 +168,7 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes, std::strin
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            say(why, "파일을 읽을 수 없습니다: " + path + " (" + systemMessage(err) + ")");
+            say(why, "파일을 읽을 수 없습니다: " + shown(path) + " (" + systemMessage(err) + ")");
             return ReadResult::Failed;
         }
         if (n == 0) break;
@@ -132,46 +186,64 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (existed && (!S_ISREG(st.st_mode) || !hasWritePermission(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
         say(why, (S_ISREG(st.st_mode) ? "쓰기 권한이 없는 파일이어서 바꾸지 않았습니다: "
                                       : "일반 파일이 아니어서 바꾸지 않았습니다: ")
-                     + path);
+                     + shown(path));
         return false;
     }
     if (step) step("write");
-    std::string temp = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        say(why, "임시 파일을 만들 수 없습니다: " + temp + " (" + systemMessage(errno) + ")");
-        return false;
-    }
-    // Held until the rename is done: a cleaner never removes a file being written.
-    lockFile(fd, true);
-    mode_t mode;
-    if (existed) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const auto fail = [&](const std::string& what, int err) {
+    std::string temp;
+    const int fd = writeTemporary(path, bytes, existed ? st.st_mode & 07777 : newFileMode(), temp, why);
+    if (fd < 0) return false;
+    const auto drop = [&] {
         ::close(fd);
         ::unlink(temp.c_str());
-        say(why, what + ": " + path + (err ? " (" + systemMessage(err) + ")" : ""));
-        return false;
     };
-    if (::fchmod(fd, mode) != 0) return fail("임시 파일의 권한을 정할 수 없습니다", errno);
-    if (!writeAll(fd, bytes)) return fail("파일을 쓸 수 없습니다", errno);
-    if (::fsync(fd) != 0) return fail("파일을 디스크에 기록할 수 없습니다", errno);
     try {
         if (step) step("written");
         if (step) step("rename");
     } catch (...) {
-        fail("", 0);
+        drop();
         throw;
     }
-    if (!renameOver(temp, path, why)) return fail("파일을 바꿀 수 없습니다", errno);
+    if (!renameOver(temp, path, why)) {
+        if (::access(temp.c_str(), F_OK) == 0) {
+            drop();
+            return false;
+        }
+        ::close(fd);   // renamed, but the folder is not known to be on disk
+        return false;
+    }
     ::close(fd);
     if (step) step("renamed");
     return true;
+}
+
+CreateResult createFileExclusive(const std::string& path, std::string_view bytes, std::string* why)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return CreateResult::Exists;
+    std::string temp;
+    const int fd = writeTemporary(path, bytes, newFileMode(), temp, why);
+    if (fd < 0) return CreateResult::Failed;
+    // Put in place only where nothing is: two creators cannot both make it.
+    int r = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        r = ::link(temp.c_str(), path.c_str());
+        if (r == 0) ::unlink(temp.c_str());
+    }
+    const int err = errno;
+    if (r != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        if (err == EEXIST) return CreateResult::Exists;
+        say(why, "파일을 만들 수 없습니다: " + shown(path) + " (" + systemMessage(err) + ")");
+        return CreateResult::Failed;
+    }
+    ::close(fd);
+    if (!syncFolder(path)) {
+        say(why, "파일을 만들었지만 폴더를 디스크에 기록하지 못했습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
+        return CreateResult::Failed;
+    }
+    return CreateResult::Created;
 }
 
 bool renameOver(const std::string& from, const std::string& target, std::string* why)
@@ -181,26 +253,34 @@ bool renameOver(const std::string& from, const std::string& target, std::string*
     const int err = errno;
     if (fd >= 0) ::close(fd);
     if (!synced) {
-        say(why, "파일을 디스크에 기록할 수 없습니다: " + from + " (" + systemMessage(err) + ")");
+        say(why, "파일을 디스크에 기록할 수 없습니다: " + shown(from) + " (" + systemMessage(err) + ")");
         errno = err;
         return false;
     }
     if (::rename(from.c_str(), target.c_str()) != 0) {
         const int e = errno;
-        say(why, "파일을 바꿀 수 없습니다: " + target + " (" + systemMessage(e) + ")");
+        say(why, "파일을 바꿀 수 없습니다: " + shown(target) + " (" + systemMessage(e) + ")");
         errno = e;
         return false;
     }
-    syncFolder(target);
+    if (!syncFolder(target)) {
+        const int e = errno;
+        say(why, "파일을 바꾸었지만 폴더를 디스크에 기록하지 못했습니다: " + shown(target) + " (" + systemMessage(e) + ")");
+        errno = e;
+        return false;
+    }
     return true;
 }
 
-void syncFolder(const std::string& path)
+bool syncFolder(const std::string& path)
 {
     const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
     ::close(fd);
+    errno = err;
+    return ok;
 }
 
 bool makeBackup(const std::string& path, const std::string& backup)
@@ -217,26 +297,125 @@ void removeStaleTemporaries(const std::string& target)
     for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string path = it->path().string();
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && tryLockFile(fd, true)) ::unlink(path.c_str());
-        ::close(fd);
+        removeUnlessHeld(it->path().string());
     }
 }
 
+bool isTemporaryName(std::string_view name)
+{
+    // ".<name>.tmp-XXXXXX", XXXXXX as mkstemp makes it
+    constexpr std::string_view mark = ".tmp-";
+    if (name.size() < 1 + 1 + mark.size() + 6 || name.front() != '.') return false;
+    if (name.substr(name.size() - 6 - mark.size(), mark.size()) != mark) return false;
+    for (char c : name.substr(name.size() - 6))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+void removeStaleTemporariesIn(const std::string& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isTemporaryName(it->path().filename().string())) removeUnlessHeld(it->path().string());
+}
+
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit)
+{
+    return std::chrono::milliseconds(waitLimitMs().exchange(limit.count()));
+}
+
+std::chrono::milliseconds lockWaitLimit() { return std::chrono::milliseconds(waitLimitMs().load()); }
+
+std::string busyMessage(const std::string& path)
+{
+    return "다른 프로그램이 사용 중입니다. 잠시 뒤에 다시 하세요: " + shown(path);
+}
+
+namespace {
+
+// The signal that ends a wait for a lock at its limit: a handler that does
+// nothing, installed without SA_RESTART, so that the waiting fcntl returns
+// EINTR.
+int wakeSignal()
+{
+    static const int sig = [] {
+        const int s = SIGRTMIN + 7;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        ::sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return sig;
+}
+
+}  // namespace
+
 bool lockFile(int fd, bool exclusive, std::string* why)
 {
+    if (tryLockFile(fd, exclusive)) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+        const int err = errno;
+        say(why, "파일을 잠글 수 없습니다 (" + systemMessage(err) + ")");
+        errno = err;
+        return false;
+    }
+    // Waited for in the kernel (a waiter gets the lock when it is let go,
+    // however busy its holder), but only so long: a holder that never lets
+    // go (another program keeping a record locked) ends in a message.
+    const auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
+    struct sigevent sev {};
+    sev.sigev_notify = SIGEV_THREAD_ID;
+    sev.sigev_signo = wakeSignal();
+    sev._sigev_un._tid = static_cast<pid_t>(::gettid());
+    timer_t timer {};
+    const bool timed = ::timer_create(CLOCK_MONOTONIC, &sev, &timer) == 0;
     struct flock fl {};
     fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
-        if (errno == EINTR) continue;
-        say(why, "파일을 잠글 수 없습니다 (" + systemMessage(errno) + ")");
-        return false;
+    bool locked = false;
+    int err = 0;
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            locked = tryLockFile(fd, exclusive);
+            err = EWOULDBLOCK;
+            break;
+        }
+        if (timed) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            struct itimerspec when {};
+            when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+            when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+            ::timer_settime(timer, 0, &when, nullptr);
+            if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
+                locked = true;
+                break;
+            }
+        } else {
+            // No timer: poll.
+            if (tryLockFile(fd, exclusive)) {
+                locked = true;
+                break;
+            }
+            if (errno == EAGAIN || errno == EACCES) errno = EINTR;
+            if (errno == EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (errno != EINTR) {
+            err = errno;
+            break;
+        }
     }
-    return true;
+    if (timed) ::timer_delete(timer);
+    if (locked) return true;
+    if (err == EWOULDBLOCK) {
+        say(why, "다른 프로그램이 사용 중입니다");
+    } else {
+        say(why, "파일을 잠글 수 없습니다 (" + systemMessage(err) + ")");
+    }
+    errno = err;
+    return false;
 }
 
 bool tryLockFile(int fd, bool exclusive)

@@ -6,6 +6,7 @@
 // reason, fit to show the user.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,8 +74,17 @@ using StepHook = std::function<void(std::string_view step)>;
 [[nodiscard]] bool renameOver(const std::string& from, const std::string& target, std::string* why = nullptr);
 
 // Flushes the folder entries of the folder holding path to disk (renames,
-// new and removed files); best effort.
-void syncFolder(const std::string& path);
+// new and removed files). False (errno set) when the folder could not be
+// opened or flushed.
+bool syncFolder(const std::string& path);
+
+// Makes a whole new file at path holding bytes, unless a file of that name
+// exists: written to a temporary file beside it, flushed, and put in place
+// only where no file is (never replacing one, even one made meanwhile by
+// another process); then the folder is flushed. Exists: a file was there,
+// nothing changed. Failed: *why says why; nothing is left behind.
+enum class CreateResult { Created, Exists, Failed };
+CreateResult createFileExclusive(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
 // Makes backup a second name of the file at path (a hard link), or else a
 // complete copy of it; replaces an older backup. False when neither works.
@@ -84,12 +94,25 @@ void syncFolder(const std::string& path);
 // process died while writing them (one still being written is kept: its
 // writer holds a lock on it).
 void removeStaleTemporaries(const std::string& target);
+// The same for every temporary file of the careful writer in a folder.
+void removeStaleTemporariesIn(const std::string& folder);
+// True for a name the careful writer gives its temporary files.
+bool isTemporaryName(std::string_view name);
 
 // Open-file-description locks over a whole file: they exclude every other
 // open of the file, in this process or another, and every program that
-// honours POSIX advisory locks. Waits for the lock. False, with *why, when
-// the lock cannot be taken (exclusive needs a descriptor open for writing).
+// honours POSIX advisory locks (a lock another program holds on a single
+// record excludes it too). Waits for the lock at most lockWaitLimit(). False,
+// with *why, when the lock cannot be taken: errno EWOULDBLOCK and *why
+// "다른 프로그램이 사용 중입니다" when another holder kept it all that time
+// (exclusive needs a descriptor open for writing).
 bool lockFile(int fd, bool exclusive, std::string* why = nullptr);
+// How long lockFile waits (a few seconds); tests shorten it. Returns the
+// previous limit.
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds lockWaitLimit();
+// The message of a lock another program kept, naming the file.
+std::string busyMessage(const std::string& path);
 bool tryLockFile(int fd, bool exclusive);   // without waiting
 void unlockFile(int fd);
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 
 namespace frame {
@@ -29,6 +30,18 @@ std::map<std::string, Creator>& creators()
 }
 
 MdiChild* childOf(QMdiSubWindow* sub) { return sub ? qobject_cast<MdiChild*>(sub->widget()) : nullptr; }
+
+constexpr Qt::WindowFlags kTitleOnly = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+Qt::WindowFlags titleFlags(TitleButtons buttons)
+{
+    switch (buttons) {
+    case TitleButtons::None: return Qt::SubWindow | kTitleOnly;
+    case TitleButtons::CloseOnly: return Qt::SubWindow | kTitleOnly | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    case TitleButtons::Standard: break;
+    }
+    return {};   // the area's own title bar
+}
 
 void subWindowActivated(QMdiSubWindow* sub)
 {
@@ -102,11 +115,12 @@ QWidget* showOrCreateChild(const std::string& className)
     MdiChild* w = it->second();
     if (!w) return nullptr;
     w->runFormCreate();
-    QMdiSubWindow* sub = g_mdiArea->addSubWindow(w);
+    QMdiSubWindow* sub = g_mdiArea->addSubWindow(w, titleFlags(w->shape_.buttons));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
     w->show();
     sub->show();
+    w->applyShape();
     g_mdiArea->setActiveSubWindow(sub);
     return w;
 }
@@ -130,13 +144,37 @@ bool closeAllForExit(const std::function<bool()>& confirm)
     return true;
 }
 
-SaveAnswer askSaveChanges(int flags, const std::string& captionCp949)
+SaveQuestion SaveQuestion::ask(const char* textUtf8, const char* captionUtf8, int flags)
 {
-    const std::string caption = captionCp949.empty() ? txt::fromUtf8("저장") : captionCp949;
-    const int answer = os::platform().messageBox(txt::fromUtf8("바뀐내용을 저장하시겠습니까?"), caption, flags);
+    return {Kind::Ask, txt::fromUtf8(textUtf8), txt::fromUtf8(captionUtf8), flags};
+}
+
+SaveQuestion SaveQuestion::silent() { return {Kind::Silent, {}, {}, 0}; }
+
+SaveAnswer askSave(const SaveQuestion& question)
+{
+    const int answer = os::platform().messageBox(question.text, question.caption, question.flags);
     if (answer == os::IDOK || answer == os::IDYES) return SaveAnswer::Save;
     if (answer == os::IDNO) return SaveAnswer::Discard;
-    return (flags & os::MB_BUTTONMASK) == os::MB_YESNOCANCEL ? SaveAnswer::Cancel : SaveAnswer::Discard;
+    return (question.flags & os::MB_BUTTONMASK) == os::MB_YESNOCANCEL ? SaveAnswer::Cancel : SaveAnswer::Discard;
+}
+
+SaveAnswer askSaveChanges(int flags, const std::string& captionCp949)
+{
+    SaveQuestion q = SaveQuestion::ask("바뀐내용을 저장하시겠습니까?", "저장", flags);
+    if (!captionCp949.empty()) q.caption = captionCp949;
+    return askSave(q);
+}
+
+SaveRefused::SaveRefused(std::string textCp949, int icon)
+    : std::runtime_error(txt::toUtf8(textCp949)), text_(std::move(textCp949)), icon_(icon)
+{
+}
+
+bool askCloseWithoutSaving(const std::string& reasonCp949, int icon)
+{
+    const std::string question = reasonCp949 + "\n" + txt::fromUtf8("저장하지 않고 닫으시겠습니까?");
+    return os::platform().messageBox(question, txt::fromUtf8("사용자 확인"), os::MB_YESNO | icon) == os::IDYES;
 }
 
 MdiChild::MdiChild(QWidget* parent) : QWidget(parent)
@@ -149,16 +187,114 @@ MdiChild::~MdiChild() = default;
 
 QMdiSubWindow* MdiChild::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
+void MdiChild::setShape(const WindowShape& shape)
+{
+    shape_ = shape;
+    setObjectName(QString::fromLatin1(shape.objectName));
+    setWindowTitle(QString::fromUtf8(shape.captionUtf8));
+    if (shape.fixedSize && shape.size.isValid())
+        setFixedSize(shape.size);
+    else if (shape.size.isValid())
+        resize(shape.size);
+}
+
+void MdiChild::applyShape()
+{
+    if (shaped_) return;
+    QMdiSubWindow* sub = subWindow();
+    if (!sub) return;
+    shaped_ = true;
+    if (shape_.buttons != TitleButtons::Standard && sub->windowFlags() != titleFlags(shape_.buttons))
+        sub->setWindowFlags(titleFlags(shape_.buttons));
+    QMdiArea* area = sub->mdiArea();
+    switch (shape_.placement) {
+    case Placement::Normal: break;
+    case Placement::Maximised: sub->showMaximized(); break;
+    case Placement::Band:
+        if (area) sub->setGeometry(0, shape_.bandTop, area->width(), area->height() * shape_.bandPermille / 1000);
+        break;
+    case Placement::Centred:
+        if (area) {
+            const QSize size = sub->size();
+            sub->move(std::max(0, (area->width() - size.width()) / 2), std::max(0, (area->height() - size.height()) / 2));
+        }
+        break;
+    }
+}
+
 void MdiChild::runFormCreate()
 {
     if (created_) return;
     created_ = true;
-    os::guarded([this] { FormCreate(); });
+    createdOk_ = os::guarded([this] { FormCreate(); });
 }
 
 void MdiChild::runFormActivate()
 {
-    os::guarded([this] { FormActivate(); });
+    activatedOk_ = os::guarded([this] { FormActivate(); });
+}
+
+void MdiChild::refuseToOpen(const char* textUtf8, const char* captionUtf8, int flags)
+{
+    refused_ = true;
+    os::platform().messageBox(txt::fromUtf8(textUtf8), txt::fromUtf8(captionUtf8), flags);
+    // Closed once the opening that showed the window is over.
+    QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+}
+
+bool MdiChild::offerSave()
+{
+    if (!loaded()) return true;
+    finishEditing();
+    if (!isModified()) return true;
+    if (saveQuestion_.kind == SaveQuestion::Kind::Ask) {
+        switch (askSave(saveQuestion_)) {
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Discard: discardChanges(); return true;
+        case SaveAnswer::Save: break;
+        }
+    }
+    if (saveQuestion_.kind != SaveQuestion::Kind::Nothing) save();
+    return true;
+}
+
+bool MdiChild::saveBeforeClose(bool evenUnmodified)
+{
+    if (!loaded() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
+    finishEditing();
+    if (!evenUnmodified && !isModified()) return true;
+    if (!evenUnmodified && saveQuestion_.kind == SaveQuestion::Kind::Ask) {
+        switch (askSave(saveQuestion_)) {
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Discard: discardChanges(); return true;
+        case SaveAnswer::Save: break;
+        }
+    }
+    std::string reason;
+    int icon = os::MB_ICONSTOP;
+    try {
+        save();
+        return true;
+    } catch (const SaveRefused& refused) {
+        reason = refused.text();
+        icon = refused.icon();
+    } catch (const std::exception& e) {
+        // The table layer and the settings files speak Korean in UTF-8.
+        reason = txt::messageFromUtf8(e.what());
+    }
+    if (!askCloseWithoutSaving(reason, icon)) return false;
+    discardChanges();
+    return true;
+}
+
+void MdiChild::FormCloseQuery(bool& canClose) { canClose = saveBeforeClose(saveOnClose_); }
+
+void MdiChild::closeSaving()
+{
+    saveOnClose_ = true;
+    close();
+    // Still open (the user chose to stay): the next close saves only what is marked.
+    saveOnClose_ = false;
 }
 
 bool MdiChild::askCloseQuery()
@@ -177,7 +313,10 @@ void MdiChild::showEvent(QShowEvent* event)
     // In the frame's MDI area the area's activation counts; anywhere else
     // the first show is the window's activation.
     QMdiSubWindow* sub = subWindow();
-    if (!sub || !g_mdiArea || sub->mdiArea() != g_mdiArea) runFormActivate();
+    if (!sub || !g_mdiArea || sub->mdiArea() != g_mdiArea) {
+        if (sub) applyShape();
+        runFormActivate();
+    }
 }
 
 void MdiChild::closeEvent(QCloseEvent* event)

@@ -26,6 +26,8 @@ bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key()
 
 Tpwdchgform::Tpwdchgform(QWidget* parent) : frame::MdiChild(parent)
 {
+    // A single border with the system menu, at a fixed size.
+    setShape({"pwdchgform", "사용자 암호 변경 작업", {395, 338}, frame::Placement::Normal, frame::TitleButtons::Standard, true});
     buildForm();
 }
 
@@ -33,10 +35,6 @@ Tpwdchgform::~Tpwdchgform() { FormDestroy(); }
 
 void Tpwdchgform::buildForm()
 {
-    setObjectName(QStringLiteral("pwdchgform"));
-    setWindowTitle(kit::u("사용자 암호 변경 작업"));
-    setFixedSize(395, 338);
-
     QLabel* top = kit::panel(this, "Panel1", "암호는 영문자 또는 숫자로 10자 이내", QRect(0, 0, 395, 34));
     top->setFrameShape(QFrame::NoFrame);
     kit::setColour(top, kit::bgr(0x800000));

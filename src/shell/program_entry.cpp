@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "common/dbf/table.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
@@ -37,6 +38,19 @@ void substituteKoreanFont()
     }
 }
 
+// What the table layer reports (a save that died and what could not be
+// undone) goes to the user as a message.
+void showTableNotice(const std::string& utf8)
+{
+    std::string text;
+    try {
+        text = txt::fromUtf8(utf8);
+    } catch (const txt::EncodingError&) {
+        text = utf8;
+    }
+    os::platform().messageBox(text, os::applicationTitle(), os::MB_OK | os::MB_ICONEXCLAMATION);
+}
+
 // Qt's own dialogs (the print preview, the file dialog) speak Korean as the
 // program does, whatever the desktop's language. Without Qt's translations
 // installed they stay in English.
@@ -61,6 +75,7 @@ int runProgram(const std::string& folder)
     }
     os::guarded([&] {
         os::setApplicationTitle("vurivozazazu");
+        dbf::setNoticeHandler(showTableNotice);
         QApplication::setApplicationName("vurivozazazu");
         substituteKoreanFont();
         loadQtTranslations();

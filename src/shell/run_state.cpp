@@ -2,7 +2,6 @@
 
 #include "common/frame.h"
 #include "common/globals.h"
-#include "setup/run_values.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 
@@ -16,7 +15,6 @@ void resetRunState()
     frame::setMdiArea(nullptr);
     frame::setWebPanel(nullptr);
     frame::clearRegistrations();
-    setup::resetRunValues();
 }
 
 }  // namespace shell

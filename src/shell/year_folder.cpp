@@ -1,5 +1,6 @@
 #include "shell/year_folder.h"
 
+#include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/text/cp949.h"
 #include "data/subjects/subject_table.h"
@@ -27,22 +28,32 @@ bool onSkipList(const std::string& sourcePath)
     return false;
 }
 
+// A table name of the folder (the table layer's own files beside tables,
+// journals and temporary files, are none).
 bool isTableName(const std::string& path)
 {
-    return txt::asciiUpper(path).find(".DBF") != std::string::npos;
+    return txt::asciiUpper(path).find(".DBF") != std::string::npos && !dbf::isOwnFileName(fileops::baseName(path));
+}
+
+// Copies a table as a reader of it sees it (under its lock, a save that
+// died half done undone first), through the careful writer.
+void copyTable(const std::string& src, const std::string& dst)
+{
+    std::string bytes;
+    if (dbf::readTableFile(src, bytes)) (void)fileops::writeFileAtomic(dst, bytes);
 }
 
 // Copies name from folder src into folder dst (same name), overwriting.
 void copyInto(const std::string& srcFolder, const std::string& name, const std::string& dstFolder)
 {
-    fileops::copyFile(srcFolder + name, dstFolder + name);
+    copyTable(srcFolder + name, dstFolder + name);
 }
 
 // Copies a file found without regard to case into dstPath; nothing when absent.
 void copyFound(const std::string& srcFolder, const std::string& name, const std::string& dstPath)
 {
     std::string src = fileops::findCaseInsensitive(srcFolder, name);
-    if (!src.empty()) fileops::copyFile(src, dstPath);
+    if (!src.empty()) copyTable(src, dstPath);
 }
 
 }  // namespace

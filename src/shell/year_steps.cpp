@@ -1,5 +1,6 @@
 #include "shell/year_steps.h"
 
+#include "common/dbf/table.h"
 #include "common/kit/form_kit.h"
 #include "common/system/platform.h"
 #include "data/school/school_record.h"
@@ -23,6 +24,10 @@ void loadProcessingYear(const std::function<void()>& settingsRead)
 {
     data::YearContext& context = data::yearContext();
     setDataDirFromYear();
+    // Before anything reads them (and before a sibling program is started
+    // on them): what a save that died left half done is resolved.
+    dbf::resolveLeftovers(context.dataDir());
+    dbf::resolveLeftovers(context.iniDir());
     if (!data::schoolTableExists(context)) startupFallbackCopy();
     context.clearSchoolAndParts();
     if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");

@@ -13,6 +13,8 @@
 
 TyearsetForm1::TyearsetForm1(QWidget* parent) : frame::MdiChild(parent)
 {
+    // A dialog border with the system menu, at a fixed size.
+    setShape({"yearsetForm1", "처리년도 설정", {324, 218}, frame::Placement::Normal, frame::TitleButtons::CloseOnly, true});
     buildForm();
 }
 
@@ -20,10 +22,6 @@ TyearsetForm1::~TyearsetForm1() = default;
 
 void TyearsetForm1::buildForm()
 {
-    setObjectName(QStringLiteral("yearsetForm1"));
-    setWindowTitle(kit::u("처리년도 설정"));
-    setFixedSize(324, 218);
-
     ComboBox1 = kit::combo(this, "ComboBox1", QRect(40, 76, 244, 26));
     kit::setBold(kit::label(this, "Label1", "처리년도를 설정하세요", QRect(40, 36, 244, 24), ComboBox1));
     ComboBox1->setMaxVisibleItems(14);

@@ -219,6 +219,22 @@ TEST_F(ExamScoreSlots, PatchWritesOneFieldOfOneStudentOnly)
     EXPECT_FALSE(r.lastError().empty());
 }
 
+TEST_F(ExamScoreSlots, ARunOfPatchesIsPutOnDiskByOneSyncBeforeTheSaveSaysDone)
+{
+    int syncs = 0;
+    FaultHook hook([&](std::string_view step) { syncs += step == "sync"; });
+    SlotFile f;
+    ASSERT_TRUE(f.open(path, 3, examScoreFields())) << f.lastError();
+    ASSERT_TRUE(f.flush());
+    EXPECT_EQ(syncs, 0) << "nothing to put on disk";
+    for (int number = 1; number <= 30; ++number) ASSERT_TRUE(f.patchField(3, number, 5, " 70.0000"));
+    EXPECT_EQ(syncs, 0);
+    ASSERT_TRUE(f.flush()) << f.lastError();
+    EXPECT_EQ(syncs, 1);
+    ASSERT_TRUE(f.flush());
+    EXPECT_EQ(syncs, 1);
+}
+
 TEST_F(ExamScoreSlots, PatchesOutsideTheFilesSlotsAreRefused)
 {
     SlotFile f;

@@ -147,6 +147,26 @@ TEST(Cp949Conversion, BadStoredBytesShowAsReplacementPerByte)
     for (const auto& c : cases) EXPECT_EQ(toUtf8(c.cp949), c.utf8);
 }
 
+TEST(Cp949Conversion, NamesInMessagesConvertWholeAndNameWhatTheyCannotShow)
+{
+    const struct {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"2026data/student.dbf", "2026data/student.dbf"},
+        {"/home/\xEC\x84\xA0\xEC\x83\x9D/\xED\x95\x99\xEC\x83\x9D.dbf", "/home/선생/학생.dbf"},   // UTF-8 kept
+        {txt::fromUtf8("학생.dbf"), "학생.dbf"},                                                       // CP949 converted
+        {"smile\xF0\x9F\x98\x80.dbf", "smileU+1F600.dbf"},                                            // no CP949 form
+        {"line\nbreak.dbf", "lineU+000Abreak.dbf"},                                                   // a control character
+        {"bad\xFF.dbf", "bad0xFF.dbf"},                                                               // no character at all
+    };
+    for (const auto& c : cases) {
+        const std::string shown = txt::nameForMessage(c.name);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_NO_THROW((void)txt::fromUtf8(shown)) << "the message must convert whole";
+    }
+}
+
 TEST(Cp949Conversion, QStringEdge)
 {
     EXPECT_EQ(txt::toQString(fromUtf8("학교 이름")), QString::fromUtf8("학교 이름"));

@@ -14,6 +14,7 @@
 #include "data/layouts/templates.h"
 #include "data/year_context.h"
 #include "shell/startup.h"
+#include "tools/child_process.h"
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
 
@@ -487,6 +488,40 @@ TEST_F(LoginFolder, ExistingYearFolderWithoutSchoolGetsTheStartupCopy)
     EXPECT_TRUE(std::filesystem::exists(prog + "2022data/school.dbf"));
     EXPECT_TRUE(std::filesystem::exists(prog + "2022data/student.dbf"));
     EXPECT_EQ(data::yearContext().maxPartCount(), 1);
+}
+
+TEST_F(LoginFolder, ASaveThatDiedInTheYearFolderIsUndoneBeforeTheFolderIsRead)
+{
+    const std::string folder = prog + "2021data/";
+    std::filesystem::create_directories(folder);
+    for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf", "student.dbf"})
+        std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
+    editFirst(folder, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"ONESTD", "1"}, {"ONEEND", "8"}});
+    const std::string roster = testsupport::readBytes(folder + "student.dbf");
+    // A save into the roster (which start-up itself never opens) died half
+    // done, and left a temporary file.
+    const pid_t child = testsupport::startChild([&] {
+        dbf::Table students;
+        students.open(folder, "student.dbf");
+        students.setCachedUpdates(true);
+        students.append();
+        students.setString(students.fields()[0].name, "1");
+        students.post();
+        dbf::Table::setFaultHook([](std::string_view step) {
+            if (step == "written") ::_exit(42);
+        });
+        students.applyUpdates();
+        return 0;
+    });
+    ASSERT_EQ(testsupport::waitChild(child), 42);
+    ASSERT_NE(testsupport::readBytes(folder + "student.dbf"), roster);
+    testsupport::writeBytes(folder + ".student.dbf.tmp-Ab12Cd", "half a copy");
+
+    shell::changeProcessYear(2021);
+
+    EXPECT_EQ(testsupport::readBytes(folder + "student.dbf"), roster);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path() << " left in the year folder";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/year_context.h"
 #include "shell/startup.h"
 #include "shell/year_folder.h"
+#include "tools/child_process.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -75,6 +76,34 @@ TEST_F(ProgramFolder, FirstPreparationCopiesTemplatesAndCarriesLastYearOver)
     EXPECT_FALSE(testsupport::exists(yearPath(2026, "g-file.dbf")));
     EXPECT_FALSE(testsupport::exists(yearPath(2026, "KvWin.ini")));
     EXPECT_TRUE(testsupport::exists(data::yearContext().iniDir() + "ReaderSet2025.ini"));
+}
+
+TEST_F(ProgramFolder, ANewYearFolderGetsTablesAsAReaderSeesThemAndNeverTheLayersOwnFiles)
+{
+    // A save into a template died half done; a temporary file is left too.
+    const std::string before = testsupport::readBytes(data::yearContext().iniDir() + "school.dbf");
+    const pid_t child = testsupport::startChild([&] {
+        dbf::Table school;
+        school.open(data::yearContext().iniDir(), "school.dbf");
+        school.setCachedUpdates(true);
+        school.first();
+        school.edit();
+        school.setString("SNAME", k("반쯤고등학교"));
+        school.post();
+        dbf::Table::setFaultHook([](std::string_view step) {
+            if (step == "written") ::_exit(42);
+        });
+        school.applyUpdates();
+        return 0;
+    });
+    ASSERT_EQ(testsupport::waitChild(child), 42);
+    testsupport::writeBytes(data::yearContext().iniDir() + ".subname.dbf.tmp-Ab12Cd", "half a copy");
+
+    shell::PrepareYearDataFolder(2026, false);
+
+    EXPECT_EQ(testsupport::readBytes(yearPath(2026, "school.dbf")), before);
+    for (const auto& entry : std::filesystem::directory_iterator(yearPath(2026)))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path() << " copied";
 }
 
 TEST_F(ProgramFolder, WithoutCarryOverTheTemplateSchoolRecordStays)

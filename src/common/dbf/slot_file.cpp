@@ -1,6 +1,7 @@
 #include "common/dbf/slot_file.h"
 
 #include "common/dbf/file_io.h"
+#include "common/dbf/journal.h"
 #include "common/fileops.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
@@ -89,7 +90,7 @@ bool CreateSlotFile(const std::string& path, int firstClass, int lastClass, cons
 
     const std::string existing = resolvePath(io::folderOf(path), io::baseName(path));
     struct stat st {};
-    if (::stat(existing.c_str(), &st) == 0) return false;   // used unchanged
+    if (::lstat(existing.c_str(), &st) == 0) return false;   // used unchanged
 
     const std::uint32_t count = static_cast<std::uint32_t>(lastClass - firstClass + 1) * kSlotsPerClass;
     std::string image;
@@ -104,8 +105,18 @@ bool CreateSlotFile(const std::string& path, int firstClass, int lastClass, cons
             image.append(recordLength - 5, filler);
         }
     }
-    io::writeAtomically(path, image);
-    return true;
+    // Made only where no file is: of two creators, one makes it and the
+    // other uses it.
+    std::string why;
+    switch (fileops::createFileExclusive(path, image, &why)) {
+    case fileops::CreateResult::Created:
+        return true;
+    case fileops::CreateResult::Exists:
+        return false;
+    case fileops::CreateResult::Failed:
+        break;
+    }
+    throw Error(why);
 }
 
 long long slotIndex(int firstClass, int cls, int number)
@@ -143,11 +154,18 @@ struct SlotFile::Impl {
     ino_t inode = 0;
     mutable std::string error;
 
+    bool dirty = false;         // patched since the last flush
+    std::string lostSync;       // a flush of a file no longer at the path that failed
+
     ~Impl() { closeFd(); }
+    // Closes the file, putting what was patched into it on disk first.
     void closeFd()
     {
+        if (fd >= 0 && dirty && ::fdatasync(fd) != 0)
+            lostSync = "성적 파일을 디스크에 기록할 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")";
         if (fd >= 0) ::close(fd);
         fd = -1;
+        dirty = false;
     }
     bool fail(std::string msg) const
     {
@@ -165,13 +183,13 @@ struct SlotFile::Impl {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || st.st_size < 32) {
             closeFd();
-            return fail("성적 파일의 머리부분이 잘렸습니다: " + path);
+            return fail("성적 파일의 머리부분이 잘렸습니다: " + io::shown(path));
         }
         device = st.st_dev;
         inode = st.st_ino;
         if (mode == Mode::Update && !fileops::hasWritePermission(st.st_mode)) {
             closeFd();
-            return fail("쓰기 권한이 없는 성적 파일입니다: " + path);
+            return fail("쓰기 권한이 없는 성적 파일입니다: " + io::shown(path));
         }
         return readHeader();
     }
@@ -202,13 +220,13 @@ struct SlotFile::Impl {
             closeFd();
             return fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
                         + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
-                        + "): " + path);
+                        + "): " + io::shown(path));
         }
         const unsigned long long needed =
             static_cast<unsigned long long>(headerLength) + static_cast<unsigned long long>(count) * recordLength;
         if (::fstat(fd, &st) != 0 || static_cast<unsigned long long>(st.st_size) < needed) {
             closeFd();
-            return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + path);
+            return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + io::shown(path));
         }
         return true;
     }
@@ -220,22 +238,26 @@ struct SlotFile::Impl {
     {
         for (int attempt = 0;; ++attempt) {
             if ((fd < 0 || !isCurrentFile()) && !attach()) return false;
+            bool settled = true;
             try {
                 if (exclusive) {
                     io::lockExclusive(fd, path);
                 } else {
-                    io::recoverJournal(path);
+                    if (io::peekJournal(path) != io::JournalState::None && !io::recoverJournal(path))
+                        return fail("중단된 저장을 되돌릴 권한이 없어 성적 파일을 읽지 않았습니다: " + io::shown(path));
                     io::lockShared(fd, path);
+                    settled = io::peekJournal(path) == io::JournalState::None || attempt > 100;
                 }
             } catch (const Error& e) {
+                if (!exclusive) io::unlock(fd);
                 return fail(e.what());
             }
-            if (isCurrentFile() && (exclusive || !io::journalExists(path) || attempt > 100)) break;
+            if (isCurrentFile() && settled) break;
             io::unlock(fd);
         }
         if (exclusive) {
             try {
-                io::recoverJournal(path, fd);
+                io::recoverLocked(path, fd);
             } catch (const Error& e) {
                 io::unlock(fd);
                 return fail(e.what());
@@ -251,12 +273,12 @@ struct SlotFile::Impl {
         if (fd < 0) return fail("성적 파일이 열려 있지 않습니다.");
         const std::string who = std::to_string(cls) + "반 " + std::to_string(number) + "번";
         if (number < 1 || number > kSlotsPerClass || cls < firstClass)
-            return fail(who + "은(는) 성적 파일의 자리 범위 밖입니다: " + path);
+            return fail(who + "은(는) 성적 파일의 자리 범위 밖입니다: " + io::shown(path));
         const long long slot = slotIndex(firstClass, cls, number);
         if (slot >= static_cast<long long>(count))
-            return fail(who + "의 자리가 성적 파일에 없습니다 (반 범위가 파일을 만든 뒤 바뀌었습니다): " + path);
+            return fail(who + "의 자리가 성적 파일에 없습니다 (반 범위가 파일을 만든 뒤 바뀌었습니다): " + io::shown(path));
         if (fieldOffset < 1 || width == 0 || fieldOffset + static_cast<long long>(width) > recordLength)
-            return fail("필드 위치가 레코드 밖입니다: " + path);
+            return fail("필드 위치가 레코드 밖입니다: " + io::shown(path));
         recordOffset = headerLength + slot * static_cast<long long>(recordLength);
         char key[5];
         try {
@@ -268,7 +290,7 @@ struct SlotFile::Impl {
         if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::leadingInt(k.substr(1, 2)) != cls
             || txt::leadingInt(k.substr(3, 2)) != number)
             return fail(who + "의 레코드에 다른 학생(" + txt::toUtf8(k.substr(1, 2)) + "반 " + txt::toUtf8(k.substr(3, 2))
-                        + "번)이 있습니다: " + path);
+                        + "번)이 있습니다: " + io::shown(path));
         return true;
     }
 };
@@ -288,7 +310,7 @@ bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderL
 {
     if (!d) d = std::make_unique<Impl>();
     close();
-    d->path = resolvePath(io::folderOf(path), io::baseName(path));
+    d->path = io::realFile(resolvePath(io::folderOf(path), io::baseName(path)));
     d->mode = mode;
     d->firstClass = firstClass;
     d->expectedHeaderLength = expectedHeaderLength;
@@ -339,7 +361,7 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
 {
     if (!d) return false;
     if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
-    if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + d->path);
+    if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + io::shown(d->path));
     if (!d->lockCurrent(true)) return false;
     const Unlock unlock{d->fd};
     long long recordOffset = 0;
@@ -349,6 +371,25 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
     } catch (const Error& e) {
         return d->fail(e.what());
     }
+    d->dirty = true;
+    return true;
+}
+
+bool SlotFile::flush()
+{
+    if (!d) return false;
+    if (!d->lostSync.empty()) {
+        const std::string why = std::move(d->lostSync);
+        d->lostSync.clear();
+        return d->fail(why);
+    }
+    if (d->fd < 0 || !d->dirty) return true;
+    try {
+        io::syncFile(d->fd, d->path);
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    d->dirty = false;
     return true;
 }
 

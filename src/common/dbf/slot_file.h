@@ -99,6 +99,10 @@ public:
     // Writes the bytes (one field, or several adjacent ones) at fieldOffset
     // of the record of (class, number) with one positioned write.
     [[nodiscard]] bool patchField(int cls, int number, int fieldOffset, std::string_view bytes);
+    // Puts what the patches wrote on disk (one sync for a run of patches):
+    // a save reports itself done only after this. close() and the
+    // destructor do the same, without a word when it fails.
+    [[nodiscard]] bool flush();
 
     // Why the last open, read or patch was refused (Korean, UTF-8).
     const std::string& lastError() const;

@@ -2,6 +2,7 @@
 
 #include "common/fileops.h"
 #include "common/dbf/file_io.h"
+#include "common/dbf/journal.h"
 #include "common/dbf/query.h"
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -77,7 +79,7 @@ std::string joinPath(const std::string& folder, const std::string& name)
 // (naming path) when they do not describe the file.
 void parseImage(const std::string& data, const std::string& path, Header& header, FieldList& fields)
 {
-    const auto bad = [&](const std::string& why) { return Error("테이블 파일이 손상되었습니다 (" + why + "): " + path); };
+    const auto bad = [&](const std::string& why) { return Error("테이블 파일이 손상되었습니다 (" + why + "): " + io::shown(path)); };
     if (data.size() < 32) throw bad("머리부분이 잘렸습니다");
     header.version = static_cast<std::uint8_t>(data[0]);
     header.year = static_cast<std::uint8_t>(data[1]);
@@ -127,6 +129,34 @@ void parseImage(const std::string& data, const std::string& path, Header& header
 
 // ---- RecordLayout --------------------------------------------------------------
 
+namespace {
+
+// A field name of at most 16 ASCII bytes as two words, its letters in upper
+// case; false for any other name (double-byte characters, longer names).
+bool nameKey(std::string_view name, std::uint64_t& k0, std::uint64_t& k1)
+{
+    if (name.size() > 16) return false;
+    std::uint64_t w[2] = {0, 0};
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        high |= c;
+        const unsigned char upper = static_cast<unsigned char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+        w[i >> 3] |= std::uint64_t(upper) << (8 * (i & 7));
+    }
+    k0 = w[0];
+    k1 = w[1];
+    return (high & 0x80) == 0;
+}
+
+std::uint32_t keyHash(std::uint64_t k0, std::uint64_t k1, std::size_t n)
+{
+    const std::uint64_t h = (k0 * 0x9E3779B97F4A7C15ull) ^ (k1 * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+}  // namespace
+
 RecordLayout::RecordLayout(FieldList list) : fields(std::move(list))
 {
     std::uint32_t offset = 1;
@@ -136,10 +166,41 @@ RecordLayout::RecordLayout(FieldList list) : fields(std::move(list))
         offset += f.width;
     }
     recordLength = offset;
+    // An open-addressing table of the plain (ASCII) names, at most half
+    // full; a name that repeats (a damaged file) finds its first field.
+    std::size_t size = 8;
+    while (size < 2 * fields.size()) size *= 2;
+    nameTable.assign(size, -1);
+    nameKeys.assign(2 * fields.size(), 0);
+    nameMask = static_cast<std::uint32_t>(size - 1);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::uint64_t k0 = 0, k1 = 0;
+        if (!nameKey(fields[i].name, k0, k1)) continue;
+        nameKeys[2 * i] = k0;
+        nameKeys[2 * i + 1] = k1;
+        for (std::uint32_t h = keyHash(k0, k1, fields[i].name.size()) & nameMask;; h = (h + 1) & nameMask) {
+            const std::int32_t j = nameTable[h];
+            if (j < 0) {
+                nameTable[h] = static_cast<std::int32_t>(i);
+                break;
+            }
+            if (nameKeys[2 * j] == k0 && nameKeys[2 * j + 1] == k1 && upperNames[j].size() == upperNames[i].size()) break;
+        }
+    }
 }
 
 int RecordLayout::indexOf(std::string_view name) const
 {
+    std::uint64_t k0 = 0, k1 = 0;
+    if (nameKey(name, k0, k1)) {
+        if (nameTable.empty()) return -1;
+        for (std::uint32_t h = keyHash(k0, k1, name.size()) & nameMask;; h = (h + 1) & nameMask) {
+            const std::int32_t i = nameTable[h];
+            if (i < 0) return -1;
+            if (nameKeys[2 * i] == k0 && nameKeys[2 * i + 1] == k1 && upperNames[i].size() == name.size()) return i;
+        }
+    }
+    // A name with double-byte characters (their trail bytes are never folded).
     for (std::size_t i = 0; i < upperNames.size(); ++i)
         if (txt::equalsIgnoreCase(upperNames[i], name)) return static_cast<int>(i);
     return -1;
@@ -167,12 +228,53 @@ void createTable(const std::string& path, const FieldList& fields, const std::ve
     image.reserve(image.size() + records.size() * recordLengthOf(fields));
     for (const auto& rec : records) {
         if (rec.size() > fields.size())
-            throw Error("레코드의 값이 필드보다 많습니다: " + path);
+            throw Error("레코드의 값이 필드보다 많습니다: " + io::shown(path));
         image.push_back(' ');
         for (std::size_t i = 0; i < fields.size(); ++i)
             image += i < rec.size() ? encodeText(fields[i], rec[i]) : std::string(fields[i].width, ' ');
     }
-    io::writeAtomically(resolvePath(io::folderOf(path), io::baseName(path)), image);
+    io::writeAtomically(io::realFile(resolvePath(io::folderOf(path), io::baseName(path))), image);
+}
+
+void resolveLeftovers(const std::string& folder) { io::resolveLeftoversIn(folder); }
+
+bool isOwnFileName(std::string_view name) { return io::isLayerFileName(name) || fileops::isTemporaryName(name); }
+
+bool readTableFile(const std::string& path, std::string& bytes, std::string* why)
+{
+    try {
+        const std::string file = io::realFile(path);
+        std::string reason;
+        const int fd = fileops::openRegular(file, O_RDONLY, &reason);
+        if (fd < 0) {
+            if (why) *why = reason;
+            return false;
+        }
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } closing{fd};
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            {
+                io::Locked lock(fd, file, false);
+                if (io::peekJournal(file) == io::JournalState::None) {
+                    bytes = io::readAll(fd, file);
+                    return true;
+                }
+            }
+            if (!io::recoverJournal(file)) break;
+        }
+        // A save that died half done and cannot be undone here: the bytes
+        // as they were before it.
+        io::Locked lock(fd, file, false);
+        std::string image = io::readAll(fd, file);
+        io::viewBefore(file, fd, image);
+        bytes = std::move(image);
+        return true;
+    } catch (const Error& e) {
+        if (why) *why = e.what();
+        return false;
+    }
 }
 
 // ---- Table ---------------------------------------------------------------------
@@ -300,14 +402,25 @@ private:
 struct Table::Impl {
     enum class State { Browse, Edit, Insert };
 
-    std::string path;
+    // What a transaction begun with changes pending goes back to.
+    struct Savepoint {
+        bool pending = false;
+        std::uint32_t count = 0;                         // records then
+        std::string tail;                                // the image's bytes after them
+        std::vector<std::uint32_t> keys;                 // records with a pending change then
+        std::map<std::uint32_t, std::string> images;     // records changed since: their bytes then
+    };
+
+    std::string path;   // the file itself (a symbolic link is followed to it)
     Mode mode = Mode::ReadWrite;
     int fd = -1;
     bool writable = false;
+    std::string readOnlyReason;   // why a table that could be written is not (a journal it cannot resolve)
     dev_t device = 0;   // identity of the file fd refers to
     ino_t inode = 0;
+    mode_t fileMode = 0644;
 
-    std::string data;   // the file image, with the changes pending in the cache
+    std::string data;   // the file image (its records, and the byte after them), with the changes pending in the cache
     Header header;
     std::shared_ptr<const RecordLayout> layout;
     std::uint32_t live = 0;
@@ -321,10 +434,26 @@ struct Table::Impl {
     std::uint32_t savedCur = kNone;   // cursor before append()
     bool savedEof = true;
 
+    // Cached updates keep the bytes of the records they change, not the file.
     bool cached = false;
     bool pending = false;
-    std::string original;            // the file image before the first pending change
-    std::set<std::uint32_t> dirty;   // records of original changed in the cache (appended ones follow original's count)
+    std::uint32_t originalCount = 0;   // records before the first pending change
+    std::string originalTail;          // the image's bytes after those records
+    std::map<std::uint32_t, std::string> before;   // changed records: their bytes before the first change
+    Savepoint* savepoint = nullptr;    // of a transaction begun with changes pending
+
+    // A write batch: the lock held over a run of straight writes, which go
+    // to the file at its end.
+    struct Queued {
+        std::string before, after;   // the record on disk, and what the batch writes there
+    };
+    int batchDepth = 0;
+    std::uint32_t batchDiskCount = 0;        // the count on disk when the batch began
+    std::map<std::uint32_t, Queued> batchRecords;   // records changed in place
+    std::string batchAppends;                // records appended, in order (the count follows them)
+    std::string batchWindow;                 // records read from the file for the posts' checks
+    std::uint64_t batchWindowAt = 0;
+    bool batchEndMark = false;               // an end-of-file byte stood after the records
 
     ~Impl() { closeFd(); }
 
@@ -356,11 +485,16 @@ struct Table::Impl {
         if (!layout) throw Error("테이블이 열려 있지 않습니다.");
     }
 
+    std::string notWritable() const
+    {
+        return readOnlyReason.empty() ? "테이블 파일에 쓸 수 없습니다: " + io::shown(path) : readOnlyReason;
+    }
+
     void requireWritable() const
     {
         requireOpen();
-        if (mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + path);
-        if (!cached && !writable) throw Error("테이블 파일에 쓸 수 없습니다: " + path);
+        if (mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + io::shown(path));
+        if (!readOnlyReason.empty() || (!cached && !writable)) throw Error(notWritable());
     }
 
     // Opens the file now at path. A file without write permission is
@@ -378,11 +512,13 @@ struct Table::Impl {
         if (::fstat(fd, &st) == 0) {
             device = st.st_dev;
             inode = st.st_ino;
+            fileMode = st.st_mode & 07777;
             if (!fileops::hasWritePermission(st.st_mode)) writable = false;
         }
         folderFd = ::open(io::folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         fileName = io::baseName(path);
         journalName = io::baseName(io::journalPath(path));
+        readOnlyReason.clear();
     }
 
     // Asks for the identity only: a query of the file's times would make
@@ -401,19 +537,19 @@ struct Table::Impl {
 
     // Takes the exclusive lock on the file that is at path now (a file put
     // there by another program in place of the one this table read is the
-    // one written, after the checks), and rolls back a journal a writer that
+    // one written, after the checks), and resolves a journal a writer that
     // died left beside it.
     void lockForWriting()
     {
         for (;;) {
-            if (!writable) throw Error("테이블 파일에 쓸 수 없습니다: " + path);
+            if (!writable || !readOnlyReason.empty()) throw Error(notWritable());
             io::lockExclusive(fd, path);
             if (isCurrentFile()) break;
             io::unlock(fd);
             openFd();
         }
         try {
-            if (journalMayExist()) io::recoverJournal(path, fd);
+            if (journalMayExist()) io::recoverLocked(path, fd);
         } catch (...) {
             io::unlock(fd);
             throw;
@@ -428,65 +564,44 @@ struct Table::Impl {
         return r == 0 || errno != ENOENT;
     }
 
-    struct WriteLock {
-        Impl& t;
-        explicit WriteLock(Impl& table) : t(table) { t.lockForWriting(); }
-        ~WriteLock() { io::unlock(t.fd); }
-        WriteLock(const WriteLock&) = delete;
-        WriteLock& operator=(const WriteLock&) = delete;
-    };
-
     // Under the exclusive lock, before writing: the file must still have the
-    // layout of reference (the image this table read) and hold, in each of
-    // the records, the bytes reference holds. Returns the file's record count.
-    std::uint32_t checkOnDisk(const std::string& reference, const std::set<std::uint32_t>& records) const
+    // layout this table read and hold, in each record changed in the cache,
+    // the bytes it held before the change. Returns the file's record count.
+    std::uint32_t checkOnDisk() const
     {
-        const std::uint32_t n = checkLayoutOnDisk(reference);
+        const std::uint32_t n = checkLayoutOnDisk();
         // Records next to each other are read and compared in one go.
-        for (auto it = records.begin(); it != records.end();) {
-            const std::uint32_t first = *it;
+        std::string expected;
+        for (auto it = before.begin(); it != before.end();) {
+            const std::uint32_t first = it->first;
             std::uint32_t last = first;
-            while (++it != records.end() && *it == last + 1) ++last;
-            checkRecordsOnDisk(reference, n, first, last - first + 1);
+            expected = it->second;
+            while (++it != before.end() && it->first == last + 1) {
+                ++last;
+                expected += it->second;
+            }
+            checkRecordsOnDisk(expected, n, first, last - first + 1);
         }
         return n;
     }
-    std::uint32_t checkOnDisk(const std::string& reference, std::uint32_t record) const
-    {
-        const std::uint32_t n = checkLayoutOnDisk(reference);
-        checkRecordsOnDisk(reference, n, record, 1);
-        return n;
-    }
     // The header part of the checks: the count on disk, the record and
-    // header lengths and the field descriptors as in reference.
-    std::uint32_t checkLayoutOnDisk(const std::string& reference) const
+    // header lengths and the field descriptors as this table read them.
+    std::uint32_t checkLayoutOnDisk() const
     {
         const std::size_t hl = header.headerLength;
         std::string& head = scratch;
         readUpTo(head, hl, 0);
-        if (head.size() < hl || head.compare(8, 4, reference, 8, 4) != 0
-            || head.compare(32, hl - 32, reference, 32, hl - 32) != 0)
+        if (head.size() < hl || head.compare(8, 4, data, 8, 4) != 0 || head.compare(32, hl - 32, data, 32, hl - 32) != 0)
             throw Error(kChangedByAnotherProgram);
         return getLE32(head, 4);
     }
-    // Records [first, first + count) of the file (n records) hold reference's bytes.
-    void checkRecordsOnDisk(const std::string& reference, std::uint32_t n, std::uint32_t first, std::uint32_t count) const
+    // Records [first, first + count) of the file (n records) hold expected.
+    void checkRecordsOnDisk(std::string_view expected, std::uint32_t n, std::uint32_t first, std::uint32_t count) const
     {
         if (first >= n || n - first < count) throw Error(kChangedByAnotherProgram);
-        const std::size_t at = static_cast<std::size_t>(recordOffset(first)), size = count * recordLength();
         std::string& records = scratch;
-        readUpTo(records, size, at);
-        if (records.size() != size || reference.compare(at, size, records) != 0) throw Error(kChangedByAnotherProgram);
-    }
-
-    // The bytes that add records at the end of the file's records (count n
-    // there): the records, and an end-of-file byte after them when one
-    // stood at that place.
-    io::Range appendRange(std::uint32_t n, std::string records) const
-    {
-        const std::uint64_t at = recordOffset(n);
-        if (readUpTo(1, at) == "\x1A") records += '\x1A';
-        return {at, std::move(records)};
+        readUpTo(records, count * recordLength(), recordOffset(first));
+        if (records != expected) throw Error(kChangedByAnotherProgram);
     }
 
     mutable std::string scratch;   // bytes read for the checks before writing
@@ -505,17 +620,33 @@ struct Table::Impl {
         while (done < size) {
             const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw Error("파일을 읽을 수 없습니다: " + path + " (" + io::systemMessage(errno) + ")");
+            if (n < 0) throw Error("파일을 읽을 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")");
             if (n == 0) break;
             done += static_cast<std::size_t>(n);
         }
         out.resize(done);
     }
 
-    // Reads the image again (under a lock held by the caller).
-    void reload()
+    // The part of the file a table needs: the header, the records the
+    // header counts and the byte after them (whatever else follows is left
+    // on disk), so a damaged count or a huge file is an Error, not a crash.
+    std::string readImage() const
     {
-        std::string image = io::readAll(fd, path);
+        const std::uint64_t length = io::fileLength(fd, path);
+        std::uint64_t want = length;
+        const std::string head = io::readUpTo(fd, 12, 0, path);
+        if (head.size() == 12) {
+            const std::uint64_t records = getLE16(head, 8) + std::uint64_t(getLE32(head, 4)) * getLE16(head, 10);
+            want = std::min(length, std::max<std::uint64_t>(records + 1, getLE16(head, 8)));
+        }
+        return io::readUpTo(fd, static_cast<std::size_t>(want), 0, path);
+    }
+
+    // Reads the image again (under a lock held by the caller).
+    void reload() { adopt(readImage()); }
+
+    void adopt(std::string image)
+    {
         Header h;
         FieldList fields;
         parseImage(image, path, h, fields);
@@ -526,17 +657,46 @@ struct Table::Impl {
         dropIndex();
     }
 
-    // Reads the file's image under a shared lock, after rolling back what a
-    // writer that died left half done.
+    // Reads the file's image under a shared lock, after resolving what a
+    // writer that died left half done. A journal this process may not
+    // resolve (the table or its folder cannot be written) is not applied to
+    // the file: the table is read as it was before that save, read-only,
+    // and the user is told.
     void load()
     {
-        for (int attempt = 0;; ++attempt) {
-            io::recoverJournal(path);
-            io::Locked lock(fd, path, false);
-            if (io::journalExists(path) && attempt < 100) continue;
-            reload();
-            return;
+        std::string stuck;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            {
+                io::Locked lock(fd, path, false);
+                if (io::peekJournal(path) == io::JournalState::None) {
+                    reload();
+                    return;
+                }
+            }
+            bool resolved = false;
+            if (writable) {
+                io::Locked lock(fd, path, true);
+                try {
+                    io::recoverLocked(path, fd);
+                    resolved = true;
+                } catch (const io::JournalStuck& e) {
+                    stuck = e.what();
+                }
+            } else {
+                resolved = io::recoverJournal(path);
+            }
+            if (!resolved) break;
         }
+        if (stuck.empty())
+            stuck = "중단된 저장을 되돌릴 권한이 없습니다. " + io::shown(path)
+                    + " 파일을 읽기 전용으로, 저장 전의 내용으로 엽니다.";
+        io::Locked lock(fd, path, false);
+        std::string image = readImage();
+        io::viewBefore(path, fd, image);
+        adopt(std::move(image));
+        writable = false;
+        readOnlyReason = stuck;
+        io::notify(stuck);
     }
 
     void recount()
@@ -576,13 +736,13 @@ struct Table::Impl {
         return recordAt(cur);
     }
 
+    // The bytes of a field of the current record (none without one).
     std::string_view fieldBytes(std::string_view name) const
     {
         requireOpen();
         const int i = layout->require(name);
         const std::string_view rec = current();
-        if (rec.empty()) return {};
-        return layout->field(rec, i);
+        return rec.empty() ? rec : layout->field(rec, i);
     }
 
     // ---- locate index (see locate())
@@ -590,25 +750,80 @@ struct Table::Impl {
     std::string keyBuffer;
     void dropIndex() { index.clear(); }
 
-    // ---- writing
+    // ---- the cache
     void beginChange()
     {
-        if (cached && !pending) {
-            original = data;
-            pending = true;
-        }
+        if (pending) return;
+        pending = true;
+        originalCount = count();
+        originalTail = data.substr(std::min(data.size(), tailOffset()));
+        before.clear();
     }
 
+    // Keeps what a change of record i in the cache needs to be undone.
+    void noteChange(std::uint32_t i)
+    {
+        beginChange();
+        if (i < originalCount) before.try_emplace(i, recordAt(i));
+        if (savepoint && i < savepoint->count) savepoint->images.try_emplace(i, recordAt(i));
+    }
+
+    // The image as it was before the first pending change.
+    void dropPending()
+    {
+        if (!pending) return;
+        for (const auto& [i, bytes] : before) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
+        data.resize(static_cast<std::size_t>(recordOffset(originalCount)));
+        data += originalTail;
+        data.replace(4, 4, le32(originalCount));
+        before.clear();
+        originalTail.clear();
+        pending = false;
+        recount();
+        dropIndex();
+    }
+
+    // Back to a savepoint: the records changed since as they were then,
+    // the records appended since gone.
+    void backTo(const Savepoint& sp)
+    {
+        if (!sp.pending) {
+            dropPending();
+            return;
+        }
+        for (const auto& [i, bytes] : sp.images) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
+        data.resize(static_cast<std::size_t>(recordOffset(sp.count)));
+        data += sp.tail;
+        data.replace(4, 4, le32(sp.count));
+        for (auto it = before.begin(); it != before.end();)
+            it = std::binary_search(sp.keys.begin(), sp.keys.end(), it->first) ? std::next(it) : before.erase(it);
+        pending = true;
+        recount();
+        dropIndex();
+    }
+
+    // ---- writing
     void writeRecord(std::uint32_t i, std::string_view bytes)
     {
         if (cached) {
-            beginChange();
-            if (i < getLE32(original, 4)) dirty.insert(i);
+            noteChange(i);
         } else {
-            WriteLock lock(*this);
-            checkOnDisk(data, i);
-            io::fault("post");
-            io::pwriteAll(fd, bytes, recordOffset(i), path);
+            Batch batch(*this);
+            if (i >= batchDiskCount) {
+                // Appended by this batch and not on disk yet.
+                io::fault("post");
+                batchAppends.replace(static_cast<std::size_t>(i - batchDiskCount) * recordLength(), bytes.size(), bytes);
+            } else {
+                // Refused now when another program changed it; checked again
+                // right before it is written.
+                const auto queued = batchRecords.find(i);
+                if (batchRecordOnDisk(i) != (queued == batchRecords.end() ? recordAt(i) : std::string_view(queued->second.before)))
+                    throw Error(kChangedByAnotherProgram);
+                io::fault("post");
+                if (queued == batchRecords.end()) batchRecords.emplace(i, Queued{std::string(recordAt(i)), std::string(bytes)});
+                else queued->second.after = bytes;
+            }
+            batch.finish();
         }
         index.update(*layout, i, recordAt(i), bytes);
         data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
@@ -616,25 +831,28 @@ struct Table::Impl {
 
     void appendRecord(const std::string& bytes)
     {
-        if (count() == std::numeric_limits<std::uint32_t>::max()) throw Error("레코드를 더 붙일 수 없습니다: " + path);
+        if (count() == std::numeric_limits<std::uint32_t>::max())
+            throw Error("레코드를 더 붙일 수 없습니다: " + io::shown(path));
         if (cached) {
             beginChange();
         } else {
-            // At the end of the records the file holds now (another writer
-            // may have appended meanwhile); the record first, then the
-            // count: a failure in between leaves a file longer than its
-            // count, which reads as before.
-            WriteLock lock(*this);
-            const std::uint32_t n = checkLayoutOnDisk(data);
-            const io::Range r = appendRange(n, bytes);
+            // After the records the file holds now (another writer may have
+            // appended meanwhile: the batch read them); the records first,
+            // then, at the end of the batch, the count: a failure in between
+            // leaves a file longer than its count, which reads as before.
+            Batch batch(*this);
+            const std::uint32_t at = batchDiskCount + static_cast<std::uint32_t>(batchAppends.size() / recordLength());
+            if (at != count() && batchDepth > 1) throw Error(kChangedByAnotherProgram);
             io::fault("post");
-            io::pwriteAll(fd, r.bytes, r.offset, path);
-            io::fault("count");
-            io::pwriteAll(fd, le32(n + 1), 4, path);
-            if (n != count()) {
-                reload();   // with the other writer's records; ours is the last
+            batchAppends += bytes;
+            if (at != count()) {
+                // The file holds other records than this image (a pack by
+                // another program): read it again, ours the last record.
+                batch.finish();
+                reload();
                 return;
             }
+            batch.finish();
         }
         // The new record goes where the records end; an end-of-file byte
         // that followed the last record follows the new one. Other bytes
@@ -647,6 +865,143 @@ struct Table::Impl {
         ++live;
         index.add(*layout, newCount - 1, bytes);
     }
+
+    // ---- write batches
+    void beginBatch()
+    {
+        requireWritable();
+        if (cached) throw Error("변경을 모아 두는 중에는 바로 쓰는 묶음을 시작할 수 없습니다: " + io::shown(path));
+        if (batchDepth++ > 0) return;
+        try {
+            lockForWriting();
+            try {
+                const std::uint32_t n = checkLayoutOnDisk();
+                // Records another writer appended since this table read the
+                // file are read, so that appends go after them.
+                if (n > count()) adoptAppended(n);
+                batchDiskCount = n;
+                batchRecords.clear();
+                batchAppends.clear();
+                batchWindow.clear();
+                batchEndMark = readUpTo(1, recordOffset(n)) == "\x1A";
+            } catch (...) {
+                io::unlock(fd);
+                throw;
+            }
+        } catch (...) {
+            batchDepth = 0;
+            throw;
+        }
+    }
+
+    // Record i of the file as the batch reads it: records are read some
+    // thirty kilobytes at a time (a class's records with one read).
+    std::string_view batchRecordOnDisk(std::uint32_t i)
+    {
+        const std::uint64_t at = recordOffset(i);
+        if (at < batchWindowAt || at + recordLength() > batchWindowAt + batchWindow.size()) {
+            const std::uint64_t end = recordOffset(batchDiskCount);
+            const std::uint64_t want = std::max<std::uint64_t>(recordLength(), 32768 / recordLength() * recordLength());
+            batchWindowAt = at;
+            readUpTo(batchWindow, static_cast<std::size_t>(std::min(want, end - at)), at);
+            if (batchWindow.size() < recordLength()) return {};
+        }
+        return std::string_view(batchWindow).substr(static_cast<std::size_t>(at - batchWindowAt), recordLength());
+    }
+
+    // Reads the records [count(), n) another writer appended (under the lock).
+    void adoptAppended(std::uint32_t n)
+    {
+        const std::uint64_t from = recordOffset(count());
+        const std::string more = readUpTo(static_cast<std::size_t>(recordOffset(n) + 1 - from), from);
+        if (more.size() < recordOffset(n) - from) throw Error(kChangedByAnotherProgram);
+        const std::uint32_t was = count();
+        data.resize(static_cast<std::size_t>(from));
+        data += more;
+        data.replace(4, 4, le32(n));
+        header.recordCount = n;
+        for (std::uint32_t i = was; i < n; ++i) {
+            if (!deletedAt(i)) ++live;
+            index.add(*layout, i, recordAt(i));
+        }
+    }
+
+    // Ends the batch: the records it changed (each still as the batch found
+    // it, or nothing is written), then the records it appended, on disk,
+    // then their count, on disk too; the file at path must still be the
+    // one written. Throws when the batch's writes are not known to be there.
+    void endBatch(bool report)
+    {
+        if (batchDepth == 0 || --batchDepth > 0) return;
+        struct Unlock {
+            Impl& t;
+            ~Unlock()
+            {
+                t.batchRecords.clear();
+                t.batchAppends.clear();
+                t.batchWindow.clear();
+                io::unlock(t.fd);
+            }
+        } unlock{*this};
+        try {
+            // Records next to each other are checked and written in one go.
+            std::vector<std::pair<std::uint64_t, std::string>> runs;
+            std::string before;
+            for (auto it = batchRecords.begin(); it != batchRecords.end();) {
+                const std::uint32_t first = it->first;
+                std::uint32_t last = first;
+                before = it->second.before;
+                std::string after = it->second.after;
+                while (++it != batchRecords.end() && it->first == last + 1) {
+                    ++last;
+                    before += it->second.before;
+                    after += it->second.after;
+                }
+                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);
+                runs.push_back({recordOffset(first), std::move(after)});
+            }
+            if (runs.empty() && batchAppends.empty()) return;   // nothing to put on disk
+            for (const auto& [at, bytes] : runs) io::pwriteAll(fd, bytes, at, path);
+            if (!batchAppends.empty()) {
+                if (batchEndMark) batchAppends += '\x1A';
+                io::pwriteAll(fd, batchAppends, recordOffset(batchDiskCount), path);
+                io::syncFile(fd, path);   // the records before the count
+                io::fault("count");
+                if (readUpTo(4, 4) != le32(batchDiskCount)) {
+                    // Another program appended meanwhile without a lock: over
+                    // the records of this batch.
+                    throw Error(kChangedByAnotherProgram);
+                }
+                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
+                io::pwriteAll(fd, le32(batchDiskCount + added), 4, path);
+                batchDiskCount += added;
+            }
+            io::syncFile(fd, path);
+            if (!isCurrentFile())
+                throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
+                            + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
+        } catch (...) {
+            if (report) throw;
+        }
+    }
+
+    // One straight write on its own is a batch of one.
+    struct Batch {
+        Impl& t;
+        bool done = false;
+        explicit Batch(Impl& table) : t(table) { t.beginBatch(); }
+        void finish()
+        {
+            done = true;
+            t.endBatch(true);
+        }
+        ~Batch()
+        {
+            if (!done) t.endBatch(false);
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
     void post()
     {
@@ -685,7 +1040,8 @@ struct Table::Impl {
     char* setterTarget(std::string_view name, std::size_t& width, const FieldDef*& def)
     {
         requireOpen();
-        if (state == State::Browse) throw Error("레코드가 편집 상태가 아닙니다 (edit 또는 append 먼저): " + path);
+        if (state == State::Browse)
+            throw Error("레코드가 편집 상태가 아닙니다 (edit 또는 append 먼저): " + io::shown(path));
         const int i = layout->require(name);
         def = &layout->fields[i];
         width = def->width;
@@ -703,45 +1059,101 @@ struct Table::Impl {
         modified = true;
     }
 
-    // The writes of a commit, checked against the file (under the lock):
+    // ---- commits
+    struct Plan {
+        Impl* t = nullptr;
+        io::Journal journal;
+        std::uint32_t onDisk = 0;
+        bool journaled = false, written = false;
+    };
+
+    // The journal of a commit, checked against the file (under the lock):
     // the changed records in place, the appended ones after the records the
-    // file holds now, and the new count. Gives the file's record count.
-    std::vector<io::Range> commitWrites(std::uint32_t& onDisk) const
+    // file holds now, and the new count; what each range holds now and what
+    // the commit writes there.
+    void plan(Plan& p) const
     {
-        onDisk = checkOnDisk(original, dirty);
-        std::vector<io::Range> writes;
-        // Records next to each other go in one range: one read for the
-        // journal, one write.
-        for (auto it = dirty.begin(); it != dirty.end();) {
-            const std::uint32_t first = *it;
-            std::uint32_t last = first;
-            while (++it != dirty.end() && *it == last + 1) ++last;
-            const std::size_t at = static_cast<std::size_t>(recordOffset(first));
-            writes.push_back({at, data.substr(at, (last - first + 1) * recordLength())});
+        p.t = const_cast<Impl*>(this);
+        p.onDisk = checkOnDisk();
+        io::Journal& j = p.journal;
+        j = io::Journal{};
+        j.table = fileName;
+        j.identity = io::identityOf(fd, path);
+        j.headerLength = header.headerLength;
+        j.recordLength = recordLength();
+        j.layoutHash = io::layoutHash(data, header.headerLength);
+        j.oldLength = io::fileLength(fd, path);
+        j.newLength = j.oldLength;
+        j.oldCount = j.newCount = p.onDisk;
+        // Records next to each other go in one range: one write.
+        for (auto it = before.begin(); it != before.end();) {
+            io::Range r;
+            r.offset = recordOffset(it->first);
+            std::uint32_t last = it->first;
+            r.before = it->second;
+            while (++it != before.end() && it->first == last + 1) {
+                ++last;
+                r.before += it->second;
+            }
+            r.after = data.substr(static_cast<std::size_t>(r.offset), r.before.size());
+            j.ranges.push_back(std::move(r));
         }
-        const std::uint32_t before = getLE32(original, 4);
-        if (count() > before) {
-            std::string records;
-            records.reserve((count() - before) * recordLength());
-            for (std::uint32_t i = before; i < count(); ++i) records += recordAt(i);
-            writes.push_back(appendRange(onDisk, std::move(records)));
-            writes.push_back({4, le32(onDisk + (count() - before))});
+        if (count() > originalCount) {
+            const std::uint32_t added = count() - originalCount;
+            io::Range r;
+            r.offset = recordOffset(p.onDisk);
+            r.after = data.substr(static_cast<std::size_t>(recordOffset(originalCount)), added * recordLength());
+            // An end-of-file byte that followed the records follows the new ones.
+            r.before = readUpTo(r.after.size() + 1, r.offset);
+            if (!r.before.empty() && r.before[0] == '\x1A') r.after += '\x1A';
+            if (r.before.size() > r.after.size()) r.before.resize(r.after.size());
+            j.newLength = std::max(j.oldLength, r.offset + r.after.size());
+            j.newCount = p.onDisk + added;
+            j.ranges.push_back(std::move(r));
+            j.ranges.push_back({4, le32(p.onDisk), le32(p.onDisk + added)});
         }
-        return writes;
+    }
+
+    // Right before the first write, after the journals are on disk: the
+    // same checks again. False when only the record count changed (another
+    // program appended): the commit is planned again.
+    bool stillAsPlanned(const Plan& p) const
+    {
+        if (!isCurrentFile()) throw Error(kChangedByAnotherProgram);
+        return checkOnDisk() == p.onDisk;
+    }
+
+    // After the writes, before the commit point: the file at path is still
+    // the one written, and holds what was written.
+    void checkWritten(const Plan& p) const
+    {
+        if (!isCurrentFile())
+            throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
+                        + " 파일을 새 파일로 바꾸어 놓아 저장하지 못했습니다. 다시 불러온 뒤 저장하세요.");
+        for (const io::Range& r : p.journal.ranges) {
+            if (r.offset == 4) {
+                if (getLE32(readUpTo(4, 4) + std::string(4, '\0'), 0) < p.journal.newCount)
+                    throw Error(kChangedByAnotherProgram);
+                continue;
+            }
+            std::string& now = scratch;
+            readUpTo(now, r.after.size(), r.offset);
+            if (now != r.after) throw Error(kChangedByAnotherProgram);
+        }
     }
 
     // After a commit: the cache is empty; when another writer had appended
     // meanwhile the image is read again and the cursor follows its record.
     void committed(std::uint32_t onDisk)
     {
-        const std::uint32_t before = getLE32(original, 4);
+        const std::uint32_t was = originalCount;
         pending = false;
-        original.clear();
-        dirty.clear();
-        if (onDisk == before) return;
-        const std::uint32_t was = cur;
+        before.clear();
+        originalTail.clear();
+        if (onDisk == was) return;
+        const std::uint32_t c = cur;
         reload();
-        if (was != kNone && was >= before) cur = std::min(count() - 1, was - before + onDisk);
+        if (c != kNone && c >= was) cur = std::min(count() - 1, c - was + onDisk);
         if (cur != kNone && cur >= count()) moveFirst();
     }
 
@@ -755,14 +1167,27 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
         if (t->pending) tables.push_back(t);
     if (tables.empty()) return;
     for (Impl* t : tables) {
-        if (t->mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + t->path);
-        if (!t->writable) throw Error("테이블 파일에 쓸 수 없습니다: " + t->path);
+        if (t->mode == Mode::ReadOnly) throw Error("읽기 전용으로 연 테이블입니다: " + io::shown(t->path));
+        if (!t->writable || !t->readOnlyReason.empty()) throw Error(t->notWritable());
     }
     // Locks in one order (the files' identities), so two commits over the
     // same tables never wait for each other.
     std::sort(tables.begin(), tables.end(), [](const Impl* a, const Impl* b) {
         return std::pair(a->device, a->inode) < std::pair(b->device, b->inode);
     });
+    for (std::size_t i = 1; i < tables.size(); ++i)
+        if (tables[i]->device == tables[i - 1]->device && tables[i]->inode == tables[i - 1]->inode)
+            throw Error("한 번의 저장에 같은 테이블 파일이 두 번 들어 있습니다: " + io::shown(tables[i]->path));
+    if (tables.size() > 1) {
+        // The journals name each other by file name: one folder for all.
+        struct stat first {}, other {};
+        for (Impl* t : tables) {
+            if (t->folderFd < 0 || ::fstat(t->folderFd, t == tables.front() ? &first : &other) != 0)
+                throw Error("테이블 파일의 폴더를 확인할 수 없습니다: " + io::shown(t->path));
+            if (t != tables.front() && (first.st_dev != other.st_dev || first.st_ino != other.st_ino))
+                throw Error("다른 폴더의 테이블을 한 번에 저장할 수 없습니다: " + io::shown(t->path));
+        }
+    }
     std::vector<Impl*> locked;
     struct Unlock {
         std::vector<Impl*>& l;
@@ -776,67 +1201,72 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
         locked.push_back(t);
     }
 
-    struct Plan {
-        Impl* t;
-        std::vector<io::Range> writes;
-        std::uint32_t onDisk = 0;
-        bool journaled = false;
-    };
     std::vector<Plan> plans;
-    for (Impl* t : tables) {
-        Plan p{t, {}, 0, false};
-        p.writes = t->commitWrites(p.onDisk);
-        plans.push_back(std::move(p));
-    }
     std::vector<Plan*> writing;
-    for (Plan& p : plans)
-        if (!p.writes.empty()) writing.push_back(&p);
-
     std::string transaction;
-    if (writing.size() > 1) {
-        static std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
-        char tag[17];
-        std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
-        transaction = io::transactionJournalPath(writing.front()->t->path) + "-" + tag;
-    }
-    try {
-        std::vector<std::string> journals;
-        for (Plan* p : writing) {
-            p->journaled = true;
-            io::writeJournal(p->t->path, p->t->fd, p->writes, transaction);
-            journals.push_back(io::journalPath(p->t->path));
+    for (int attempt = 0;; ++attempt) {
+        plans.clear();
+        writing.clear();
+        for (Impl* t : tables) {
+            plans.emplace_back();
+            t->plan(plans.back());
         }
-        if (!transaction.empty()) io::writeTransactionJournal(transaction, journals);
-        for (Plan* p : writing) {
-            io::fault("write");
-            for (const io::Range& w : p->writes) io::pwriteAll(p->t->fd, w.bytes, w.offset, p->t->path);
-            io::syncFile(p->t->fd, p->t->path);
-            io::fault("written");
-        }
-        io::fault("commit");
-        // The commit point: the journal that undoes it goes.
-        if (!writing.empty()) {
-            const std::string point =
-                transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
-            if (::unlink(point.c_str()) != 0)
-                throw Error("저장을 마칠 수 없습니다: " + point + " (" + io::systemMessage(errno) + ")");
-            fileops::syncFolder(point);
-        }
-    } catch (...) {
-        // Back to the bytes before: every journal written is rolled back.
-        std::string failed;
-        for (Plan* p : writing) {
-            if (!p->journaled) continue;
-            try {
-                io::recoverJournal(p->t->path, p->t->fd);
-            } catch (const Error& e) {
-                failed += std::string(" ") + e.what();
+        for (Plan& p : plans)
+            if (!p.journal.ranges.empty()) writing.push_back(&p);
+        if (writing.empty()) break;
+        transaction.clear();
+        if (writing.size() > 1) transaction = io::newTransactionJournalPath(writing.front()->t->path);
+        bool again = false;
+        try {
+            std::vector<std::string> journals;
+            for (Plan* p : writing) {
+                p->journal.transaction = transaction.empty() ? std::string() : io::baseName(transaction);
+                p->journaled = true;
+                io::writeJournal(p->t->path, p->t->fileMode, p->journal);
+                journals.push_back(io::baseName(io::journalPath(p->t->path)));
             }
+            if (!transaction.empty()) io::writeTransactionJournal(transaction, journals);
+            // Every check again, right before the first write.
+            for (Plan* p : writing) again = !p->t->stillAsPlanned(*p) || again;
+            if (again && attempt < 3) {
+                for (Plan* p : writing) io::removeQuietly(io::journalPath(p->t->path));
+                if (!transaction.empty()) io::removeQuietly(transaction);
+                continue;
+            }
+            if (again) throw Error(kChangedByAnotherProgram);
+            for (Plan* p : writing) {
+                io::fault("write");
+                p->written = true;
+                for (const io::Range& w : p->journal.ranges) io::pwriteAll(p->t->fd, w.after, w.offset, p->t->path);
+                io::syncFile(p->t->fd, p->t->path);
+                io::fault("written");
+            }
+            for (Plan* p : writing) p->t->checkWritten(*p);
+            io::fault("commit");
+            // The commit point: the journal that undoes it goes.
+            const std::string point = transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
+            if (::unlink(point.c_str()) != 0)
+                throw Error("저장을 마칠 수 없습니다: " + io::shown(point) + " (" + io::systemMessage(errno) + ")");
+            io::syncFolderOf(point);
+        } catch (...) {
+            // Back to the bytes before, where they are still this commit's.
+            std::string failed;
+            for (Plan* p : writing) {
+                if (!p->journaled) continue;
+                try {
+                    if (p->written) io::rollBack(p->t->path, p->t->fd, p->journal);
+                    if (::unlink(io::journalPath(p->t->path).c_str()) != 0 && errno != ENOENT)
+                        throw Error("저장 기록 파일을 지울 수 없습니다: " + io::shown(io::journalPath(p->t->path)));
+                } catch (const std::exception& e) {
+                    failed += std::string(" ") + e.what();
+                }
+            }
+            if (!transaction.empty() && failed.empty()) io::removeQuietly(transaction);
+            if (!failed.empty())
+                throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
+            throw;
         }
-        if (!transaction.empty() && failed.empty()) io::removeQuietly(transaction);
-        if (!failed.empty())
-            throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
-        throw;
+        break;
     }
     // The table journals of a transaction are spent now; their removal needs
     // no sync: one that comes back after a crash names a transaction journal
@@ -870,7 +1300,7 @@ void Table::open(const std::string& folder, const std::string& fileName, Mode mo
     if (!d) d = std::make_unique<Impl>();
     close();
     auto fresh = std::make_unique<Impl>();
-    fresh->path = resolvePath(folder, fileName);
+    fresh->path = io::realFile(resolvePath(folder, fileName));
     fresh->mode = mode;
     fresh->openFd();
     fresh->load();
@@ -1004,19 +1434,26 @@ std::string Table::raw(FieldRef f) const
     return std::string(bytesOf(*d->layout, d->current(), f));
 }
 
-std::string Table::asString(std::string_view field) const { return asString(fieldRef(field)); }
-std::string Table::asTrimmed(std::string_view field) const { return asTrimmed(fieldRef(field)); }
-int Table::asInteger(std::string_view field) const { return asInteger(fieldRef(field)); }
-double Table::asNumber(std::string_view field) const { return asNumber(fieldRef(field)); }
-bool Table::isEmpty(std::string_view field) const { return isEmpty(fieldRef(field)); }
-std::string Table::raw(std::string_view field) const { return raw(fieldRef(field)); }
+// By name: the look-up, then the bytes of the current record straight.
+std::string Table::asString(std::string_view field) const
+{
+    d->requireOpen();
+    const int i = d->layout->require(field);
+    const std::string_view rec = d->current();
+    return fieldString(d->layout->fields[i], rec.empty() ? std::string_view() : d->layout->field(rec, i));
+}
+std::string Table::asTrimmed(std::string_view field) const { return txt::trim(d->fieldBytes(field)); }
+int Table::asInteger(std::string_view field) const { return txt::leadingInt(d->fieldBytes(field)); }
+double Table::asNumber(std::string_view field) const { return leadingReal(d->fieldBytes(field)); }
+bool Table::isEmpty(std::string_view field) const { return isBlank(d->fieldBytes(field)); }
+std::string Table::raw(std::string_view field) const { return std::string(d->fieldBytes(field)); }
 
 void Table::edit()
 {
     d->requireWritable();
     if (d->state == Impl::State::Edit) return;
-    if (d->state == Impl::State::Insert) throw Error("새 레코드를 편집하는 중입니다 (post 또는 cancel 먼저): " + d->path);
-    if (!hasRecord()) throw Error("편집할 레코드가 없습니다: " + d->path);
+    if (d->state == Impl::State::Insert) throw Error("새 레코드를 편집하는 중입니다 (post 또는 cancel 먼저): " + io::shown(d->path));
+    if (!hasRecord()) throw Error("편집할 레코드가 없습니다: " + io::shown(d->path));
     d->buffer.assign(d->recordAt(d->cur));
     d->state = Impl::State::Edit;
     d->modified = false;
@@ -1091,7 +1528,7 @@ void Table::remove()
     }
     d->requireWritable();
     d->cancel();
-    if (!hasRecord()) throw Error("삭제할 레코드가 없습니다: " + d->path);
+    if (!hasRecord()) throw Error("삭제할 레코드가 없습니다: " + io::shown(d->path));
     const std::uint32_t i = d->cur;
     if (!d->deletedAt(i)) {
         std::string rec(d->recordAt(i));
@@ -1164,12 +1601,46 @@ void Table::setCachedUpdates(bool on)
 {
     d->requireOpen();
     if (on == d->cached) return;
-    if (!on && d->pending) throw Error("저장하지 않은 변경이 있습니다 (applyUpdates 또는 cancelUpdates 먼저): " + d->path);
+    if (!on && d->pending) throw Error("저장하지 않은 변경이 있습니다 (applyUpdates 또는 cancelUpdates 먼저): " + io::shown(d->path));
     d->checkBrowseMode();
     d->cached = on;
 }
 
 bool Table::cachedUpdates() const { return d->cached; }
+
+void Table::beginBatch()
+{
+    d->requireOpen();
+    d->checkBrowseMode();
+    d->beginBatch();
+}
+
+void Table::endBatch()
+{
+    d->requireOpen();
+    d->checkBrowseMode();
+    d->endBatch(true);
+}
+
+bool Table::inBatch() const { return d->batchDepth > 0; }
+
+WriteBatch::WriteBatch(Table& table) : table_(table) { table_.beginBatch(); }
+
+WriteBatch::~WriteBatch()
+{
+    if (finished_) return;
+    try {
+        table_.d->cancel();
+        table_.d->endBatch(false);
+    } catch (...) {
+    }
+}
+
+void WriteBatch::finish()
+{
+    finished_ = true;
+    table_.endBatch();
+}
 bool Table::hasPendingUpdates() const { return d->pending; }
 
 void Table::applyUpdates()
@@ -1184,19 +1655,14 @@ void Table::cancelUpdates()
     if (!d->layout) return;
     d->cancel();
     if (!d->pending) return;
-    d->data = std::move(d->original);
-    d->original.clear();
-    d->dirty.clear();
-    d->pending = false;
-    d->recount();
-    d->dropIndex();
+    d->dropPending();
     if (d->cur != kNone && d->cur >= d->count()) d->moveFirst();
 }
 
 void Table::refresh()
 {
     d->requireOpen();
-    if (d->pending) throw Error("저장하지 않은 변경이 있어 다시 읽을 수 없습니다: " + d->path);
+    if (d->pending) throw Error("저장하지 않은 변경이 있어 다시 읽을 수 없습니다: " + io::shown(d->path));
     d->cancel();
     const std::uint32_t keep = d->cur;
     const bool keepEof = d->atEof;
@@ -1213,10 +1679,9 @@ void Table::refresh()
 // ---- Transaction -----------------------------------------------------------------
 
 struct Transaction::Saved {
+    Table::Impl* table = nullptr;   // the state below belongs to this table
     bool cached = false;
-    bool pending = false;
-    std::string data;                // the image with the changes pending at begin (only when pending)
-    std::set<std::uint32_t> dirty;
+    Table::Impl::Savepoint savepoint;
 };
 
 Transaction::Transaction(std::vector<Table*> tables) : tables_(std::move(tables)) {}
@@ -1237,12 +1702,17 @@ void Transaction::begin()
     for (Table* t : tables_) t->d->requireOpen();
     for (Table* t : tables_) {
         auto s = std::make_unique<Saved>();
-        s->cached = t->d->cached;
+        Table::Impl& impl = *t->d;
+        s->table = &impl;
+        s->cached = impl.cached;
         t->setCachedUpdates(true);
-        s->pending = t->d->pending;
-        if (s->pending) {
-            s->data = t->d->data;
-            s->dirty = t->d->dirty;
+        Table::Impl::Savepoint& sp = s->savepoint;
+        sp.pending = impl.pending;
+        if (sp.pending) {
+            sp.count = impl.count();
+            sp.tail = impl.data.substr(std::min(impl.data.size(), impl.tailOffset()));
+            for (const auto& entry : impl.before) sp.keys.push_back(entry.first);
+            impl.savepoint = &sp;
         }
         saved_.push_back(std::move(s));
     }
@@ -1258,7 +1728,11 @@ void Transaction::commit()
         impls.push_back(t->d.get());
     }
     Table::Impl::commit(impls);   // throws with every file as before; the transaction stays active
-    for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->d->cached = saved_[i]->cached;
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        if (tables_[i]->d.get() != saved_[i]->table) continue;   // closed or opened again since
+        if (saved_[i]->table->savepoint == &saved_[i]->savepoint) saved_[i]->table->savepoint = nullptr;
+        tables_[i]->d->cached = saved_[i]->cached;
+    }
     saved_.clear();
     active_ = false;
 }
@@ -1267,21 +1741,12 @@ void Transaction::rollback()
 {
     if (!active_) return;
     for (std::size_t i = 0; i < tables_.size(); ++i) {
-        Table::Impl& t = *tables_[i]->d;
-        const Saved& s = *saved_[i];
+        Saved& s = *saved_[i];
+        if (tables_[i]->d.get() != s.table) continue;   // closed or opened again since
+        Table::Impl& t = *s.table;
+        if (t.savepoint == &s.savepoint) t.savepoint = nullptr;
         t.cancel();
-        if (s.pending) {
-            t.data = s.data;   // back to what was pending at begin
-            t.dirty = s.dirty;
-            t.pending = true;
-        } else if (t.pending) {
-            t.data = std::move(t.original);
-            t.original.clear();
-            t.dirty.clear();
-            t.pending = false;
-        }
-        t.recount();
-        t.dropIndex();
+        t.backTo(s.savepoint);
         if (t.cur != kNone && t.cur >= t.count()) t.moveFirst();
         t.cached = s.cached || t.pending;
     }

@@ -16,21 +16,34 @@
 // every program that honours POSIX locks) from its checks to its last byte;
 // reading the file's image takes a shared lock.
 //
-// Writes: without cached updates post() writes the one record with a single
-// positioned write (an append also rewrites the 4 count bytes of the header).
-// With cached updates, post() and remove() change only the memory image, and
-// applyUpdates() (or a Transaction's commit) writes the changed records in
-// place, after saving the bytes they overwrite in a rollback journal beside
-// the table (see file_io.h): the file is either the old one or the new one,
-// byte for byte, even when the process dies in between (the next open rolls
-// the journal back).
+// Writes: without cached updates post() writes the one record in place,
+// inside a write batch (WriteBatch): its own, or the one the caller holds
+// over a run of posts. A batch holds the lock once, checks the file once,
+// writes at its end (appended records after the records the file holds,
+// their count after them) and syncs once there (twice when it appended: the
+// records are on disk before the count), so what a save reports saved is on
+// disk. With cached updates, post() and remove() change only the memory
+// image (keeping the bytes of each changed record before its first change),
+// and applyUpdates() (or a Transaction's commit) writes the changed records
+// in place, after saving in a rollback journal beside the table what they
+// overwrite and what they write (see journal.h): the file is either the old
+// one or the new one, byte for byte, even when the process dies in between
+// (the next open rolls the journal back), and a rollback never undoes what
+// another program wrote since.
 //
 // Before writing, under the lock, every record to be overwritten must still
 // hold the bytes this table read, and the file the layout it read; otherwise
 // nothing is written and Error(kChangedByAnotherProgram) is thrown (refresh()
-// and do it again). Another writer's changes to other records stay. Appended
-// records go after the records the file holds at that moment, and the cursor
-// stays on its own record.
+// and do it again). A commit checks all of it again right before its first
+// write, and after its last write that the file at the path is still the one
+// it wrote and holds what it wrote; otherwise it rolls back and throws.
+// Another writer's changes to other records stay. Appended records go after
+// the records the file holds at that moment, and the cursor stays on its own
+// record. A lock another holder keeps beyond a few seconds ends in
+// Error("다른 프로그램이 사용 중입니다 ...", naming the file).
+//
+// A symbolic link is followed: locks, journals and checks are those of the
+// file it names, whichever name opened it.
 //
 // Bytes the program did not ask to change stay as they were: the header's
 // date of last update and fields that a post did not assign (NUL-filled
@@ -87,9 +100,12 @@ struct RecordLayout {
     std::vector<std::uint32_t> offsets;      // per field
     std::vector<std::string> upperNames;     // names with ASCII letters in upper case
     std::uint32_t recordLength = 0;
+    std::vector<std::int32_t> nameTable;     // hash table of the ASCII names: field indexes, -1 free
+    std::vector<std::uint64_t> nameKeys;     // per field: its name in upper case as two words
+    std::uint32_t nameMask = 0;
 
     explicit RecordLayout(FieldList list = {});
-    // Case-insensitive (ASCII letters only); -1 when absent.
+    // Case-insensitive (ASCII letters only), by a hash look-up; -1 when absent.
     int indexOf(std::string_view name) const;
     // Like indexOf, but an unknown name throws Error naming the field.
     int require(std::string_view name) const;
@@ -134,7 +150,30 @@ std::string resolvePath(const std::string& folder, const std::string& fileName);
 void createTable(const std::string& path, const FieldList& fields,
                  const std::vector<std::vector<std::string>>& records = {});
 
+// Receives the notices of the table layer (Korean, UTF-8): what a recovery
+// could not put back, a journal set aside, a table opened read-only because
+// a save that died half done cannot be undone here. The program shows them;
+// without a handler they are dropped. Returns the previous handler.
+std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler);
+
+// Resolves, in a folder, every journal left by a save that died and every
+// temporary file the careful writer left (by the rules of the journal: what
+// another program wrote since is kept and reported). Run before anything
+// reads the folder. Reports through the notice handler.
+void resolveLeftovers(const std::string& folder);
+
+// True for the names of the files the table layer keeps beside tables
+// (journals, journals set aside, temporary files).
+bool isOwnFileName(std::string_view name);
+
+// The bytes of a table file as a reader may use them: under the shared lock,
+// after a journal a save left half done is resolved (or, where this process
+// may not resolve it, as they were before that save). False, with *why,
+// when the file cannot be read.
+bool readTableFile(const std::string& path, std::string& bytes, std::string* why = nullptr);
+
 class Transaction;
+class WriteBatch;
 
 class Table {
 public:
@@ -246,6 +285,14 @@ public:
     // still valid. Throws when cached changes are pending.
     void refresh();
 
+    // A write batch (see WriteBatch): straight posts, appends and removes
+    // between beginBatch() and endBatch() share one lock, one check of the
+    // file's identity, journal and layout, and one sync at the end. Batches
+    // nest (the outermost one counts). Not with cached updates.
+    void beginBatch();
+    void endBatch();
+    bool inBatch() const;
+
     // Test hook: called with a step name at each step of a write; a throw
     // from the hook simulates a failure at that step. Steps: "post" (before
     // the record of a post or remove is written), "count" (before the header
@@ -256,15 +303,43 @@ public:
     // journal, "transaction" before the journal of a commit over several
     // tables, "write" and "written" around writing a table, "commit" before
     // the commit point, "committed" after it; of a rollback of a journal
-    // found on disk: "rollback" and "rolledback".
+    // found on disk: "rollback" and "rolledback"; "sync" before each flush
+    // of a file's data to disk.
     static void setFaultHook(std::function<void(std::string_view step)> hook);
     // Measurements only: turns the advisory locks off (on by default).
     static void setLocking(bool on);
 
 private:
     friend class Transaction;
+    friend class WriteBatch;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// A run of straight writes (a class save, a pass of an import) under one
+// lock: begun by the constructor (the exclusive lock, the file's identity
+// and journal checked, the header read once). Each post then checks its
+// record in the file (it must still hold what the table read, or the post
+// is refused; records are read some thirty kilobytes at a time) and keeps
+// the write; finish() checks the records once more and writes
+// them, records next to each other in one go (nothing, when another program
+// changed one of them meanwhile), appends the new records after the records
+// the file holds, puts them on disk, then their count, on disk too, and
+// checks that the file at the path is still the one written; it throws when
+// it cannot say all of that. Without finish() (an exception) the destructor
+// ends the batch the same way, quietly. After a failed batch, refresh() the
+// table.
+class WriteBatch {
+public:
+    explicit WriteBatch(Table& table);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    void finish();
+
+private:
+    Table& table_;
+    bool finished_ = false;
 };
 
 // A transaction over one or more tables with cached updates.

@@ -284,6 +284,28 @@ int message(const std::string& textCp949, const char* captionUtf8, int flags)
     return os::platform().messageBox(textCp949, cp(captionUtf8), flags);
 }
 
+void showMessage(const char* textUtf8) { os::platform().showMessage(cp(textUtf8)); }
+
+void showMessage(const std::string& textCp949) { os::platform().showMessage(textCp949); }
+
 void beep() { os::platform().beep(); }
+
+void fillList(QComboBox* box, const std::vector<std::string>& itemsCp949)
+{
+    for (const std::string& item : itemsCp949) addItem(box, item);
+}
+
+QComboBox* listBox(QWidget* parent, const char* component, const char* labelUtf8,
+                   const std::vector<std::string>& itemsCp949, const QRect& labelAt, const QRect& boxAt)
+{
+    QComboBox* box = combo(parent, component, boxAt);
+    label(parent, (std::string("Label_") + component).c_str(), labelUtf8, labelAt, box);
+    fillList(box, itemsCp949);
+    return box;
+}
+
+int boxIndex(const QComboBox* box) { return box->currentIndex(); }
+
+void selectItem(QComboBox* box, int item) { box->setCurrentIndex(item >= 0 && item < box->count() ? item : -1); }
 
 }  // namespace kit

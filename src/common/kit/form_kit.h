@@ -21,6 +21,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -79,6 +80,53 @@ StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry,
 ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns);
 RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
 
+// A fixed list in its box: items from CP949 texts, and the item chosen from
+// a stored value (a value outside the list leaves the box without a choice).
+void fillList(QComboBox* box, const std::vector<std::string>& itemsCp949);
+void selectItem(QComboBox* box, int item);
+
+// A table of list boxes that each hold one value of a record: the box (by
+// object name) with its label, its items, and the value it shows and sets
+// (the list position). The window makes each box of the table (listBox),
+// shows a record in them (showRecord), and a user's choice in a box sets
+// the record's value (storeChoice).
+//
+//   const std::vector<kit::BoxEntry<data::School>> kBoxes = {
+//       {"ComboBox3", "공 결  처리기준", absenceRuleItems, [](data::School& s) -> int& { return s.kong; }},
+//   };
+template <class Record>
+struct BoxEntry {
+    const char* component;   // object name of the box
+    const char* labelUtf8;
+    const std::vector<std::string>& (*items)();
+    int& (*value)(Record&);
+};
+
+int boxIndex(const QComboBox* box);   // the chosen position (-1: none)
+
+// The box of an entry on `parent`, with its label (object name "Label_" +
+// the box's) naming it, filled with the entry's items.
+QComboBox* listBox(QWidget* parent, const char* component, const char* labelUtf8,
+                   const std::vector<std::string>& itemsCp949, const QRect& labelAt, const QRect& boxAt);
+template <class Record>
+QComboBox* listBox(QWidget* parent, const BoxEntry<Record>& entry, const QRect& labelAt, const QRect& boxAt)
+{
+    return listBox(parent, entry.component, entry.labelUtf8, entry.items(), labelAt, boxAt);
+}
+// Each box of the table (in the table's order) shows its value of the record.
+template <class Record>
+void showRecord(const std::vector<QComboBox*>& boxes, const std::vector<BoxEntry<Record>>& table, Record record)
+{
+    for (std::size_t i = 0; i < table.size() && i < boxes.size(); ++i) selectItem(boxes[i], table[i].value(record));
+}
+// The choice of box i goes into its value of the record.
+template <class Record>
+void storeChoice(const std::vector<QComboBox*>& boxes, const std::vector<BoxEntry<Record>>& table, std::size_t i,
+                 Record& record)
+{
+    table[i].value(record) = boxIndex(boxes[i]);
+}
+
 // CP949 text of a line edit / combo box (throws txt::EncodingError for a
 // character CP949 cannot hold, naming the field by its label), and the reverse.
 std::string text(const QLineEdit* edit);
@@ -103,6 +151,9 @@ int message(const char* textUtf8, const char* captionUtf8, int flags);
 int message(const std::string& textCp949, const std::string& captionCp949, int flags);
 // A text made at run time (CP949) under a caption literal (UTF-8).
 int message(const std::string& textCp949, const char* captionUtf8, int flags);
+// The plain message: OK only, no icon, the program's title as caption.
+void showMessage(const char* textUtf8);
+void showMessage(const std::string& textCp949);
 // A beep.
 void beep();
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,19 +157,33 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        (void)option;
         if (!grid_->cellEditable(index.column(), index.row())) return nullptr;
+        if (const std::vector<std::string> items = grid_->choicesFor(index.column(), index.row()); !items.empty()) {
+            auto* box = new QComboBox(parent);
+            box->setEditable(grid_->choicesEditable_);
+            for (const std::string& item : items) box->addItem(txt::toQString(item));
+            box->setMaxVisibleItems(static_cast<int>(items.size()) + 1);
+            return box;
+        }
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         const EditMask mask = grid_->maskFor(index.column(), index.row());
         if (!mask.empty()) e->setInputMask(mask.qtMask);
-        (void)option;
         return e;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* e = static_cast<QLineEdit*>(editor);
         const QString text = index.data(Qt::EditRole).toString();
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(text);
+            if (at >= 0) box->setCurrentIndex(at);
+            else if (box->isEditable()) box->setEditText(text);
+            else box->setCurrentIndex(-1);
+            return;
+        }
+        auto* e = static_cast<QLineEdit*>(editor);
         const EditMask mask = grid_->maskFor(index.column(), index.row());
         if (mask.empty()) {
             e->setText(text);
@@ -180,26 +195,31 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        auto* e = static_cast<QLineEdit*>(editor);
-        const EditMask mask = grid_->maskFor(index.column(), index.row());
-        QString text = mask.empty() ? e->text() : mask.cellText(e->displayText());
-        if (auto it = grid_->maxBytes_.find(index.column()); it != grid_->maxBytes_.end() && it->second > 0) {
-            const std::string cut =
-                txt::cutBytes(grid_->cellCp949(index.column(), index.row(), text), static_cast<std::size_t>(it->second));
-            text = txt::toQString(cut);
+        QString text;
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            text = box->currentText();
+        } else {
+            auto* e = static_cast<QLineEdit*>(editor);
+            const EditMask mask = grid_->maskFor(index.column(), index.row());
+            text = mask.empty() ? e->text() : mask.cellText(e->displayText());
         }
+        text = grid_->cutToMaxBytes(index.column(), index.row(), text);
         if (text == index.data(Qt::EditRole).toString()) return;
+        const bool refused = !grid_->ruleAccepts(index.column(), text);
+        if (refused) text.clear();
         model->setData(index, text, Qt::EditRole);
         grid_->changed_ = true;
+        grid_->editRefused_ = grid_->editRefused_ || refused;
         emit grid_->cellEdited(index.column(), index.row());
+        if (refused) grid_->tellRefusal(index.column());
     }
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = Qt::AlignLeft | Qt::AlignTop;
         const int c = index.column();
         const int r = index.row();
+        option->displayAlignment = grid_->colAlignment(c);
         option->backgroundBrush = grid_->cellBackground(c, r);
         const bool current = grid_->currentIndex() == index;
         if (grid_->navy_ && current && !grid_->isFixed(c, r)) {
@@ -442,11 +462,7 @@ std::string StringGrid::cellCp949(int col, int row, const QString& text) const
     try {
         return txt::fromQString(text);
     } catch (const txt::EncodingError& e) {
-        const QString title = fixedRows_ > 0 && row >= fixedRows_ ? cellText(col, 0).trimmed() : QString();
-        const QString column = title.isEmpty() ? QStringLiteral("%1번째 칸").arg(col + 1)
-                                               : QStringLiteral("'%1' 칸").arg(title);
-        const QString place = row >= fixedRows_ ? QStringLiteral("%1번째 줄 ").arg(row - fixedRows_ + 1) + column : column;
-        throw e.at(place.toStdString());
+        throw e.at(placeOf(col, row).toStdString());
     }
 }
 
@@ -549,6 +565,121 @@ bool StringGrid::cellEditable(int col, int row) const
 
 void StringGrid::setColMaxBytes(int col, int bytes) { maxBytes_[col] = bytes; }
 
+QString StringGrid::cutToMaxBytes(int col, int row, const QString& text) const
+{
+    auto it = maxBytes_.find(col);
+    if (it == maxBytes_.end() || it->second <= 0) return text;
+    return txt::toQString(txt::cutBytes(cellCp949(col, row, text), static_cast<std::size_t>(it->second)));
+}
+
+void StringGrid::setColRule(int col, ColumnRule rule) { rules_[col] = std::move(rule); }
+
+const ColumnRule* StringGrid::ruleOf(int col) const
+{
+    auto it = rules_.find(col);
+    return it == rules_.end() ? nullptr : &it->second;
+}
+
+bool StringGrid::ruleAccepts(int col, const QString& text) const
+{
+    const ColumnRule* rule = ruleOf(col);
+    if (!rule || !rule->accepts || text.isEmpty()) return true;
+    std::string cp;
+    try {
+        cp = txt::fromQString(text);
+    } catch (const txt::EncodingError&) {
+        return true;   // the save names the character and its cell
+    }
+    return rule->accepts(cp);
+}
+
+void StringGrid::tellRefusal(int col)
+{
+    const ColumnRule* rule = ruleOf(col);
+    if (!rule || rule->refusal.empty() || telling_) return;
+    telling_ = true;
+    message(rule->refusal, rule->refusalCaption, rule->refusalFlags);
+    telling_ = false;
+}
+
+bool StringGrid::checkCell(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return true;
+    const ColumnRule* rule = ruleOf(col);
+    if (!rule || !rule->accepts) return true;
+    const std::string text = cells(col, row);   // a character CP949 lacks throws, naming the cell
+    if (text.empty() || rule->accepts(text)) return true;
+    setCellText(col, row, QString());
+    changed_ = true;
+    emit cellEdited(col, row);
+    tellRefusal(col);
+    return false;
+}
+
+bool StringGrid::fits(int col, int row, const QString& text, QString* cellText) const
+{
+    QString held = text;
+    const ColumnRule* rule = ruleOf(col);
+    bool shownName = false;
+    if (rule && !rule->shownNames.empty()) {
+        try {
+            const std::string cp = txt::fromQString(text);
+            shownName = std::find(rule->shownNames.begin(), rule->shownNames.end(), cp) != rule->shownNames.end();
+        } catch (const txt::EncodingError&) {
+        }
+    }
+    const EditMask mask = maskFor(col, row);
+    if (!shownName && !mask.empty() && !text.trimmed().isEmpty()) {
+        // As typing the text's characters into the masked editor fills it:
+        // every character lands (on an input place, or as the literal of a
+        // literal place) and every required place is filled.
+        const QString typed = text.trimmed();
+        QLineEdit probe;
+        probe.setInputMask(mask.qtMask);
+        probe.setText(typed);
+        const QString shown = probe.displayText();
+        QString literalChars;
+        for (qsizetype i = 0; i < mask.places.size() && i < shown.size(); ++i)
+            if (mask.places[i] == QLatin1Char('L') && !literalChars.contains(shown[i])) literalChars += shown[i];
+        int literals = 0;
+        for (const QChar ch : typed)
+            if (literalChars.contains(ch)) ++literals;
+        int filled = 0;
+        for (qsizetype i = 0; i < mask.places.size() && i < shown.size(); ++i)
+            if (mask.places[i] == QLatin1Char('I') && shown[i] != mask.blank && shown[i] != QLatin1Char(' ')) ++filled;
+        if (!probe.hasAcceptableInput() || filled + literals != typed.size()) return false;
+        held = mask.cellText(shown);
+    } else if (text.trimmed().isEmpty() && !mask.empty()) {
+        held.clear();
+    }
+    if (!shownName) held = cutToMaxBytes(col, row, held);
+    if (!ruleAccepts(col, held)) return false;
+    if (cellText) *cellText = held;
+    return true;
+}
+
+void StringGrid::setColAlignment(int col, Qt::Alignment alignment) { alignments_[col] = alignment; }
+
+Qt::Alignment StringGrid::colAlignment(int col) const
+{
+    auto it = alignments_.find(col);
+    return it == alignments_.end() ? Qt::AlignLeft | Qt::AlignTop : it->second;
+}
+
+std::vector<std::string> StringGrid::choicesFor(int col, int row) const
+{
+    std::vector<std::string> items;
+    if (onGetChoices) os::guarded([&] { items = onGetChoices(col, row); });
+    return items;
+}
+
+QString StringGrid::placeOf(int col, int row) const
+{
+    const QString title = fixedRows_ > 0 && row >= fixedRows_ ? cellText(col, 0).trimmed() : QString();
+    const QString column = title.isEmpty() ? QStringLiteral("%1번째 칸").arg(col + 1) : QStringLiteral("'%1' 칸").arg(title);
+    return row >= fixedRows_ ? QStringLiteral("%1번째 줄 ").arg(row - fixedRows_ + 1) + column : column;
+}
+
 int StringGrid::col() const { return currentColumn(); }
 int StringGrid::row() const { return currentRow(); }
 
@@ -608,6 +739,7 @@ void StringGrid::pasteText(const QString& text)
     body.remove(QLatin1Char('\r'));
     if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
     if (body.isEmpty()) return;
+    QStringList refused;
     const QStringList lines = body.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const int r = top + i;
@@ -617,12 +749,21 @@ void StringGrid::pasteText(const QString& text)
             const int c = left + j;
             if (c >= columnCount()) break;
             if (!cellEditable(c, r)) continue;
-            if (cellText(c, r) == parts[j]) continue;
-            setCellText(c, r, parts[j]);
+            QString held;
+            if (!fits(c, r, parts[j], &held)) {
+                refused << placeOf(c, r);
+                held.clear();
+            }
+            if (cellText(c, r) == held) continue;
+            setCellText(c, r, held);
             emit cellEdited(c, r);
         }
     }
     changed_ = true;
+    if (!refused.isEmpty())
+        message(txt::fromQString(QStringLiteral("붙여넣은 값이 입력 형식에 맞지 않아 다음 칸을 비워 두었습니다.\n") +
+                                 refused.join(QStringLiteral("\n"))),
+                "사용자 확인", os::MB_OK | os::MB_ICONEXCLAMATION);
 }
 
 void StringGrid::moveToNextCell()
@@ -635,6 +776,13 @@ void StringGrid::moveToNextCell()
     }
     if (r >= rowCount()) return;
     selectCell(c, r);
+}
+
+bool StringGrid::commitEdit()
+{
+    editRefused_ = false;
+    finishEdit();
+    return !editRefused_;
 }
 
 void StringGrid::finishEdit()
@@ -757,8 +905,15 @@ void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int 
     setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < rowCount(); ++r) {
         const auto& texts = lines[static_cast<std::size_t>(r)];
-        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c)
-            setItem(r, c, new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)])));
+        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c) {
+            auto* it = new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)]));
+            if (coloured_) {
+                it->setBackground(c % 2 ? kOddColumn : kEvenColumn);
+                it->setForeground(Qt::black);
+                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
+            setItem(r, c, it);
+        }
     }
     if (current >= 0 && current < rowCount())
         setCurrentCell(current, 0);

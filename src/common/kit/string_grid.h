@@ -57,6 +57,19 @@ struct EditMask {
     QString places;
 };
 
+// What a column takes besides its mask: the texts it shows in place of the
+// codes typed (taken as they are, also when pasted), and a check of a
+// cell's text with the message that tells a refusal. A refused typed text
+// empties the cell with the message; refused pasted texts are left empty
+// and the cells named in one message.
+struct ColumnRule {
+    std::vector<std::string> shownNames;                     // CP949
+    std::function<bool(const std::string& cp949)> accepts;   // null: every text
+    std::string refusal;                                     // CP949
+    std::string refusalCaption;                              // CP949
+    int refusalFlags = 0;
+};
+
 // Qt's input mask for an old-notation mask: '0' required digit -> '9',
 // '9' optional digit -> '0', 'L'/'l' letters -> 'A'/'a', 'A'/'a'
 // letters or digits -> 'N'/'n', 'C'/'c' any character -> 'X'/'x'; '_' and
@@ -122,6 +135,23 @@ public:
     bool cellEditable(int col, int row) const;
     // At most this many bytes (CP949) in the column's cells (0: no limit).
     void setColMaxBytes(int col, int bytes);
+    // The column's shown names and check (see ColumnRule).
+    void setColRule(int col, ColumnRule rule);
+    // Runs the column's check on a cell as it stands: a refused text empties
+    // the cell and the refusal is told. True when the text is accepted.
+    bool checkCell(int col, int row);
+    // Whether a text fits a cell: the cell's mask (as typing the text would
+    // fill it: no character dropped, every required place filled) or one of
+    // the column's shown names, and the column's check. The text as the cell
+    // would hold it in *cellText.
+    bool fits(int col, int row, const QString& text, QString* cellText = nullptr) const;
+    // The alignment of the column's texts (left and top unless set).
+    void setColAlignment(int col, Qt::Alignment alignment);
+    Qt::Alignment colAlignment(int col) const;
+    // An in-cell list editor: the items (CP949) offered for a cell; none:
+    // the cell takes typing. With an editable list the user may also type.
+    std::function<std::vector<std::string>(int col, int row)> onGetChoices;
+    void setChoicesEditable(bool on) { choicesEditable_ = on; }
     // Enter moves to the next cell (right, then the next row's first
     // non-fixed cell); on by default.
     void setEnterMovesNext(bool on) { enterMovesNext_ = on; }
@@ -141,6 +171,9 @@ public:
     // the cell's text (as when the user leaves the cell) and the editor
     // closes. Nothing happens when no editor is open.
     void finishEdit();
+    // The same; false when the column's check refused the text (the cell
+    // is then empty and the refusal was told).
+    bool commitEdit();
 
     // ---- Looks ----
     // The coloured look: non-fixed cells 0xFEFEF1 in odd columns and
@@ -161,7 +194,10 @@ public:
     // ---- Clipboard: tab-separated rows, as spreadsheets exchange them ----
     void copySelection() const;
     // Pastes the clipboard's text at the current cell (fixed and read-only
-    // cells and cells beyond the grid are left alone); marks changed.
+    // cells and cells beyond the grid are left alone); marks changed. Each
+    // text goes through the cell's mask and the column's check as typing
+    // would: a text that does not fit leaves its cell empty, and the cells
+    // are named in one message.
     void pasteAtCurrentCell();
     void pasteText(const QString& text);
 
@@ -190,6 +226,13 @@ private:
     EditMask maskFor(int col, int row) const;
     // CP949 of a text typed into (col, row); an error names the cell.
     std::string cellCp949(int col, int row, const QString& text) const;
+    // "3번째 줄 '주민등록번호' 칸": the cell as a message names it.
+    QString placeOf(int col, int row) const;
+    QString cutToMaxBytes(int col, int row, const QString& text) const;
+    std::vector<std::string> choicesFor(int col, int row) const;
+    const ColumnRule* ruleOf(int col) const;
+    bool ruleAccepts(int col, const QString& text) const;
+    void tellRefusal(int col);
     // The view that keeps the fixed columns in place.
     void syncFixedView();
     void placeFixedView();
@@ -207,6 +250,11 @@ private:
     std::map<int, EditMask> masks_;
     std::map<int, bool> readOnly_;
     std::map<int, int> maxBytes_;
+    std::map<int, ColumnRule> rules_;
+    std::map<int, Qt::Alignment> alignments_;
+    bool choicesEditable_ = false;
+    bool editRefused_ = false;   // the last committed edit was refused
+    bool telling_ = false;       // a refusal is being told
     QTableView* fixedView_ = nullptr;
 };
 
@@ -228,9 +276,16 @@ public:
     void setLines(const std::vector<std::vector<std::string>>& lines, int current);
     // The text shown in a cell (CP949).
     std::string cells(int col, int line) const;
+    // The coloured look of the grids that draw their own cells: 0xFEFEF1 in
+    // odd columns and 0xFDE8C1 in even ones (0xBBGGRR), black text at the
+    // top-left corner.
+    void setColoured(bool on) { coloured_ = on; }
 
 protected:
     void setColumnTitle(int col, const char* titleUtf8, int width);
+
+private:
+    bool coloured_ = false;
 };
 
 // The read-only grid over selected table rows (the data-bound grids): one

@@ -164,6 +164,76 @@ std::string toUtf8(std::string_view cp949)
     });
 }
 
+namespace {
+
+std::string codePointName(char32_t cp)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    return code;
+}
+
+// True when the UTF-8 character can go into a message shown through CP949.
+bool showable(std::string_view utf8Char, char32_t cp)
+{
+    if (cp < 0x20 || cp == 0x7F) return false;
+    if (cp < 0x80) return true;
+    try {
+        (void)fromUtf8(utf8Char);
+        return true;
+    } catch (const EncodingError&) {
+        return false;
+    }
+}
+
+bool validUtf8(std::string_view s)
+{
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = decodeUtf8(s, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string nameForMessage(std::string_view name)
+{
+    std::string out;
+    if (validUtf8(name)) {
+        char32_t cp = 0;
+        for (std::size_t i = 0; i < name.size();) {
+            const std::size_t n = decodeUtf8(name, i, cp);
+            out += showable(name.substr(i, n), cp) ? std::string(name.substr(i, n)) : codePointName(cp);
+            i += n;
+        }
+        return out;
+    }
+    // CP949 bytes: whole characters are converted, anything else named.
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const std::size_t n = i + 1 < name.size() && isLeadByte(c) && isTrailByte(static_cast<unsigned char>(name[i + 1])) ? 2 : 1;
+        std::string piece;
+        if (n == 2 || (c >= 0x20 && c < 0x7F)) {
+            piece = toUtf8(name.substr(i, n));
+            if (piece.find("\xEF\xBF\xBD") != std::string::npos) piece.clear();
+        }
+        if (piece.empty()) {
+            char code[8];
+            for (std::size_t k = 0; k < n; ++k) {
+                std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(name[i + k]));
+                out += code;
+            }
+        } else {
+            out += piece;
+        }
+        i += n;
+    }
+    return out;
+}
+
 bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 bool isTrailByte(unsigned char c)

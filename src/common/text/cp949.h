@@ -54,6 +54,13 @@ std::string messageFromUtf8(std::string_view utf8);
 // be written back unnoticed).
 std::string toUtf8(std::string_view cp949);
 
+// A file or folder name (bytes as the file system holds them) as UTF-8 text
+// fit for a message: a name in UTF-8 is kept, a name in CP949 is converted,
+// and whatever a message could not show (a character CP949 cannot hold, a
+// control character, a byte that is no character at all) is named by its code
+// point ("U+1F600") or byte value ("0xFF") instead of being quoted.
+std::string nameForMessage(std::string_view name);
+
 // QString edge (the widgets); in qt_edge.cpp.
 std::string fromQString(const QString& s);   // throws EncodingError
 QString toQString(std::string_view cp949);

@@ -45,6 +45,13 @@ bool allDigits(std::string_view s)
 
 }  // namespace
 
+const std::vector<std::string>& codeNamesOf(int column)
+{
+    static const std::vector<std::string> none;
+    const CodeList* list = codesOf(column);
+    return list ? list->names : none;
+}
+
 std::string rosterNumberLabel(int number)
 {
     return number < 10 ? "0" + std::to_string(number) : std::to_string(number);
@@ -81,19 +88,26 @@ RosterRows rosterRowsFromStudents(const std::vector<Student>& students)
     return rows;
 }
 
+void ShowCodeNames(RosterRow& row)
+{
+    for (int c : kCodedColumns) showCodeName(row[c], *codesOf(c));
+}
+
 void ShowCodeNames(RosterRows& rows)
 {
-    for (RosterRow& r : rows)
-        for (int c : kCodedColumns) showCodeName(r[c], *codesOf(c));
+    for (RosterRow& r : rows) ShowCodeNames(r);
+}
+
+void FillRowDefaults(RosterRow& row)
+{
+    if (row[kColName].empty()) return;
+    for (int c : {kColStatus, kColSkill, kColJob})
+        if (row[c].empty()) row[c] = "1";
 }
 
 void FillRowDefaults(RosterRows& rows)
 {
-    for (RosterRow& r : rows) {
-        if (r[kColName].empty()) continue;
-        for (int c : {kColStatus, kColSkill, kColJob})
-            if (r[c].empty()) r[c] = "1";
-    }
+    for (RosterRow& r : rows) FillRowDefaults(r);
 }
 
 void prepareRowsForSave(RosterRows& rows)
@@ -136,6 +150,16 @@ std::optional<std::string> nextOrinum(std::string_view above)
     }
     if (n.size() > kOrinumWidth) return std::nullopt;
     return n;
+}
+
+void applyRowKeys(RosterRow& row, int column, std::string_view aboveOrinum)
+{
+    if (column == kColJumin)
+        if (const auto sex = sexFromJumin(row[kColJumin])) row[kColSex] = *sex;
+    if (column == kColOrinum && !row[kColName].empty() && !aboveOrinum.empty() && row[kColOrinum].empty())
+        if (const auto next = nextOrinum(aboveOrinum)) row[kColOrinum] = *next;
+    FillRowDefaults(row);
+    ShowCodeNames(row);
 }
 
 Student studentFromRow(const RosterRow& row)

@@ -51,9 +51,14 @@ RosterRows rosterRowsFromStudents(const std::vector<Student>& students);
 // name stays, the decimal code of a name becomes that name, any other text is
 // cleared.
 void ShowCodeNames(RosterRows& rows);
+void ShowCodeNames(RosterRow& row);
 // Rows with a name get status, talent kind and vocational class "1" where
 // those cells are empty.
 void FillRowDefaults(RosterRows& rows);
+void FillRowDefaults(RosterRow& row);
+// The display names a coded column shows (status, sex, talent kind,
+// vocational class); empty for the other columns.
+const std::vector<std::string>& codeNamesOf(int column);
 // What a save stores: codes become names, defaults are filled, and the
 // defaults are shown as names.
 void prepareRowsForSave(RosterRows& rows);
@@ -72,6 +77,13 @@ std::optional<std::string> sexFromJumin(std::string_view jumin);
 // fits the field. Throws std::runtime_error when the number above is not
 // a whole number.
 std::optional<std::string> nextOrinum(std::string_view above);
+
+// What Enter, Up or Down in a column does to its row before the row is
+// shown again: in the resident-number column the sex follows the number;
+// in the C/S column of a row with a name and no number, the number becomes
+// the one above plus 1 (aboveOrinum: the row above's, empty for row 1).
+// Then FillRowDefaults and ShowCodeNames. Throws as nextOrinum does.
+void applyRowKeys(RosterRow& row, int column, std::string_view aboveOrinum);
 
 // One grid row as the record it stores (key fields left 0): names to codes,
 // masked-empty cells as empty, the status rules applied.

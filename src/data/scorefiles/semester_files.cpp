@@ -2,12 +2,8 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
-#include "common/fileops.h"
 #include "common/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -80,19 +76,6 @@ bool goToRecord(dbf::Table& table, const std::optional<int>& fileFirst, int cls,
     }
     table.first();
     return table.locate("BAN;BUN", {dbf::Value(cls), dbf::Value(number)}, false);
-}
-
-// The records a file pass wrote, on disk before the save says so: one sync
-// of the file's data.
-void syncWritten(const std::string& path)
-{
-    std::string why;
-    const int fd = fileops::openRegular(path, O_RDONLY | O_CLOEXEC, &why);
-    if (fd < 0) throw dbf::Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + why + ")");
-    const bool synced = ::fdatasync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!synced) throw dbf::Error("파일을 디스크에 기록할 수 없습니다: " + path + " (" + fileops::systemMessage(err) + ")");
 }
 
 const dbf::FieldDef* fieldNamed(const dbf::FieldList& fields, const std::string& name)
@@ -181,6 +164,9 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             dbf::Table table;
             table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
             const std::optional<int> fileFirst = firstClassOf(table);
+            // One lock and one check of the file for the pass, and one sync
+            // at its end: what the save counts is on disk.
+            dbf::WriteBatch batch(table);
             for (std::size_t i = 0; i < save.students.size(); ++i) {
                 const int number = save.students[i].number;
                 if (!goToRecord(table, fileFirst, save.cls, number)) {
@@ -192,8 +178,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
                 table.post();
                 ++found;
             }
-            table.close();
-            if (found > 0) syncWritten(path);
+            batch.finish();
             out.written += found;
             if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
         } catch (const dbf::Error& e) {

@@ -6,9 +6,9 @@
 // the table layer: the record whose BAN and BUN equal the class and the
 // number (as whole numbers: class 1 never finds class 10) gets the fields of
 // the semester, assigned as text, and is posted on its own (a record at a
-// time, as the suite's programs write these files); every other field and
-// record keeps its bytes. After its last post a file is synced once, so what
-// the save counts is on disk. A student without a record (number not 1..80, class outside the
+// time, as the suite's programs write these files) in one write batch per
+// file (one lock, one check of the file, one sync at its end, so what the
+// save counts is on disk); every other field and record keeps its bytes. A student without a record (number not 1..80, class outside the
 // range the file was made with) is skipped without a message.
 //   g-file  semester 1: ONEHAB ONEJIB (score) ONEPY (band) GRD13 DONG13 MEM13 (rank, ties, takers)
 //           semester 2: TWOHAB TWOJIB TWOPY GRD23 DONG23 MEM23

@@ -385,7 +385,14 @@ bool RefreshNationalSubjectList(const YearContext& year)
 {
     const std::string source = fileops::findCaseInsensitive(year.appDir(), "subcode.dat");
     if (source.empty()) return false;
-    return fileops::copyFile(source, dbf::resolvePath(year.dataDir(), kNationalFile));
+    std::string master;
+    if (fileops::readWholeFile(source, master) != fileops::ReadResult::Ok) return false;
+    // The copy made at an earlier opening stays when it still holds the same
+    // bytes: nothing is written (or synced) on every opening.
+    const std::string target = dbf::resolvePath(year.dataDir(), kNationalFile);
+    std::string copy;
+    if (fileops::readWholeFile(target, copy) == fileops::ReadResult::Ok && copy == master) return true;
+    return fileops::writeFileAtomic(target, master);
 }
 
 std::vector<NationalSubject> SearchNationalSubjects(const YearContext& year, std::string_view prefix)

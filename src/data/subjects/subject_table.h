@@ -153,7 +153,8 @@ struct NationalSubject {
 };
 
 // Copies the program folder's subcode.dat over the year folder's
-// subcode.dbf. False, with the old file left, when the copy fails.
+// subcode.dbf, unless that already holds the same bytes (then nothing is
+// written). False, with the old file left, when the copy fails.
 bool RefreshNationalSubjectList(const YearContext& year);
 
 // The national subjects whose name begins with prefix (CP949), in the

@@ -1,14 +1,12 @@
 #include "setup/majors/major_window.h"
 
 #include "common/kit/form_kit.h"
-#include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/majors/major_names.h"
 #include "data/year_context.h"
 #include "setup/majors/major_report.h"
-#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -21,7 +19,7 @@ namespace {
 
 constexpr int kNameCol = 2;
 
-using kit::isEnter;
+using Col = kit::GridColumn<Tsebuform::Line>;
 
 std::string numberText(int n)
 {
@@ -30,16 +28,25 @@ std::string numberText(int n)
     return buf;
 }
 
+std::string partNameOf(int part)
+{
+    return part >= 1 && part < data::kMaxPartRows ? data::yearContext().partNames()[part] : std::string();
+}
+
 }  // namespace
 
-Tsebuform::Tsebuform(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+Tsebuform::Tsebuform(QWidget* parent) : frame::MdiChild(parent)
+{
+    setShape({"sebuform", "세부 전공 입력 작업", {640, 600}, frame::Placement::Maximised});
+    // 닫기, a part change and the program's end keep the names without asking.
+    setSaveQuestion(frame::SaveQuestion::silent());
+    buildForm();
+}
+
+Tsebuform::~Tsebuform() = default;
 
 void Tsebuform::buildForm()
 {
-    setObjectName(QStringLiteral("sebuform"));
-    setWindowTitle(kit::u("세부 전공 입력 작업"));
-    resize(640, 600);
-
     auto* top = kit::panel(this, "Panel1", "", {0, 0, 640, 48});
     SpeedButton1 = kit::button(top, "SpeedButton1", "닫기", {8, 4, 80, 40}, "작업종료|계열명입력작업을 종료합니다");
     SpeedButton2 = kit::button(top, "SpeedButton2", "저장", {92, 4, 80, 40}, "저장|작업내용을 저장합니다");
@@ -53,36 +60,33 @@ void Tsebuform::buildForm()
     StringGrid1->setDefaultRowHeight(18);
     StringGrid1->setEnterMovesNext(false);
     StringGrid1->onKeyDown = [this](QKeyEvent* e) { return StringGrid1KeyDown(e); };
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this] { os::guarded([this] { StringGrid1Click(); }); });
-    // A name typed and left (click elsewhere, Tab) is checked as it lands in its cell.
-    connect(StringGrid1, &kit::StringGrid::cellEdited, this, [this](int col, int row) {
-        os::guarded([&] {
-            if (!inKey_ && col == kNameCol) check(row);
-        });
-    });
+    kit::ColumnRule fits;
+    fits.accepts = [](const std::string& name) { return data::MajorNameFits(name); };
+    fits.refusal = kit::cp("한글10자 이내 입력 바랍니다");
+    fits.refusalCaption = kit::cp("경고");
+    fits.refusalFlags = os::MB_OK | os::MB_ICONSTOP;
+    grid_ = std::make_unique<kit::BoundGrid<Line>>(StringGrid1, std::vector<Col>{
+                                                                    Col::text("    계열명", 160, &Line::part).shownOnly(),
+                                                                    Col::text("  세부전공코드", 140, &Line::number).shownOnly(),
+                                                                    Col::text("      세부전공명", 200, &Line::name).checked(fits),
+                                                                });
+    connect(StringGrid1, &QTableWidget::cellClicked, this, os::guard([this] { StringGrid1Click(); }));
 
-    connect(ComboBox1, &QComboBox::activated, this, [this] { os::guarded([this] { ComboBox1Change(); }); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { os::guarded([this] { BitBtn1Click(); }); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { os::guarded([this] { BitBtn2Click(); }); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { os::guarded([this] { SpeedButton4Click(); }); });
-}
-
-void Tsebuform::showEvent(QShowEvent* event)
-{
-    frame::MdiChild::showEvent(event);
-    setup::showMaximised(this);
+    connect(ComboBox1, &QComboBox::activated, this, os::guard([this] { ComboBox1Change(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { BitBtn1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { BitBtn2Click(); }));
+    connect(SpeedButton4, &QPushButton::clicked, this, os::guard([this] { SpeedButton4Click(); }));
 }
 
 void Tsebuform::FormCreate()
 {
     currentMajorPart_ = 1;
-    StringGrid1->setTitles({"    계열명", "  세부전공코드", "      세부전공명"});
-    StringGrid1->setColWidths({160, 140, 200});
     StringGrid1->setEditable(true);
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
-        for (int p = 1; p <= data::yearContext().maxPartCount() && p < data::kMaxPartRows; ++p) kit::addItem(ComboBox1, data::yearContext().partNames()[p]);
+        for (int p = 1; p <= data::yearContext().maxPartCount() && p < data::kMaxPartRows; ++p)
+            kit::addItem(ComboBox1, data::yearContext().partNames()[p]);
         ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
     }
     currentMajorPart_ = 1;
@@ -94,41 +98,29 @@ void Tsebuform::FormActivate() { StringGrid1->setFocus(); }
 void Tsebuform::load()
 {
     // No other part's names stay on screen (or in print).
-    const std::string partName = currentMajorPart_ < data::kMaxPartRows ? data::yearContext().partNames()[currentMajorPart_] : std::string();
-    for (int r = 1; r <= data::kMajorRows; ++r)
-        for (int c = 0; c < 3; ++c) StringGrid1->setCells(c, r, {});
-    for (const data::MajorName& m : data::LoadMajorNames(data::yearContext(), currentMajorPart_)) {
-        StringGrid1->setCells(0, m.no, partName);
-        StringGrid1->setCells(1, m.no, numberText(m.no));
-        StringGrid1->setCells(kNameCol, m.no, m.name);
-    }
-    StringGrid1->clearChanged();
+    std::vector<Line> lines(data::kMajorRows);
+    grid_->showRows(lines);
+    const std::string partName = partNameOf(currentMajorPart_);
+    for (const data::MajorName& m : data::LoadMajorNames(data::yearContext(), currentMajorPart_))
+        lines[static_cast<std::size_t>(m.no - 1)] = {partName, numberText(m.no), m.name};
+    grid_->showRows(std::move(lines));
 }
 
-data::MajorNames Tsebuform::namesFromGrid() const
-{
-    data::MajorNames names;
-    for (int r = 1; r <= data::kMajorRows; ++r) names[static_cast<std::size_t>(r - 1)] = StringGrid1->cells(kNameCol, r);
-    return names;
-}
+bool Tsebuform::isModified() const { return grid_->changed(); }
+
+void Tsebuform::finishEditing() { StringGrid1->finishEdit(); }
 
 void Tsebuform::save()
 {
     StringGrid1->finishEdit();
-    data::SaveMajorNames(data::yearContext(), currentMajorPart_, namesFromGrid());
-    StringGrid1->clearChanged();
+    data::MajorNames names;
+    const std::vector<Line> lines = grid_->rows();
+    for (int n = 0; n < data::kMajorRows; ++n) names[static_cast<std::size_t>(n)] = lines[static_cast<std::size_t>(n)].name;
+    data::SaveMajorNames(data::yearContext(), currentMajorPart_, names);
+    grid_->clearChanged();
 }
 
-bool Tsebuform::check() { return check(StringGrid1->row()); }
-
-bool Tsebuform::check(int row)
-{
-    if (row < 1 || row > data::kMajorRows) return true;
-    if (data::MajorNameFits(StringGrid1->cells(kNameCol, row))) return true;
-    StringGrid1->setCells(kNameCol, row, {});
-    kit::message("한글10자 이내 입력 바랍니다", "경고", os::MB_OK | os::MB_ICONSTOP);
-    return false;
-}
+void Tsebuform::discardChanges() { grid_->clearChanged(); }
 
 void Tsebuform::ComboBox1Change()
 {
@@ -139,20 +131,17 @@ void Tsebuform::ComboBox1Change()
 
 bool Tsebuform::StringGrid1KeyDown(QKeyEvent* event)
 {
-    if (!isEnter(event)) {
-        check();
+    const int row = StringGrid1->row();
+    if (!kit::isEnter(event)) {
+        StringGrid1->checkCell(kNameCol, row);
         return false;
     }
-    inKey_ = true;
-    StringGrid1->finishEdit();
-    inKey_ = false;
-    const bool fits = check();
-    const int row = StringGrid1->row();
+    const bool fits = StringGrid1->commitEdit() && StringGrid1->checkCell(kNameCol, row);
     if (fits && row < data::kMajorRows) StringGrid1->selectCell(StringGrid1->col(), row + 1);
     return true;
 }
 
-void Tsebuform::StringGrid1Click() { check(); }
+void Tsebuform::StringGrid1Click() { StringGrid1->checkCell(kNameCol, StringGrid1->row()); }
 
 void Tsebuform::BitBtn2Click()
 {
@@ -160,28 +149,13 @@ void Tsebuform::BitBtn2Click()
     kit::message("저장이 완료되었습니다.", "사용자 확인", os::MB_OK);
 }
 
-void Tsebuform::BitBtn1Click()
-{
-    save();
-    saved_ = true;
-    close();
-}
-
-void Tsebuform::FormCloseQuery(bool& canClose)
-{
-    // Closed any other way (the title bar, the program's end): the names are
-    // kept as 닫기 keeps them.
-    if (!saved_) save();
-    canClose = true;
-}
+void Tsebuform::BitBtn1Click() { closeSaving(); }
 
 void Tsebuform::SpeedButton4Click()
 {
     StringGrid1->finishEdit();
     std::vector<setup::MajorListRow> rows;
     rows.reserve(data::kMajorRows);
-    for (int r = 1; r <= data::kMajorRows; ++r)
-        rows.push_back({StringGrid1->cells(0, r), StringGrid1->cells(1, r), StringGrid1->cells(kNameCol, r)});
-    const std::string partName = currentMajorPart_ < data::kMaxPartRows ? data::yearContext().partNames()[currentMajorPart_] : std::string();
-    report::showPreview(setup::BuildMajorReport(partName, rows));
+    for (const Line& line : grid_->rows()) rows.push_back({line.part, line.number, line.name});
+    report::showPreview(setup::BuildMajorReport(partNameOf(currentMajorPart_), rows));
 }

@@ -3,21 +3,21 @@
 #pragma once
 
 #include "common/frame.h"
+#include "common/kit/bound_grid.h"
 #include "data/majors/major_names.h"
+
+#include <memory>
 
 class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-namespace kit {
-class StringGrid;
-}
-
 class Tsebuform : public frame::MdiChild {
     Q_OBJECT
 public:
     explicit Tsebuform(QWidget* parent = nullptr);
+    ~Tsebuform() override;
 
     // Components used by code, with their object names.
     QPushButton* SpeedButton1 = nullptr;  // 닫기
@@ -37,23 +37,24 @@ public:
     void BitBtn1Click();   // 닫기
     void SpeedButton4Click();
 
+    // A row of the grid: row n is major number n of the part shown.
+    struct Line {
+        std::string part, number, name;   // CP949; part and number empty when the table has no row
+    };
+
+    bool isModified() const override;
+    void save() override;
+    void discardChanges() override;
+
 protected:
     void FormCreate() override;
     void FormActivate() override;
-    void FormCloseQuery(bool& canClose) override;
-    void showEvent(QShowEvent* event) override;
+    void finishEditing() override;
 
 private:
     void buildForm();
     void load();
-    void save();
-    // Empties the name of the current row (or of `row`) when it does not
-    // fit, with a warning; true when it fits.
-    bool check();
-    bool check(int row);
-    data::MajorNames namesFromGrid() const;
 
     int currentMajorPart_ = 1;
-    bool saved_ = false;
-    bool inKey_ = false;   // a key handler finishes the edit and checks itself   // 닫기 already saved: the close saves nothing more
+    std::unique_ptr<kit::BoundGrid<Line>> grid_;
 };

@@ -1,6 +1,7 @@
 #include "setup/parts/part_search_window.h"
 
 #include "common/kit/form_kit.h"
+#include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -22,7 +22,7 @@
 
 namespace {
 
-int gCustomCode = 991;
+kit::RunLong<int> gCustomCode{991};
 
 using kit::u;
 
@@ -48,11 +48,10 @@ public:
 
 namespace setup {
 int customPartCodeCounter() { return gCustomCode; }
-void resetPartSearchValues() { gCustomCode = 991; }
 }  // namespace setup
 
 TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
-    : setup::ModalForm(owner), grid_(partsGrid)
+    : kit::ModalForm(owner), grid_(partsGrid)
 {
     setObjectName(QStringLiteral("partForm2"));
     setWindowTitle(u("검색 계열명 입력"));
@@ -64,7 +63,7 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 46, 333, 250);
     ListBox1->setItemDelegate(new NameRowDelegate(ListBox1));
-    Animate1 = setup::busyAnimation(this, "Animate1", {12, 300, 333, 14});
+    Animate1 = kit::progressBar(this, "Animate1", {12, 270, 333, 40});
     kit::label(this, "Label2", "<계열명이 없을경우>", {12, 318, 333, 18});
     kit::label(this, "Label3", "검색계열명에 정확한 계열을 입력한 후", {12, 336, 333, 18});
     kit::label(this, "Label4", "적용하십시요.", {12, 354, 333, 18});
@@ -79,15 +78,13 @@ TpartForm2::TpartForm2(kit::StringGrid* partsGrid, QWidget* owner)
 
 void TpartForm2::FormActivate()
 {
-    Animate1->show();
-    struct Hide {
-        QProgressBar* a;
-        ~Hide() { a->hide(); }
-    } hide{Animate1};
-    QApplication::processEvents();
     ListBox1->clear();
-    for (const data::NationalPart& p : data::partCodesBeginningWith(data::yearContext(), ""))
+    const std::vector<data::NationalPart> parts = data::partCodesBeginningWith(data::yearContext(), "");
+    kit::ProgressRun run(Animate1, "계열명을 불러오고 있습니다", static_cast<int>(parts.size()));
+    for (const data::NationalPart& p : parts) {
         ListBox1->addItem(txt::toQString(p.name));
+        run.step();
+    }
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
 }
 
@@ -118,7 +115,7 @@ void TpartForm2::SpeedButton2Click()
             return;
         }
         char code[16];
-        std::snprintf(code, sizeof code, "%3d", gCustomCode++);
+        std::snprintf(code, sizeof code, "%3d", gCustomCode.get()++);
         grid_->setCells(1, row, typed);
         grid_->setCells(2, row, code);
     } else {
@@ -143,5 +140,5 @@ bool TpartForm2::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return setup::ModalForm::eventFilter(watched, event);
+    return kit::ModalForm::eventFilter(watched, event);
 }

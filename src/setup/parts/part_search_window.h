@@ -4,20 +4,21 @@
 // several parts can be named in one visit.
 #pragma once
 
-#include "setup/modal_form.h"
+#include "common/kit/modal_form.h"
+#include "common/kit/run_long.h"
 
 #include <string>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 namespace kit {
+class ProgressBar;
 class StringGrid;
 }
 
-class TpartForm2 : public setup::ModalForm {
+class TpartForm2 : public kit::ModalForm {
     Q_OBJECT
 public:
     TpartForm2(kit::StringGrid* partsGrid, QWidget* owner = nullptr);
@@ -26,7 +27,7 @@ public:
     QListWidget* ListBox1 = nullptr;
     QPushButton* SpeedButton1 = nullptr;   // 닫기
     QPushButton* SpeedButton2 = nullptr;   // 적용
-    QProgressBar* Animate1 = nullptr;      // shown while the list loads
+    kit::ProgressBar* Animate1 = nullptr;  // shown while the list loads
 
     void FormActivate() override;
     void Edit1Change();
@@ -44,5 +45,4 @@ private:
 namespace setup {
 // The next code given to a typed part name (991 at program start, not stored).
 int customPartCodeCounter();
-void resetPartSearchValues();
 }  // namespace setup

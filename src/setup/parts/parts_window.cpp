@@ -1,15 +1,12 @@
 #include "setup/parts/parts_window.h"
 
 #include "common/kit/form_kit.h"
-#include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/parts/year_parts.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
-#include "setup/close_question.h"
 #include "setup/parts/part_search_window.h"
-#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +25,8 @@ constexpr int kFirstClassCol = 3;   // columns 3..8: first and last class of gra
 constexpr int kColCount = 9;
 const char* const kClassMask = "99;0;";
 
+using Col = kit::GridColumn<data::PartRow>;
+
 std::string partNumberCell(int part)
 {
     char buf[16];
@@ -35,17 +34,39 @@ std::string partNumberCell(int part)
     return buf;
 }
 
+// The first (end 0) or last (end 1) class of a grade.
+Col classColumn(const char* title, int grade, int end)
+{
+    Col c;
+    c.titleUtf8 = title;
+    c.width = 120;
+    c.mask = kClassMask;
+    c.get = [grade, end](const data::PartRow& r) {
+        const data::ClassRange& g = r.grades[static_cast<std::size_t>(grade)];
+        return std::to_string(end == 0 ? g.first : g.last);
+    };
+    c.set = [grade, end](data::PartRow& r, const std::string& text) {
+        data::ClassRange& g = r.grades[static_cast<std::size_t>(grade)];
+        (end == 0 ? g.first : g.last) = txt::leadingInt(text);
+    };
+    return c;
+}
+
 }  // namespace
 
-TpartForm1::TpartForm1(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+TpartForm1::TpartForm1(QWidget* parent) : frame::MdiChild(parent)
+{
+    setShape({"partForm1", "계열명 입력 작업", {1000, 600}, frame::Placement::Band, frame::TitleButtons::None, false, 50, 900});
+    // 닫기 and the end of the program both store the grid without asking; a
+    // grid (or a file) that cannot be stored is not dropped unasked.
+    setSaveQuestion(frame::SaveQuestion::silent());
+    buildForm();
+}
 
 TpartForm1::~TpartForm1() = default;
 
 void TpartForm1::buildForm()
 {
-    setObjectName(QStringLiteral("partForm1"));
-    setWindowTitle(u("계열명 입력 작업"));
-    resize(1000, 600);
 
     kit::label(this, "Label1", "7차일반학과가 있을경우 반드시 1번계열로 설정하세요.", {10, 8, 600, 20});
     QLabel* warn = kit::label(this, "Label2", "주의=>처음 설정한 시작반과 종료반을 나중에 수정하면 안됩니다!!", {10, 30, 600, 20});
@@ -64,7 +85,17 @@ void TpartForm1::buildForm()
     StringGrid1 = kit::stringGrid(this, "StringGrid1", {10, 100, 980, 480}, kColCount, 1, 3, 1);
     StringGrid1->setDefaultRowHeight(21);
     StringGrid1->setColoured(true);
-    for (int c = kFirstClassCol; c < kColCount; ++c) StringGrid1->setEditMask(c, kClassMask);
+    Col number = Col::shown("계열코드", 100, [](const data::PartRow& r) { return partNumberCell(r.part); });
+    Col name = Col::text("계열명", 180, &data::PartRow::name);
+    Col code = Col::text("계열코드", 0, &data::PartRow::code);
+    // Names and codes come from the part-name search, which writes them
+    // into the current row: trimmed as they are read back.
+    name.set = [](data::PartRow& r, const std::string& t) { r.name = txt::trim(t); };
+    code.set = [](data::PartRow& r, const std::string& t) { r.code = txt::trim(t); };
+    grid_ = std::make_unique<kit::BoundGrid<data::PartRow>>(
+        StringGrid1, std::vector<Col>{number, name, code, classColumn("1학년시작반", 0, 0), classColumn("1학년종료반", 0, 1),
+                                      classColumn("2학년시작반", 1, 0), classColumn("2학년종료반", 1, 1),
+                                      classColumn("3학년시작반", 2, 0), classColumn("3학년종료반", 2, 1)});
 
     connect(ComboBox_Part_Count, &QComboBox::activated, this, os::guard([this](int) { ComboBox_Part_CountChange(); }));
     connect(SpeedButton3, &QPushButton::clicked, this, os::guard([this] { SpeedButton3Click(); }));
@@ -91,26 +122,15 @@ void TpartForm1::FormCreate()
 
 void TpartForm1::fillGrid(bool afterCountChange)
 {
-    StringGrid1->setRowCount(data::yearContext().maxPartCount() + 1);
+    grid_->showRows(data::partRowsOfYear(data::yearContext(), data::yearContext().maxPartCount()));
     if (afterCountChange) {
         StringGrid1->setTitles({"계열No", "계열명", "계열코드", "1학년시작반", "1학년종료반", "2학년시작반", "2학년종료반",
                                 "3학년시작반", "3학년종료반"});
         StringGrid1->setColWidths({60, 180, 100, 120, 120, 120, 120, 120, 120});
     } else {
-        StringGrid1->setTitles({"계열코드", "계열명", "계열코드", "1학년시작반", "1학년종료반", "2학년시작반", "2학년종료반",
-                                "3학년시작반", "3학년종료반"});
-        StringGrid1->setColWidths({100, 180, 0, 120, 120, 120, 120, 120, 120});
+        grid_->writeTitles();
     }
     StringGrid1->setColumnHidden(2, !afterCountChange);
-    for (const data::PartRow& r : data::partRowsOfYear(data::yearContext(), data::yearContext().maxPartCount())) {
-        StringGrid1->setCells(0, r.part, partNumberCell(r.part));
-        StringGrid1->setCells(1, r.part, r.name);
-        StringGrid1->setCells(2, r.part, r.code);
-        for (int g = 0; g < 3; ++g) {
-            StringGrid1->setCells(kFirstClassCol + 2 * g, r.part, std::to_string(r.grades[g].first));
-            StringGrid1->setCells(kFirstClassCol + 2 * g + 1, r.part, std::to_string(r.grades[g].last));
-        }
-    }
     // A grid always has a current cell; it starts on the first part row.
     if (data::yearContext().maxPartCount() >= 1 && (StringGrid1->row() < 1 || StringGrid1->row() > data::yearContext().maxPartCount()))
         StringGrid1->selectCell(kFirstClassCol, 1);
@@ -131,57 +151,31 @@ void TpartForm1::ComboBox_Part_CountChange()
     fillGrid(true);
 }
 
-std::vector<data::PartRow> TpartForm1::gridRows() const
+std::vector<data::PartRow> TpartForm1::gridRows() const { return grid_->rows(); }
+
+void TpartForm1::save()
 {
-    std::vector<data::PartRow> rows;
-    for (int p = 1; p <= data::yearContext().maxPartCount() && p < StringGrid1->rowCount(); ++p) {
-        data::PartRow r;
-        r.part = p;
-        r.name = txt::trim(StringGrid1->cells(1, p));
-        r.code = txt::trim(StringGrid1->cells(2, p));
-        for (int g = 0; g < 3; ++g)
-            r.grades[g] = {txt::leadingInt(StringGrid1->cells(kFirstClassCol + 2 * g, p)),
-                           txt::leadingInt(StringGrid1->cells(kFirstClassCol + 2 * g + 1, p))};
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    StringGrid1->finishEdit();
+    const data::PartCheck check = data::savePartTable(data::yearContext(), gridRows());
+    if (!check.ok()) throw frame::SaveRefused(data::partCheckMessage(check), os::MB_ICONQUESTION);
+    StringGrid1->clearChanged();
 }
 
 void TpartForm1::BitBtn2Click()
 {
-    StringGrid1->finishEdit();
-    const data::PartCheck check = data::savePartTable(data::yearContext(), gridRows());
-    if (!check.ok()) {
-        os::platform().showMessage(data::partCheckMessage(check));
+    try {
+        save();
+    } catch (const frame::SaveRefused& refused) {
+        kit::showMessage(refused.text());
         return;
     }
-    StringGrid1->clearChanged();
     kit::message(" 저장이 완료되었습니다. ", "사용자 확인", os::MB_OK | os::MB_ICONEXCLAMATION);
 }
 
 void TpartForm1::BitBtn1Click() { close(); }
 
-void TpartForm1::FormCloseQuery(bool& canClose)
-{
-    // 닫기 and the end of the program both store the grid without asking;
-    // a grid (or a file) that cannot be stored is not dropped unasked.
-    StringGrid1->finishEdit();
-    data::PartCheck check;
-    canClose = setup::storeOrAskToClose([&] { check = data::savePartTable(data::yearContext(), gridRows()); });
-    if (canClose && !check.ok()) canClose = setup::askCloseWithoutSaving(data::partCheckMessage(check), os::MB_ICONQUESTION);
-}
-
 void TpartForm1::SpeedButton3Click()
 {
     auto dialog = std::make_unique<TpartForm2>(StringGrid1);
     dialog->exec();
-}
-
-void TpartForm1::FormActivate()
-{
-    if (!shaped_) {
-        shaped_ = true;
-        setup::shapeWithoutSystemButtons(this, false);
-        setup::placeInArea(this, 50, 900);
-    }
 }

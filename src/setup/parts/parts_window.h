@@ -6,15 +6,14 @@
 #pragma once
 
 #include "common/frame.h"
+#include "common/kit/bound_grid.h"
 #include "data/parts/part_table.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QPushButton;
-namespace kit {
-class StringGrid;
-}
 
 class TpartForm1 : public frame::MdiChild {
     Q_OBJECT
@@ -40,14 +39,18 @@ public:
 
     QSize sizeHint() const override { return {1000, 600}; }
 
+    // The grid is stored on every close (isModified is always true); rows
+    // that do not pass the check refuse the save (frame::SaveRefused).
+    bool isModified() const override { return true; }
+    void save() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
-    void FormCloseQuery(bool& canClose) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool shaped_ = false;
     void buildForm();
     void fillGrid(bool afterCountChange);
+
+    std::unique_ptr<kit::BoundGrid<data::PartRow>> grid_;
 };

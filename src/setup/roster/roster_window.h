@@ -4,21 +4,21 @@
 #pragma once
 
 #include "common/frame.h"
+#include "common/kit/bound_grid.h"
 #include "data/roster/roster_rows.h"
+#include "setup/roster/roster_delete_panel.h"
 
+#include <memory>
 #include <string>
 
-class QButtonGroup;
 class QComboBox;
-class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace kit {
-class StringGrid;
+class ClassPicker;
 }
 
 class TstdForm1 : public frame::MdiChild {
@@ -44,15 +44,13 @@ public:
     QPushButton* BitBtn1 = nullptr;    // hidden search
     QMenu* PopupMenu1 = nullptr;
 
-    // The deletion panel.
-    QFrame* Panel_Delete = nullptr;
+    // The deletion panel and its components.
+    RosterDeletePanel* Panel_Delete = nullptr;
     QComboBox* ComboBox_Part = nullptr;
-    QRadioButton* RadioButton[9] = {};   // 1..8
+    QRadioButton* const* RadioButton = nullptr;   // 1..8
     QPushButton* Button_Delete = nullptr;
-    QPushButton* SeSkinButton1 = nullptr;   // 닫  기 of the panel
 
     // Handlers.
-    void FormShow();
     void ComboBox1Change();
     void ComboBox2Change();
     void ComboBox3Change();
@@ -60,42 +58,34 @@ public:
     void SpeedButton2Click();
     void SpeedButton1Click();
     bool StringGrid11KeyDown(QKeyEvent* event);
-    std::string StringGrid11GetEditMask(int col) const;
     bool StringGrid11SelectCell(int col, int row);
-    void N1Click();
-    void N2Click();
     void Button_LoadExcelClick();
-    void Button_AddZipClearClick();
-    void SeSkinButton1Click();
-    void RadioButtonClick(int n);
-    void Button_DeleteClick();
 
     // Internal operations.
-    void FillGradeCombo(int part);
-    void FillClassCombo(int part, const QString& gradeText);
     void LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls);
     // True when a class was written.
     bool SaveClassRoster();
 
+    bool isModified() const override;
+    void save() override;
+    void discardChanges() override;
+
 protected:
     void FormActivate() override;
-    void FormCloseQuery(bool& canClose) override;
-    void showEvent(QShowEvent* event) override;
+    void finishEditing() override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
-    void buildDeletePanel();
-    void setupGrid();
-    data::RosterRows rowsFromGrid() const;
-    void showRows(const data::RosterRows& rows);
-    // The save of the buttons that report it.
+    // The keys' rules on the current row (its column `col`), and
+    // FillRowDefaults and ShowCodeNames on the rows typed or pasted since
+    // they were last shown.
+    void showTypedRows(int col);
+    // The save of 저장 and of the close question, with its message.
     void saveAndReport(const char* captionUtf8);
 
-    void runFormShowOnce();
-
-    bool shown_ = false;
-    bool hintsFollow_ = false;   // off until activation has filled the grid
-    QPoint dragFrom_;
+    kit::ClassPicker* picker_ = nullptr;
+    std::unique_ptr<kit::BoundGrid<data::RosterRow>> grid_;
+    bool hintsFollow_ = false;      // off until activation has filled the grid
+    bool allRowsPending_ = false;   // rows loaded since the last Enter still get their defaults
 };

@@ -1,9 +1,9 @@
 #include "setup/school/card_preview_window.h"
 
+#include "common/kit/modal_form.h"
 #include "common/text/cp949.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
-#include "setup/window_shape.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -62,7 +62,7 @@ void CardPicture::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 CardPreviewForm::CardPreviewForm(int cardType, QWidget* owner)
-    : QDialog(owner, setup::dialogWithoutSystemButtons()),
+    : QDialog(owner, kit::dialogWithoutSystemButtons()),
       preview_(setup::cardPreviewOf(cardType))
 {
     const setup::CardPreview& p = *preview_;

@@ -1,14 +1,12 @@
 #include "setup/school/rules_window.h"
 
 #include "common/kit/form_kit.h"
+#include "common/kit/run_long.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/year_context.h"
-#include "setup/close_question.h"
-#include "setup/list_boxes.h"
 #include "setup/school/school_lists.h"
-#include "setup/window_shape.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,27 +21,29 @@
 
 namespace {
 
-int gRuleD = 0;
-int gRuleE = 0;
+kit::RunLong<int> gRuleD{0};
+kit::RunLong<int> gRuleE{0};
 
 using kit::u;
 
 
 
+enum class Group { Rules, Talents, Awards };
+
 struct Place {
-    const char* component;
+    Group group;
     QRect label, box;
 };
 
 // Where the boxes of the rules table stand, in its order.
 const Place kRulePlaces[] = {
-    {"ComboBox3", {10, 28, 110, 22}, {125, 26, 200, 24}},     {"ComboBox2", {10, 58, 110, 22}, {125, 56, 200, 24}},
-    {"ComboBox1", {10, 88, 110, 22}, {125, 86, 200, 24}},     {"ComboBox15", {10, 118, 110, 22}, {125, 116, 200, 24}},
-    {"ComboBox4", {10, 148, 110, 22}, {125, 146, 200, 24}},   {"ComboBox13", {10, 178, 110, 22}, {125, 176, 200, 24}},
-    {"ComboBox5", {8, 24, 58, 22}, {68, 22, 356, 24}},         {"ComboBox8", {10, 218, 110, 22}, {125, 216, 200, 24}},
-    {"ComboBox9", {10, 248, 110, 22}, {125, 246, 200, 24}},   {"ComboBox6", {10, 278, 110, 22}, {125, 276, 200, 24}},
-    {"ComboBox10", {10, 28, 90, 22}, {105, 26, 190, 24}},     {"ComboBox11", {10, 58, 90, 22}, {105, 56, 190, 24}},
-    {"ComboBox12", {10, 88, 90, 22}, {105, 86, 190, 24}},     {"ComboBox14", {10, 118, 90, 22}, {105, 116, 190, 24}},
+    {Group::Rules, {10, 28, 110, 22}, {125, 26, 200, 24}},    {Group::Rules, {10, 58, 110, 22}, {125, 56, 200, 24}},
+    {Group::Rules, {10, 88, 110, 22}, {125, 86, 200, 24}},    {Group::Rules, {10, 118, 110, 22}, {125, 116, 200, 24}},
+    {Group::Rules, {10, 148, 110, 22}, {125, 146, 200, 24}},  {Group::Rules, {10, 178, 110, 22}, {125, 176, 200, 24}},
+    {Group::Talents, {8, 24, 58, 22}, {68, 22, 356, 24}},     {Group::Rules, {10, 218, 110, 22}, {125, 216, 200, 24}},
+    {Group::Rules, {10, 248, 110, 22}, {125, 246, 200, 24}},  {Group::Rules, {10, 278, 110, 22}, {125, 276, 200, 24}},
+    {Group::Awards, {10, 28, 90, 22}, {105, 26, 190, 24}},    {Group::Awards, {10, 58, 90, 22}, {105, 56, 190, 24}},
+    {Group::Awards, {10, 88, 90, 22}, {105, 86, 190, 24}},    {Group::Awards, {10, 118, 90, 22}, {105, 116, 190, 24}},
 };
 
 constexpr int kFormThresholds[4] = {5, 90, 10, 10};
@@ -53,30 +53,29 @@ constexpr int kFormThresholds[4] = {5, 90, 10, 10};
 namespace setup {
 int talentRuleD() { return gRuleD; }
 int talentRuleE() { return gRuleE; }
-void resetRulesWindowValues() { gRuleD = gRuleE = 0; }
 }  // namespace setup
 
-Tchuriruleform::Tchuriruleform(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+Tchuriruleform::Tchuriruleform(QWidget* parent) : frame::MdiChild(parent)
+{
+    setShape({"churiruleform", "처리기준 및 고사명칭 설정작업", {1000, 640}, frame::Placement::Maximised,
+              frame::TitleButtons::None});
+    // 닫기 and the end of the program both store what the window holds.
+    setSaveQuestion(frame::SaveQuestion::silent());
+    buildForm();
+}
 
 Tchuriruleform::~Tchuriruleform() = default;
 
 void Tchuriruleform::buildForm()
 {
-    setObjectName(QStringLiteral("churiruleform"));
-    setWindowTitle(u("처리기준 및 고사명칭 설정작업"));
-    resize(1000, 640);
-
     auto* rules = kit::groupBox(this, "GroupBox1", "특기생처리 및 결시처리기준", {10, 10, 765, 370});
     auto* awards = kit::groupBox(this, "GroupBox2", "상장수여 기준", {10, 390, 420, 160});
     auto* talents = kit::groupBox(rules, "GroupBox4", "특기생 처리기준", {330, 4, 432, 176});
     const auto& table = setup::ruleBoxes();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const setup::RuleBox& r = table[i];
         const Place& p = kRulePlaces[i];
-        QWidget* group = r.award >= 0 ? awards : std::string_view(r.component) == "ComboBox5" ? talents : rules;
-        QComboBox* box = kit::combo(group, r.component, p.box);
-        kit::label(group, (std::string("Label_") + r.component).c_str(), r.label, p.label, box);
-        setup::fillList(box, setup::ruleListItems(r.list));
+        QWidget* group = p.group == Group::Awards ? awards : p.group == Group::Talents ? talents : rules;
+        QComboBox* box = kit::listBox(group, table[i], p.label, p.box);
         ruleBoxes.push_back(box);
         connect(box, &QComboBox::activated, this, os::guard([this, i](int) { ruleBoxChange(i); }));
     }
@@ -88,7 +87,7 @@ void Tchuriruleform::buildForm()
     kit::label(talents, "Label9", "특기생D", {8, 114, 58, 22}, ComboBox17);
     ComboBox18 = kit::combo(talents, "ComboBox18", {68, 142, 356, 24});
     kit::label(talents, "Label10", "특기생E", {8, 144, 58, 22}, ComboBox18);
-    for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) setup::fillList(box, setup::talentRuleItems());
+    for (QComboBox* box : {ComboBox7, ComboBox16, ComboBox17, ComboBox18}) kit::fillList(box, setup::talentRuleItems());
     connect(ComboBox7, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox16, &QComboBox::activated, this, os::guard([this](int) { ComboBox7Change(); }));
     connect(ComboBox17, &QComboBox::activated, this, os::guard([this](int) { ComboBox17Change(); }));
@@ -130,11 +129,10 @@ void Tchuriruleform::FormCreate()
 {
     record_.open(data::yearContext());
     const data::School s = record_.values;
-    const auto& table = setup::ruleBoxes();
-    for (std::size_t i = 0; i < table.size(); ++i) setup::selectItem(ruleBoxes[i], setup::ruleValue(s, table[i]));
+    kit::showRecord(ruleBoxes, setup::ruleBoxes(), s);
     const data::Bigo bigo = data::unpackBigo(s.bigo);
-    setup::selectItem(ComboBox7, bigo.ruleB);
-    setup::selectItem(ComboBox16, bigo.ruleC);
+    kit::selectItem(ComboBox7, bigo.ruleB);
+    kit::selectItem(ComboBox16, bigo.ruleC);
     CheckBox1->setChecked(s.bg != 0);
     CheckBox2->setChecked(s.sm != 0);
     for (int a = 0; a < data::kAwardCount; ++a) {
@@ -147,13 +145,13 @@ void Tchuriruleform::FormCreate()
     const ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
     if (auto d = kv.spcdType()) gRuleD = *d;
     if (auto e = kv.spceType()) gRuleE = *e;
-    setup::selectItem(ComboBox17, gRuleD);
-    setup::selectItem(ComboBox18, gRuleE);
+    kit::selectItem(ComboBox17, gRuleD);
+    kit::selectItem(ComboBox18, gRuleE);
 }
 
 void Tchuriruleform::ruleBoxChange(std::size_t box)
 {
-    setup::ruleValue(record_.values, setup::ruleBoxes()[box]) = ruleBoxes[box]->currentIndex();
+    kit::storeChoice(ruleBoxes, setup::ruleBoxes(), box, record_.values);
 }
 
 void Tchuriruleform::ComboBox7Change()
@@ -199,24 +197,10 @@ void Tchuriruleform::SpeedButton2Click()
     record_.open(data::yearContext());
 }
 
-void Tchuriruleform::saveAsClose()
+void Tchuriruleform::save()
 {
     record_.post();   // the table stays open until the window goes
     storeTalentRules();
 }
 
 void Tchuriruleform::SpeedButton1Click() { close(); }
-
-void Tchuriruleform::FormCloseQuery(bool& canClose)
-{
-    // 닫기 and the end of the program both store what the window holds.
-    canClose = setup::storeOrAskToClose([this] { saveAsClose(); });
-}
-
-void Tchuriruleform::FormActivate()
-{
-    if (!shaped_) {
-        shaped_ = true;
-        setup::shapeWithoutSystemButtons(this, true);
-    }
-}

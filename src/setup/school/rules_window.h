@@ -52,15 +52,16 @@ public:
 
     QSize sizeHint() const override { return {1000, 640}; }
 
+    // The record stays in edit state while the window is open: every close
+    // stores it, with the D and E rules.
+    bool isModified() const override { return true; }
+    void save() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
-    void FormCloseQuery(bool& canClose) override;
 
 private:
-    bool shaped_ = false;
     void buildForm();
-    void saveAsClose();
     void storeTalentRules();   // the D and E rules to KvWin.ini
 
     data::SchoolRecord record_;
@@ -70,5 +71,4 @@ namespace setup {
 // The D and E rules, kept for the run (0 at program start).
 int talentRuleD();
 int talentRuleE();
-void resetRulesWindowValues();
 }  // namespace setup

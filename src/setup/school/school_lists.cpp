@@ -174,50 +174,27 @@ const std::vector<std::string>& cardTypeItems()
     return v;
 }
 
-const std::vector<RuleBox>& ruleBoxes()
+const std::vector<kit::BoxEntry<data::School>>& ruleBoxes()
 {
-    using L = RuleList;
-    static const std::vector<RuleBox> v = {
-        {"ComboBox3", "공 결  처리기준", L::AbsenceA, &data::School::kong},
-        {"ComboBox2", "병 결  처리기준", L::AbsenceA, &data::School::ill},
-        {"ComboBox1", "사고결 처리기준", L::AbsenceA, &data::School::sago},
-        {"ComboBox15", "상고 처리기준", L::AbsenceA, &data::School::sanggo},
-        {"ComboBox4", "미인정 처리기준", L::AbsenceA, &data::School::mudan},
-        {"ComboBox13", "기타결 처리기준", L::AbsenceA, &data::School::etc},
-        {"ComboBox5", "특기생A", L::TalentC, &data::School::spc},
-        {"ComboBox8", "전부결시(공결)", L::AllAbsentB, &data::School::allKong},
-        {"ComboBox9", "전부결시(병결)", L::AllAbsentB, &data::School::allIll},
-        {"ComboBox6", "전부결시(기타결)", L::AllAbsentB, &data::School::allEtc},
-        {"ComboBox10", "교과우수상", L::SubjectBasis, nullptr, 0},
-        {"ComboBox11", "성적우수상", L::GradeBasis, nullptr, 1},
-        {"ComboBox12", "교과진보상", L::SubjectBasis, nullptr, 2},
-        {"ComboBox14", "성적진보상", L::GradeBasis, nullptr, 3},
+    using S = data::School;
+    static const std::vector<kit::BoxEntry<S>> v = {
+        {"ComboBox3", "공 결  처리기준", absenceRuleItems, [](S& s) -> int& { return s.kong; }},
+        {"ComboBox2", "병 결  처리기준", absenceRuleItems, [](S& s) -> int& { return s.ill; }},
+        {"ComboBox1", "사고결 처리기준", absenceRuleItems, [](S& s) -> int& { return s.sago; }},
+        {"ComboBox15", "상고 처리기준", absenceRuleItems, [](S& s) -> int& { return s.sanggo; }},
+        {"ComboBox4", "미인정 처리기준", absenceRuleItems, [](S& s) -> int& { return s.mudan; }},
+        {"ComboBox13", "기타결 처리기준", absenceRuleItems, [](S& s) -> int& { return s.etc; }},
+        {"ComboBox5", "특기생A", talentRuleItems, [](S& s) -> int& { return s.spc; }},
+        {"ComboBox8", "전부결시(공결)", allAbsentRuleItems, [](S& s) -> int& { return s.allKong; }},
+        {"ComboBox9", "전부결시(병결)", allAbsentRuleItems, [](S& s) -> int& { return s.allIll; }},
+        {"ComboBox6", "전부결시(기타결)", allAbsentRuleItems, [](S& s) -> int& { return s.allEtc; }},
+        {"ComboBox10", "교과우수상", subjectAwardBases, [](S& s) -> int& { return s.awardBasis[0]; }},
+        {"ComboBox11", "성적우수상", gradeAwardBases, [](S& s) -> int& { return s.awardBasis[1]; }},
+        {"ComboBox12", "교과진보상", subjectAwardBases, [](S& s) -> int& { return s.awardBasis[2]; }},
+        {"ComboBox14", "성적진보상", gradeAwardBases, [](S& s) -> int& { return s.awardBasis[3]; }},
     };
     return v;
 }
-
-const std::vector<std::string>& ruleListItems(RuleList list)
-{
-    switch (list) {
-    case RuleList::AbsenceA: return absenceRuleItems();
-    case RuleList::AllAbsentB: return allAbsentRuleItems();
-    case RuleList::TalentC: return talentRuleItems();
-    case RuleList::SubjectBasis: return subjectAwardBases();
-    case RuleList::GradeBasis: return gradeAwardBases();
-    }
-    return absenceRuleItems();
-}
-
-int& ruleValue(data::School& school, const RuleBox& box)
-{
-    return box.value ? school.*box.value : school.awardBasis[box.award];
-}
-
-int ruleValue(const data::School& school, const RuleBox& box)
-{
-    return box.value ? school.*box.value : school.awardBasis[box.award];
-}
-
 
 int awardThresholdFromText(int award, std::string_view text)
 {

@@ -3,6 +3,7 @@
 // shows and which value of the school record it holds.
 #pragma once
 
+#include "common/kit/form_kit.h"
 #include "data/school/school_record.h"
 
 #include <string>
@@ -31,19 +32,9 @@ inline constexpr int kCardTypeCount = 66;
 inline constexpr int kOwnSheetCardType = 62;   // the school's own sheet: 카드종류수 shown
 inline constexpr int kLastReaderModel = 8;     // items above are scanners, never stored in RTYPE
 
-// The boxes of the rules window that hold one value of the record each.
-enum class RuleList { AbsenceA, AllAbsentB, TalentC, SubjectBasis, GradeBasis };
-struct RuleBox {
-    const char* component;   // object name of the box
-    const char* label;       // UTF-8
-    RuleList list;
-    int data::School::*value;   // the value it holds, or null for an award basis
-    int award = -1;       // 0..3: SANG1..SANG4 (awardBasis)
-};
-int& ruleValue(data::School& school, const RuleBox& box);
-int ruleValue(const data::School& school, const RuleBox& box);
-const std::vector<RuleBox>& ruleBoxes();   // the 14 boxes
-const std::vector<std::string>& ruleListItems(RuleList list);
+// The boxes of the rules window that hold one value of the record each, in
+// the window's order.
+const std::vector<kit::BoxEntry<data::School>>& ruleBoxes();   // the 14 boxes
 
 // Award thresholds: the rules window's threshold entry keeps the first three
 // characters of the typed text for awards 1 and 4 and the first two for

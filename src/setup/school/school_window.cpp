@@ -2,16 +2,15 @@
 
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/run_long.h"
 #include "common/settings/kvwin.h"
 #include "common/settings/readerset.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/year_context.h"
-#include "setup/list_boxes.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/school/card_previews.h"
 #include "setup/school/school_lists.h"
-#include "setup/window_shape.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -27,8 +26,8 @@
 
 namespace {
 
-int gScreenChoice = 1;
-int gChosenCardType = 1;
+kit::RunLong<int> gScreenChoice{1};
+kit::RunLong<int> gChosenCardType{1};
 
 using kit::u;
 
@@ -53,23 +52,21 @@ void onChoice(QComboBox* box, QObject* context, F handler)
 namespace setup {
 int schoolScreenChoice() { return gScreenChoice; }
 int schoolChosenCardType() { return gChosenCardType; }
-void resetSchoolWindowValues()
-{
-    gScreenChoice = 1;
-    gChosenCardType = 1;
-}
 }  // namespace setup
 
-TschoolForm1::TschoolForm1(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+TschoolForm1::TschoolForm1(QWidget* parent) : frame::MdiChild(parent)
+{
+    // Maximised, with no system buttons: it closes through 닫기 or with the program.
+    setShape({"schoolForm1", "학교자료입력", {1000, 640}, frame::Placement::Maximised, frame::TitleButtons::None});
+    // Closing always posts the record (the card type with it), without asking.
+    setSaveQuestion(frame::SaveQuestion::silent());
+    buildForm();
+}
 
 TschoolForm1::~TschoolForm1() = default;
 
 void TschoolForm1::buildForm()
 {
-    setObjectName(QStringLiteral("schoolForm1"));
-    setWindowTitle(u("학교자료입력"));
-    resize(1000, 640);
-
     auto* basic = kit::groupBox(this, "GroupBox1", "학교 기본자료", {10, 10, 470, 360});
     DBEdit1 = kit::edit(basic, "DBEdit1", {95, 26, 250, 24});
     kit::label(basic, "Label1", "학교명", {10, 28, 80, 22}, DBEdit1);
@@ -77,7 +74,7 @@ void TschoolForm1::buildForm()
     kit::label(basic, "Label16", "(입력은 학교명 더블클릭)", {95, 52, 300, 18});
     ComboBox13 = kit::combo(basic, "ComboBox13", {95, 76, 150, 24});
     kit::label(basic, "Label2", "지역", {10, 78, 80, 22}, ComboBox13);
-    setup::fillList(ComboBox13, data::regionItems());
+    kit::fillList(ComboBox13, data::regionItems());
     DBEdit2 = kit::edit(basic, "DBEdit2", {95, 108, 150, 24});
     kit::label(basic, "Label3", "우편번호", {10, 110, 80, 22}, DBEdit2);
     DBEdit3 = kit::edit(basic, "DBEdit3", {95, 140, 365, 24});
@@ -93,44 +90,44 @@ void TschoolForm1::buildForm()
     fillNumbers(ComboBox3, 1, 19);
     ComboBox2 = kit::combo(basic, "ComboBox2", {95, 300, 250, 24});
     kit::label(basic, "Label10", "총점계산방식", {10, 302, 85, 22}, ComboBox2);
-    setup::fillList(ComboBox2, setup::totalMethodItems());
+    kit::fillList(ComboBox2, setup::totalMethodItems());
     CheckBox1 = kit::checkBox(basic, "CheckBox1", "인문계고", {200, 268, 90, 24});
     kit::label(basic, "Label11", "(인문계고만 반드시 체크)", {290, 270, 175, 22});
     ComboBox4 = kit::combo(basic, "ComboBox4", {160, 330, 250, 24});
     Label4 = kit::label(basic, "Label4", "기말환산소수점처리방식", {10, 332, 150, 22}, ComboBox4);
-    setup::fillList(ComboBox4, setup::roundingItems());
+    kit::fillList(ComboBox4, setup::roundingItems());
     Label4->hide();
     ComboBox4->hide();
 
     auto* reader = kit::groupBox(this, "GroupBox2", "카드 및 카드리더기 설정", {490, 10, 500, 360});
     ComboBox1 = kit::combo(reader, "ComboBox1", {105, 26, 385, 24});
     kit::label(reader, "Label12", "사용카드종류", {10, 28, 90, 22}, ComboBox1);
-    setup::fillList(ComboBox1, setup::cardTypeItems());
+    kit::fillList(ComboBox1, setup::cardTypeItems());
     kit::label(reader, "Label13", "(사용자정의는 61번)", {300, 52, 190, 20})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ComboBox12 = kit::combo(reader, "ComboBox12", {105, 56, 60, 24});
     Label21 = kit::label(reader, "Label21", "카드종류수", {10, 58, 90, 22}, ComboBox12);
     fillNumbers(ComboBox12, 1, 5);
     ComboBox6 = kit::combo(reader, "ComboBox6", {105, 88, 385, 24});
     kit::label(reader, "Label14", "카드리더기", {10, 90, 90, 22}, ComboBox6);
-    setup::fillList(ComboBox6, setup::readerModelItems());
+    kit::fillList(ComboBox6, setup::readerModelItems());
     ComboBox7 = kit::combo(reader, "ComboBox7", {105, 120, 100, 24});
     kit::label(reader, "Label15", "통신포트", {10, 122, 90, 22}, ComboBox7);
-    setup::fillList(ComboBox7, setup::portItems());
+    kit::fillList(ComboBox7, setup::portItems());
     ComboBox5 = kit::combo(reader, "ComboBox5", {105, 152, 100, 24});
     kit::label(reader, "Label17", "통신속도", {10, 154, 90, 22}, ComboBox5);
-    setup::fillList(ComboBox5, setup::speedItems());
+    kit::fillList(ComboBox5, setup::speedItems());
     ComboBox9 = kit::combo(reader, "ComboBox9", {105, 184, 100, 24});
     kit::label(reader, "Label18", "패 리 티", {10, 186, 90, 22}, ComboBox9);
-    setup::fillList(ComboBox9, setup::parityItems());
+    kit::fillList(ComboBox9, setup::parityItems());
     ComboBox10 = kit::combo(reader, "ComboBox10", {105, 216, 100, 24});
     kit::label(reader, "Label19", "데이터비트", {10, 218, 90, 22}, ComboBox10);
-    setup::fillList(ComboBox10, setup::dataBitItems());
+    kit::fillList(ComboBox10, setup::dataBitItems());
     ComboBox11 = kit::combo(reader, "ComboBox11", {105, 248, 100, 24});
     kit::label(reader, "Label20", "스톱비트", {10, 250, 90, 22}, ComboBox11);
-    setup::fillList(ComboBox11, setup::stopBitItems());
+    kit::fillList(ComboBox11, setup::stopBitItems());
     ComboBox8 = kit::combo(reader, "ComboBox8", {140, 280, 350, 24});
     kit::label(reader, "Label22", "카드리딩시 화면크기", {10, 282, 130, 22}, ComboBox8);
-    setup::fillList(ComboBox8, setup::screenItems());
+    kit::fillList(ComboBox8, setup::screenItems());
     BitBtn1 = kit::button(reader, "BitBtn1", "통신속도(19200)에 따른 딥스위치조정", {220, 150, 270, 28});
     BitBtn4 = kit::button(reader, "BitBtn4", "카드종류별 카드이미지보기", {220, 312, 270, 32});
 
@@ -141,6 +138,7 @@ void TschoolForm1::buildForm()
     RadioGroup1->hide();
 
     DBGrid1 = kit::rowGrid(this, "DBGrid1", {10, 380, 370, 250});
+    DBGrid1->setColoured(true);
     DBGrid1->setColumns({
         {"       학  교  명", 262, [](const dbf::Row& r) { return data::directorySchoolOf(r).name; }},
         {"지역", 80, [](const dbf::Row& r) { return data::directorySchoolOf(r).area; }},
@@ -189,7 +187,7 @@ void TschoolForm1::FormCreate()
 
     const ini::KvWin kv = ini::KvWin::inFolder(data::yearContext().iniDir());
     if (auto kind = kv.screenKind()) gScreenChoice = *kind;
-    setup::selectItem(ComboBox8, gScreenChoice);
+    kit::selectItem(ComboBox8, gScreenChoice);
     kit::setText(DBEdit2, kv.zipCode());
 
     record_.open(data::yearContext());
@@ -203,7 +201,7 @@ void TschoolForm1::FormCreate()
         ini::KvWin::inFolder(data::yearContext().iniDir()).setZipCode(zip);
         kit::setText(DBEdit2, zip);
     }
-    setup::selectItem(ComboBox13, region);
+    kit::selectItem(ComboBox13, region);
 
     // The bound fields show the record (the name's change lists the directory).
     setName(s.name);
@@ -212,34 +210,35 @@ void TschoolForm1::FormCreate()
     kit::setText(DBEdit5, s.principal);
     kit::setText(DBEdit6, s.vicePrincipal);
 
-    setup::selectItem(ComboBox3, data::itemOfCode(s.partCount));
-    setup::selectItem(ComboBox2, data::itemOfCode(s.totalMethod));
-    setup::selectItem(ComboBox1, data::itemOfCodeZeroAsOne(s.cardType));
+    kit::selectItem(ComboBox3, data::itemOfCode(s.partCount));
+    kit::selectItem(ComboBox2, data::itemOfCode(s.totalMethod));
+    kit::selectItem(ComboBox1, data::itemOfCodeZeroAsOne(s.cardType));
 
     const ini::ReaderSettings rs = ini::ReaderSet::inFolder(data::yearContext().iniDir()).read();
-    setup::selectItem(ComboBox6, rs.reader);
-    setup::selectItem(ComboBox7, rs.port);
-    setup::selectItem(ComboBox5, rs.baud);
-    setup::selectItem(ComboBox9, rs.parity);
-    setup::selectItem(ComboBox10, rs.databit);
-    setup::selectItem(ComboBox11, rs.stopbit);
-    setup::selectItem(ComboBox12, rs.omrCount - 1);
-    if (ComboBox6->currentIndex() < 0) setup::selectItem(ComboBox6, data::itemOfCodeZeroAsOne(s.readerType));
-    if (ComboBox7->currentIndex() < 0) setup::selectItem(ComboBox7, data::itemOfCodeZeroAsOne(s.port));
-    if (ComboBox5->currentIndex() < 0) setup::selectItem(ComboBox5, data::itemOfSpeedCode(s.speedCode));
+    kit::selectItem(ComboBox6, rs.reader);
+    kit::selectItem(ComboBox7, rs.port);
+    kit::selectItem(ComboBox5, rs.baud);
+    kit::selectItem(ComboBox9, rs.parity);
+    kit::selectItem(ComboBox10, rs.databit);
+    kit::selectItem(ComboBox11, rs.stopbit);
+    kit::selectItem(ComboBox12, rs.omrCount - 1);
+    if (ComboBox6->currentIndex() < 0) kit::selectItem(ComboBox6, data::itemOfCodeZeroAsOne(s.readerType));
+    if (ComboBox7->currentIndex() < 0) kit::selectItem(ComboBox7, data::itemOfCodeZeroAsOne(s.port));
+    if (ComboBox5->currentIndex() < 0) kit::selectItem(ComboBox5, data::itemOfSpeedCode(s.speedCode));
 
     CheckBox1->setChecked(data::unpackBigo(s.bigo).academic);
     CheckBox1Click();
-    setup::selectItem(ComboBox4, data::itemOfRoundingCode(s.gita));
+    kit::selectItem(ComboBox4, data::itemOfRoundingCode(s.gita));
     ComboBox1Change();
 }
 
-void TschoolForm1::FormClose()
+void TschoolForm1::save()
 {
     record_.values.cardType = ComboBox1->currentIndex() + 1;
     record_.post();
-    record_.close();
 }
+
+void TschoolForm1::FormClose() { record_.close(); }
 
 void TschoolForm1::setName(const std::string& cp949)
 {
@@ -256,14 +255,6 @@ void TschoolForm1::BitBtn3Click()
 {
     showGrid(true);
     DBGrid1->setRows(directory_.searchRows(kit::text(DBEdit1)));
-    // The coloured look of the directory grid.
-    for (int r = 0; r < DBGrid1->rowCount(); ++r)
-        for (int c = 0; c < DBGrid1->columnCount(); ++c)
-            if (QTableWidgetItem* it = DBGrid1->item(r, c)) {
-                it->setBackground(kit::bgr(c % 2 ? 0xFEFEF1 : 0xFDE8C1));
-                it->setForeground(Qt::black);
-                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            }
 }
 
 void TschoolForm1::DBEdit1Change() { BitBtn3Click(); }
@@ -281,7 +272,7 @@ void TschoolForm1::DBGrid1DblClick()
     s.tel = picked.tel;
     kit::setText(DBEdit3, s.address);
     kit::setText(DBEdit4, s.tel);
-    if (const int region = data::regionOfAreaName(picked.area)) setup::selectItem(ComboBox13, region);
+    if (const int region = data::regionOfAreaName(picked.area)) kit::selectItem(ComboBox13, region);
     s.zip = std::to_string(std::max(0, ComboBox13->currentIndex()));
     setName(s.name);   // lists the schools whose names contain the new name
 }
@@ -336,7 +327,7 @@ void TschoolForm1::Image1Click() { showGrid(true); }
 
 void TschoolForm1::regionRequired()
 {
-    os::platform().showMessage(kit::cp("지역을 선택해주세요"));
+    kit::showMessage("지역을 선택해주세요");
     ComboBox13->setFocus();
 }
 
@@ -374,8 +365,7 @@ void TschoolForm1::SpeedButton1Click()
 {
     if (!kit::text(DBEdit1).empty() && ComboBox13->currentIndex() <= 0) return regionRequired();
     record_.values.zip = std::to_string(std::max(0, ComboBox13->currentIndex()));
-    record_.post();
-    close();
+    closeSaving();   // posts the record, then closes
 }
 
 void TschoolForm1::BitBtn4Click()
@@ -384,7 +374,7 @@ void TschoolForm1::BitBtn4Click()
     const setup::PreviewAnswer answer = setup::previewAnswer(type);
     if (answer != setup::PreviewAnswer::Show) {
         kit::beep();
-        os::platform().showMessage(setup::previewMessage(answer));
+        kit::showMessage(setup::previewMessage(answer));
         return;
     }
     std::unique_ptr<CardPreviewForm> preview(setup::createCardPreview(setup::cardPreviewOf(type)->className));
@@ -429,12 +419,4 @@ bool TschoolForm1::eventFilter(QObject* watched, QEvent* event)
         showGrid(true);   // DBEdit1Click
     }
     return taken || frame::MdiChild::eventFilter(watched, event);
-}
-
-void TschoolForm1::FormActivate()
-{
-    if (!shaped_) {
-        shaped_ = true;
-        setup::shapeWithoutSystemButtons(this, true);
-    }
 }

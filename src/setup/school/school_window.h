@@ -84,14 +84,17 @@ public:
 
     QSize sizeHint() const override { return {1000, 640}; }
 
+    // The record stays in edit state while the window is open: every close
+    // posts it.
+    bool isModified() const override { return true; }
+    void save() override;
+
 protected:
     void FormCreate() override;
-    void FormActivate() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool shaped_ = false;
     void buildForm();
     bool keyDown(QObject* watched, QKeyEvent* event);
     void showGrid(bool grid);
@@ -109,6 +112,5 @@ namespace setup {
 // type (used by the card-image preview).
 int schoolScreenChoice();
 int schoolChosenCardType();
-void resetSchoolWindowValues();
 
 }  // namespace setup

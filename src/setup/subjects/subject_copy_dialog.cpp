@@ -1,6 +1,7 @@
 #include "setup/subjects/subject_copy_dialog.h"
 
 #include "common/kit/form_kit.h"
+#include "common/kit/progress.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/year_context.h"
@@ -10,14 +11,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
 using kit::cp;
 using kit::u;
 
-Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : setup::ModalForm(owner), owner_(owner)
+Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : kit::ModalForm(owner), owner_(owner)
 {
     buildForm();
     FormCreate();
@@ -47,7 +47,7 @@ void Tcopysubnameform::buildForm()
     for (QLabel* l : {lab_scode, lab_partname, lab_hak}) kit::setBold(l);
 
     DBGrid1 = kit::listGrid(this, "DBGrid1", {12, 98, 496, 360}, {{"학교과목코드", 100}, {"과목명", 250}, {"단위", 60}});
-    Animate1 = setup::busyAnimation(this, "Animate1", {110, 260, 300, 24});
+    Animate1 = kit::progressBar(this, "Animate1", {110, 250, 300, 40});
 
     SpeedButton2 = kit::button(this, "SpeedButton2", "적용", {300, 470, 100, 36});
     SpeedButton1 = kit::button(this, "SpeedButton1", "닫기", {408, 470, 100, 36});
@@ -106,24 +106,23 @@ void Tcopysubnameform::SpeedButton1Click() { close(); }
 
 void Tcopysubnameform::SpeedButton2Click()
 {
-    const int answer = kit::message("적용하시겠습니까?", "자료전체복사", os::MB_OKCANCEL | os::MB_ICONQUESTION);
-    Animate1->show();
-    Animate1->raise();
-    if (answer != os::IDOK) {
-        Animate1->hide();
+    if (kit::message("적용하시겠습니까?", "자료전체복사", os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) {
         DBGrid1->setFocus();
         return;
     }
-    try {
-        setup::CopySubjects(data::yearContext(), owner_->subjects(), source_);
-    } catch (...) {
-        Animate1->hide();
-        owner_->showSubjects();
-        throw;
+    {
+        kit::ProgressRun run(Animate1, "과목명 자료를 복사하고 있습니다", 2);
+        try {
+            setup::CopySubjects(data::yearContext(), owner_->subjects(), source_);
+        } catch (...) {
+            owner_->showSubjects();
+            throw;
+        }
+        run.step();
+        owner_->reloadSubjects(owner_->shownPart(), owner_->shownGrade());
+        run.step();
     }
-    owner_->reloadSubjects(owner_->shownPart(), owner_->shownGrade());
     kit::message("복사완료!", "완료", os::MB_OK | os::MB_ICONINFORMATION);
-    Animate1->hide();
     close();
 }
 

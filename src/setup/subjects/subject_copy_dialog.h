@@ -6,7 +6,7 @@
 #include "data/subjects/subject_table.h"
 #include "setup/subjects/subject_parts.h"
 
-#include "setup/modal_form.h"
+#include "common/kit/modal_form.h"
 
 #include <QMetaObject>
 
@@ -14,14 +14,14 @@
 
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 namespace kit {
 class ListGrid;
+class ProgressBar;
 }
 class Tsubnameform;
 
-class Tcopysubnameform : public setup::ModalForm {
+class Tcopysubnameform : public kit::ModalForm {
     Q_OBJECT
 public:
     explicit Tcopysubnameform(Tsubnameform* owner);
@@ -36,7 +36,7 @@ public:
     QLabel* lab_partname = nullptr;
     QLabel* lab_hak = nullptr;
     kit::ListGrid* DBGrid1 = nullptr;  // the source rows
-    QProgressBar* Animate1 = nullptr;
+    kit::ProgressBar* Animate1 = nullptr;
     QPushButton* SpeedButton1 = nullptr;   // 닫기
     QPushButton* SpeedButton2 = nullptr;   // 적용
 

@@ -21,7 +21,7 @@ using kit::isEnter;
 
 }  // namespace
 
-Tsgcodeform::Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode) : setup::ModalForm(owner), owner_(owner), mode_(mode)
+Tsgcodeform::Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode) : kit::ModalForm(owner), owner_(owner), mode_(mode)
 {
     buildForm();
     FormCreate();
@@ -159,7 +159,7 @@ bool Tsgcodeform::eventFilter(QObject* watched, QEvent* event)
             os::guarded([&] { taken = ComboBoxKeyDown(box, static_cast<QKeyEvent*>(event)); });
             if (taken) return true;
         }
-    return setup::ModalForm::eventFilter(watched, event);
+    return kit::ModalForm::eventFilter(watched, event);
 }
 
 // ---- Apply and close ---------------------------------------------------------------------------

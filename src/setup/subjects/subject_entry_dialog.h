@@ -8,7 +8,7 @@
 
 #include "setup/subjects/subject_rules.h"
 
-#include "setup/modal_form.h"
+#include "common/kit/modal_form.h"
 
 #include <array>
 
@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class Tsubnameform;
 
-class Tsgcodeform : public setup::ModalForm {
+class Tsgcodeform : public kit::ModalForm {
     Q_OBJECT
 public:
     Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode);

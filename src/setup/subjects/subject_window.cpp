@@ -2,65 +2,43 @@
 
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/progress.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/launch_hook.h"
-#include "setup/modal_form.h"
 #include "setup/subjects/subject_copy_dialog.h"
 #include "setup/subjects/subject_entry_dialog.h"
 #include "setup/subjects/subject_parts.h"
 #include "setup/subjects/subject_report.h"
-#include "setup/window_shape.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QTimer>
 
 
 using kit::cp;
 using kit::u;
 
-namespace {
-
 using kit::isEnter;
 
-// Shows an animation for the life of the guard.
-class Running {
-public:
-    explicit Running(QProgressBar* a) : a_(a)
-    {
-        a_->show();
-        a_->raise();
-    }
-    ~Running() { a_->hide(); }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QProgressBar* a_;
-};
-
-}  // namespace
-
-Tsubnameform::Tsubnameform(QWidget* parent) : frame::MdiChild(parent) { buildForm(); }
+Tsubnameform::Tsubnameform(QWidget* parent) : frame::MdiChild(parent)
+{
+    // Maximised, without system buttons: it closes through 닫기 only.
+    setShape({"subnameform", "-", {1060, 640}, frame::Placement::Maximised, frame::TitleButtons::None});
+    buildForm();
+}
 
 Tsubnameform::~Tsubnameform() = default;
 
 void Tsubnameform::buildForm()
 {
-    setObjectName(QStringLiteral("subnameform"));
-    setWindowTitle(QStringLiteral("-"));
-    resize(1060, 640);
-
     ComboBox1 = kit::combo(this, "ComboBox1", {70, 10, 200, 24});
     kit::label(this, "Label2", "계열명:", {12, 12, 56, 22}, ComboBox1);
     ComboBox2 = kit::combo(this, "ComboBox2", {326, 10, 60, 24}, {"1", "2", "3"});
@@ -94,8 +72,8 @@ void Tsubnameform::buildForm()
     SeSkinButton2 = kit::button(this, "SeSkinButton2", " 교과목 정보 불러오기", {724, 548, 200, 36});
     SeSkinButton3 = kit::button(this, "SeSkinButton3", " 닫 기", {932, 548, 116, 36});
 
-    Animate1 = setup::busyAnimation(this, "Animate1", {250, 300, 300, 24});
-    Animate2 = setup::busyAnimation(this, "Animate2", {250, 300, 300, 24});
+    Animate1 = kit::progressBar(this, "Animate1", {250, 290, 300, 40});
+    Animate2 = kit::progressBar(this, "Animate2", {250, 290, 300, 40});
 
     setEditingEnabled(false);
     DBGrid1->setEnabled(false);
@@ -153,8 +131,6 @@ void Tsubnameform::FormCreate()
 {
     data::RefreshNationalSubjectList(data::yearContext());
     SetHangulInputMode(Edit1, 1);
-    // Maximised, without system buttons: it closes through 닫기 only.
-    QTimer::singleShot(0, this, [this] { setup::shapeWithoutSystemButtons(this, true); });
 }
 
 void Tsubnameform::FormActivate()
@@ -177,7 +153,7 @@ void Tsubnameform::FormClose() {}
 
 void Tsubnameform::LoadPartsAndSubjects()
 {
-    Running running(Animate1);
+    kit::ProgressRun run(Animate1, "계열과 과목을 불러오고 있습니다", 2);
     setEditingEnabled(true);
     DBGrid1->setEnabled(true);
     DBGrid2->setEnabled(true);
@@ -187,14 +163,13 @@ void Tsubnameform::LoadPartsAndSubjects()
     try {
         parts = setup::LoadSubjectWindowParts(data::yearContext());
     } catch (const std::exception&) {
-        os::platform().showMessage(cp("계열코드 데이터 베이스 에러!"));
+        kit::showMessage("계열코드 데이터 베이스 에러!");
         return;
     }
     // Without a part there is nothing to keep subjects under (part 0 is no part).
     if (parts.empty() || data::yearContext().maxPartCount() == 0) {
-        kit::message("계열명 입력작업이 안되어 있는 상태입니다.\r\n먼저 계열명 입력작업을 하십시요.\r\n이 작업은 종료됩니다!",
+        refuseToOpen("계열명 입력작업이 안되어 있는 상태입니다.\r\n먼저 계열명 입력작업을 하십시요.\r\n이 작업은 종료됩니다!",
                      "에러", os::MB_OK | os::MB_ICONSTOP);
-        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     for (const setup::PartChoice& p : parts) ComboBox1->addItem(txt::toQString(p.name), p.part);
@@ -205,8 +180,10 @@ void Tsubnameform::LoadPartsAndSubjects()
     lab_partname->setText(txt::toQString(parts.front().name));
     lab_year->setText(QStringLiteral("1"));
 
+    run.step();
     totals_ = data::LoadTotalNames(data::yearContext());
     readListForSwitch(parts.front().part, 1);
+    run.step();
     Edit1->setFocus();
 }
 
@@ -326,7 +303,7 @@ void Tsubnameform::SpeedButton3Click()
     }
     const std::string typed = kit::text(Edit1);
     if (typed.size() < setup::kMinTypedNameBytes) {
-        os::platform().showMessage(cp("과목명은 두글자 이상이어야 합니다."));
+        kit::showMessage("과목명은 두글자 이상이어야 합니다.");
         return;
     }
     openEntryDialog(setup::EntryMode::AddTyped, caption, typed, "0", "", setup::addSelections(), -1);
@@ -376,11 +353,13 @@ void Tsubnameform::SpeedButton5Click()
     if (list_.empty()) return;
     if (kit::message("전체과목을 삭제합니다!", "삭제", os::MB_OKCANCEL | os::MB_ICONSTOP) != os::IDOK) return;
     {
-        Running running(Animate2);
+        kit::ProgressRun run(Animate2, "과목을 삭제하고 있습니다", 2);
         list_.removeAll();
         showSubjects();
         data::ApplySubjectChanges(data::yearContext(), list_);
+        run.step();
         reloadSubjects(shownPart(), txt::leadingInt(kit::currentText(ComboBox2)));
+        run.step();
     }
     kit::message("삭제 - 완료", "삭제완료", os::MB_OK | os::MB_ICONINFORMATION);
     focusLater(DBGrid1, DBGrid2);
@@ -392,8 +371,7 @@ void Tsubnameform::SpeedButton7Click()
     for (const data::Subject& s : list_.rows()) holdsSubjects = holdsSubjects || !s.isPlaceholder();
     if (holdsSubjects) {
         kit::beep();
-        os::platform().showMessage(
-            cp("과목명자료 전체복사는 현재의 계열과 학년에 과목명 자료가 \n하나도 입력되지 않았을 경우만 처리됩니다."));
+        kit::showMessage("과목명자료 전체복사는 현재의 계열과 학년에 과목명 자료가 \n하나도 입력되지 않았을 경우만 처리됩니다.");
         return;
     }
     if (kit::message("과목명자료 전체 복사를 합니다!", "알림", os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;

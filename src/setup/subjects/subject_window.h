@@ -17,10 +17,10 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 namespace kit {
 class ListGrid;
+class ProgressBar;
 }
 
 class Tsubnameform : public frame::MdiChild {
@@ -48,8 +48,8 @@ public:
     QPushButton* SeSkinButton3 = nullptr;  // 닫기
     QPushButton* SeSkinButton1 = nullptr;  // 인쇄
     QPushButton* SeSkinButton2 = nullptr;  // 교과목 정보 불러오기
-    QProgressBar* Animate1 = nullptr;      // while the parts load
-    QProgressBar* Animate2 = nullptr;      // while all subjects are deleted
+    kit::ProgressBar* Animate1 = nullptr;  // while the parts load
+    kit::ProgressBar* Animate2 = nullptr;  // while all subjects are deleted
 
     // Handlers.
     void ComboBox1Change();

@@ -4,24 +4,26 @@
 #pragma once
 
 #include "common/frame.h"
+#include "common/kit/bound_grid.h"
 #include "data/teachers/teacher_names.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QGroupBox;
 class QKeyEvent;
-class QLabel;
 class QPushButton;
 
 namespace kit {
-class StringGrid;
+class ProgressBar;
 }
 
 class TdanimForm1 : public frame::MdiChild {
     Q_OBJECT
 public:
     explicit TdanimForm1(QWidget* parent = nullptr);
+    ~TdanimForm1() override;
 
     // Components used by code, with their object names.
     QGroupBox* GroupBox1 = nullptr;       // "입력 계열 선택"
@@ -31,7 +33,7 @@ public:
     QPushButton* SpeedButton2 = nullptr;  // 저장
     QPushButton* SpeedButton3 = nullptr;  // 도움 (hidden)
     QPushButton* SpeedButton4 = nullptr;  // 인쇄
-    QLabel* Animate1 = nullptr;           // shown while the window loads
+    kit::ProgressBar* Animate1 = nullptr; // shown while the window loads
 
     // The part shown in the grid (1 when the window is created).
     int currentPart() const { return currentPart_; }
@@ -45,22 +47,21 @@ public:
     void BitBtn1Click();
     void SpeedButton4Click();
 
+    bool isModified() const override;
+    void save() override;
+    void discardChanges() override;
+
 protected:
     void FormCreate() override;
     void FormActivate() override;
-    void FormCloseQuery(bool& canClose) override;
-    void showEvent(QShowEvent* event) override;
+    void finishEditing() override;
 
 private:
     void buildForm();
     void loading();
-    // Asks whether to save the grid's edits; saves or forgets them.
-    void askToSave();
-    void save();
-    void showRowsOf(const data::PartRow& part);
-    std::vector<data::TeacherName> rowsFromGrid() const;
 
     int currentPart_ = 1;
+    std::string partName_;                // the name shown in column 0
     std::vector<data::PartRow> listed_;   // the parts of ComboBox1, in list order
-    std::vector<data::TeacherName> rows_;     // the classes of the grid rows 1..n
+    std::unique_ptr<kit::BoundGrid<data::TeacherName>> grid_;
 };

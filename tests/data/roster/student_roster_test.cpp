@@ -217,6 +217,53 @@ TEST(RosterRowsRules, NextCsNumberKeepsWidthAndLeadingZeros)
     EXPECT_THROW(nextOrinum("-5"), std::runtime_error);
 }
 
+// Enter, Up or Down on a row: the key's column rule on that row, then its
+// defaults and code names; nothing else of the row changes.
+TEST(RosterRowsRules, KeysOnARow)
+{
+    struct Case {
+        const char* what;
+        int column;
+        const char* jumin;
+        const char* orinum;
+        const char* above;
+        const char* sex;          // expected cells (UTF-8)
+        const char* expectOrinum;
+    };
+    const Case cases[] = {
+        {"sex from the number", kColJumin, "080101-4123456", "", "", "여", ""},
+        {"sex kept without a digit", kColJumin, "080101-", "", "", "남", ""},
+        {"sex only in its column", kColName, "080101-4123456", "", "", "남", ""},
+        {"next C/S number", kColOrinum, "", "", "00012399", "남", "00012400"},
+        {"a number typed stays", kColOrinum, "", "555", "00012399", "남", "555"},
+        {"no number above", kColOrinum, "", "", "", "남", ""},
+        {"not in another column", kColJumin, "", "", "00012399", "남", ""},
+    };
+    for (const Case& c : cases) {
+        RosterRow r = emptyRosterRows()[4];
+        r[kColName] = k("학생");
+        r[kColSex] = "1";
+        r[kColJumin] = c.jumin;
+        r[kColOrinum] = c.orinum;
+        r[kColStatus] = "2";
+        r[kColJuso] = k("주소");
+        applyRowKeys(r, c.column, c.above);
+        EXPECT_EQ(r[kColSex], k(c.sex)) << c.what;
+        EXPECT_EQ(r[kColOrinum], c.expectOrinum) << c.what;
+        EXPECT_EQ(r[kColStatus], k("전입")) << c.what;
+        EXPECT_EQ(r[kColSkill], k("일반학생")) << c.what;
+        EXPECT_EQ(r[kColJob], k("일반학생")) << c.what;
+        EXPECT_EQ(r[kColJuso], k("주소")) << c.what;
+        EXPECT_EQ(r[kColNumber], "05") << c.what;
+    }
+    RosterRow nameless = emptyRosterRows()[1];
+    applyRowKeys(nameless, kColOrinum, "00000001");
+    EXPECT_EQ(nameless, emptyRosterRows()[1]);   // no name: no number, no defaults
+    RosterRow bad = emptyRosterRows()[1];
+    bad[kColName] = k("학생");
+    EXPECT_THROW(applyRowKeys(bad, kColOrinum, "12a4"), std::runtime_error);
+}
+
 TEST(RosterRowsRules, RowToRecord)
 {
     RosterRow row{};

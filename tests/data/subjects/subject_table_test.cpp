@@ -10,6 +10,7 @@
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -336,6 +337,19 @@ TEST(NationalList, RefreshReplacesTheYearCopyAndKeepsItWhenTheMasterIsMissing)
     EXPECT_TRUE(data::RefreshNationalSubjectList(year));
     EXPECT_EQ(testsupport::readBytes(folder + "SUBCODE.DBF"), testsupport::readBytes(prog.file("subcode.dat")));
     EXPECT_FALSE(testsupport::exists(folder + "subcode.dbf"));
+
+    // Opened again with the same master: the copy is not written again (a
+    // new copy would be a new file under the name).
+    struct stat before {};
+    ASSERT_EQ(::stat((folder + "SUBCODE.DBF").c_str(), &before), 0);
+    EXPECT_TRUE(data::RefreshNationalSubjectList(year));
+    struct stat after {};
+    ASSERT_EQ(::stat((folder + "SUBCODE.DBF").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // A master that changed is copied again.
+    writeNational(prog.file("subcode.dat"), {{"01001", "국어"}, {"02001", "수학"}});
+    EXPECT_TRUE(data::RefreshNationalSubjectList(year));
+    EXPECT_EQ(testsupport::readBytes(folder + "SUBCODE.DBF"), testsupport::readBytes(prog.file("subcode.dat")));
 
     std::filesystem::remove(prog.file("subcode.dat"));
     const std::string kept = testsupport::readBytes(folder + "SUBCODE.DBF");

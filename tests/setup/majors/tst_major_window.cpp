@@ -206,13 +206,50 @@ private slots:
         QVERIFY(f.sys.boxes.empty());
     }
 
+    // A sebupart.dbf that is gone when the window closes never pins the
+    // window or the program: the user is told and asked whether to close
+    // without saving.
+    void aTableThatCannotBeWrittenAsksWhetherToCloseWithoutSaving()
+    {
+        Frame f;
+        auto* w = f.open();
+        typeInto(w->StringGrid1, 2, 1, u("기계"));
+        std::filesystem::remove(f.dataFile("sebupart.dbf"));
+        QPointer<QWidget> alive(w);
+
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);   // 닫기
+        settle();
+        QVERIFY(alive);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        const std::string question = f.sys.boxes[0].text;
+        QVERIFY(question.find("sebupart.dbf") != std::string::npos);
+        QVERIFY(question.ends_with("\n" + fromUtf8("저장하지 않고 닫으시겠습니까?")));
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_YESNO | os::MB_ICONSTOP);
+
+        f.sys.pushAnswer(os::IDYES);
+        QVERIFY(frame::closeAllForExit([] { return true; }));   // the program's end
+        settle();
+        QVERIFY(!alive);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.sys.boxes[1].text, question);
+        QVERIFY(!std::filesystem::exists(f.dataFile("sebupart.dbf")));   // nothing made up in its place
+    }
+
     void aMissingTableIsReported()
     {
         Frame f;
         std::filesystem::remove(f.dataFile("sebupart.dbf"));
-        f.open();
+        auto* w = f.open();
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].caption, os::applicationTitle());
+        // Nothing was loaded, so nothing is saved: it closes without a word.
+        QPointer<QWidget> alive(w);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(!alive);
+        QCOMPARE(f.sys.boxes.size(), 1u);
     }
 };
 

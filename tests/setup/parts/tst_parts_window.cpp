@@ -4,6 +4,7 @@
 // through the search.
 #include "setup/parts/parts_window.h"
 
+#include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/system/scripted_platform.h"
 #include "data/layouts/table_layouts.h"

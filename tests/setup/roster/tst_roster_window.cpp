@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -336,6 +337,39 @@ private slots:
         r.go(5, 15);
         r.key(Qt::Key_Return);
         QCOMPARE(r.cell(5, 15), QString());
+    }
+
+    // Enter in a full class reworks the row it was pressed in (and the rows
+    // typed into since), not the whole grid.
+    void enterTouchesTheRowItWasPressedIn()
+    {
+        Roster r;
+        std::vector<std::vector<std::string>> records;
+        for (int n = 1; n <= 70; ++n) records.push_back(Roster::rec(1, 1, 1, n, "학생", 1));
+        r.writeRoster(records);
+        r.openRoster();
+        r.go(1, 1);
+        r.key(Qt::Key_Return);   // the first Enter after the load gives every row its defaults
+        std::set<int> rows;
+        int cells = 0;
+        QObject::connect(r.grid, &QTableWidget::itemChanged, r.grid, [&](QTableWidgetItem* it) {
+            rows.insert(it->row());
+            ++cells;
+        });
+        r.go(2, 40);
+        r.keys("6");
+        r.key(Qt::Key_Return);
+        QCOMPARE(r.cell(2, 40), u("휴학"));
+        QCOMPARE(rows, (std::set<int>{40}));
+        QCOMPARE(cells, 2);   // the digit as typed, then its name
+        rows.clear();
+        r.go(2, 50);
+        r.keys("7");
+        r.go(2, 60);   // left without a key: shown as typed until the next Enter
+        QCOMPARE(r.cell(2, 50), QStringLiteral("7"));
+        r.key(Qt::Key_Return);
+        QCOMPARE(r.cell(2, 50), u("자퇴"));
+        QCOMPARE(rows, (std::set<int>{50}));
     }
 
     void hintsFollowTheColumn()

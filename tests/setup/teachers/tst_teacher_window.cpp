@@ -6,6 +6,7 @@
 #include "setup/majors/major_window.h"
 
 #include "common/frame.h"
+#include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"

@@ -1,0 +1,126 @@
+#include "common/kit/class_picker.h"
+
+#include "common/kit/form_kit.h"
+#include "common/text/cp949.h"
+#include "data/year_context.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include <cstdio>
+
+namespace kit {
+namespace {
+
+int numberOf(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? 0 : static_cast<int>(txt::leadingInt(currentText(box)));
+}
+
+}  // namespace
+
+ClassPicker::ClassPicker(QComboBox* part, QComboBox* grade, QComboBox* cls, QObject* owner, PickerRules rules)
+    : QObject(owner), part_(part), grade_(grade), cls_(cls), rules_(rules)
+{
+}
+
+void ClassPicker::fillParts()
+{
+    const data::YearContext& year = data::yearContext();
+    const QSignalBlocker block(part_);
+    part_->clear();
+    for (int p = 1; p <= year.maxPartCount() && p < data::kMaxPartRows; ++p) {
+        const std::string& name = year.partNames()[p];
+        if (rules_.partItems == PickerRules::PartItems::Names) {
+            part_->addItem(txt::toQString(name), p);
+        } else if (!name.empty()) {
+            part_->addItem(QString::number(p) + QStringLiteral(" - ") + txt::toQString(name), p);
+        }
+    }
+    part_->setCurrentIndex(part_->count() > 0 ? 0 : -1);
+}
+
+int ClassPicker::fillGrades(int part, int position)
+{
+    const QSignalBlocker block(grade_);
+    int pos = position == -2 ? grade_->currentIndex() : position;
+    grade_->clear();
+    if (part >= 1 && part < data::kMaxPartRows)
+        for (int g = 1; g <= 3; ++g)
+            if (data::yearContext().partClassRanges()[part][g].last > 0) grade_->addItem(QString::number(g));
+    if (grade_->count() == 2 && pos == 2) pos = 1;
+    if (grade_->count() == 1 && pos > 0) pos = 0;
+    grade_->setCurrentIndex(pos < grade_->count() ? pos : -1);
+    return grade_->currentIndex();
+}
+
+int ClassPicker::fillClasses(int part, int grade, int position)
+{
+    const QSignalBlocker block(cls_);
+    int pos = position == -2 ? cls_->currentIndex() : position;
+    if (grade >= 1 && grade <= 3) {
+        cls_->clear();
+        if (part >= 1 && part < data::kMaxPartRows) {
+            const data::ClassRange range = data::yearContext().partClassRanges()[part][grade];
+            for (int c = range.first; c <= range.last; ++c) {
+                if (c == 0 && rules_.skipClassZero) continue;
+                char text[16];
+                std::snprintf(text, sizeof text, rules_.classFormat, c);
+                cls_->addItem(QString::fromLatin1(text));
+            }
+        }
+        cls_->setCurrentIndex(cls_->count() > 0 ? 0 : -1);
+    }
+    if (pos >= cls_->count() && rules_.classPosition == PickerRules::ClassPosition::KeepOrLast) pos = cls_->count() - 1;
+    cls_->setCurrentIndex(pos < cls_->count() ? pos : -1);
+    return cls_->currentIndex();
+}
+
+int ClassPicker::chosenPart() const { return part_->currentIndex() < 0 ? 0 : part_->currentData().toInt(); }
+int ClassPicker::chosenGrade() const { return numberOf(grade_); }
+int ClassPicker::chosenClass() const { return numberOf(cls_); }
+
+ClassChoice ClassPicker::chosen() const
+{
+    ClassChoice c;
+    c.part = chosenPart();
+    c.grade = chosenGrade();
+    c.cls = chosenClass();
+    if (grade_->currentIndex() >= 0) c.gradeText = currentText(grade_);
+    if (cls_->currentIndex() >= 0) c.classText = currentText(cls_);
+    return c;
+}
+
+void ClassPicker::showChosen()
+{
+    shown_ = chosen();
+    if (enter) enter(shown_);
+}
+
+void ClassPicker::leaveShown()
+{
+    if (leave) leave(shown_);
+}
+
+void ClassPicker::partChosen()
+{
+    leaveShown();
+    fillGrades(chosenPart());
+    fillClasses(chosenPart(), chosenGrade());
+    showChosen();
+}
+
+void ClassPicker::gradeChosen()
+{
+    leaveShown();
+    fillClasses(chosenPart(), chosenGrade());
+    showChosen();
+}
+
+void ClassPicker::classChosen()
+{
+    leaveShown();
+    showChosen();
+}
+
+}  // namespace kit

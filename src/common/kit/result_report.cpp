@@ -1,0 +1,71 @@
+#include "common/kit/result_report.h"
+
+#include "common/kit/form_kit.h"
+#include "common/text/cp949.h"
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+ScriptedResults* g_scripted = nullptr;
+
+}  // namespace
+
+void ResultReport::skip(const char* reasonUtf8, const std::string& exampleCp949)
+{
+    skipCp949(txt::fromUtf8(reasonUtf8), exampleCp949);
+}
+
+void ResultReport::skipCp949(const std::string& reasonCp949, const std::string& exampleCp949)
+{
+    auto it = std::find_if(skipped.begin(), skipped.end(), [&](const Skipped& s) { return s.reason == reasonCp949; });
+    if (it == skipped.end()) it = skipped.insert(skipped.end(), Skipped{reasonCp949, 0, {}});
+    ++it->count;
+    if (!exampleCp949.empty() && it->examples.size() < kExamples) it->examples.push_back(exampleCp949);
+}
+
+int ResultReport::skippedCount() const
+{
+    int n = 0;
+    for (const Skipped& s : skipped) n += s.count;
+    return n;
+}
+
+int ResultReport::skippedFor(const std::string& reasonCp949) const
+{
+    for (const Skipped& s : skipped)
+        if (s.reason == reasonCp949) return s.count;
+    return 0;
+}
+
+std::string ResultReport::text() const
+{
+    std::string out = txt::fromUtf8("저장한 자료: ") + std::to_string(saved) + txt::fromUtf8("건");
+    if (skipped.empty()) return out;
+    out += "\n" + txt::fromUtf8("건너뛴 자료: ") + std::to_string(skippedCount()) + txt::fromUtf8("건");
+    for (const Skipped& s : skipped) {
+        out += "\n  - " + s.reason + ": " + std::to_string(s.count) + txt::fromUtf8("건");
+        if (s.examples.empty()) continue;
+        out += " (";
+        for (std::size_t i = 0; i < s.examples.size(); ++i) out += (i ? ", " : "") + s.examples[i];
+        if (static_cast<std::size_t>(s.count) > s.examples.size()) out += ", ...";
+        out += ")";
+    }
+    return out;
+}
+
+void showResultReport(const ResultReport& report, const char* captionUtf8)
+{
+    if (g_scripted) {
+        g_scripted->shown.push_back(report);
+        return;
+    }
+    message(report.text(), captionUtf8, os::MB_OK | os::MB_ICONINFORMATION);
+}
+
+ScopedResults::ScopedResults(ScriptedResults& results) : previous_(g_scripted) { g_scripted = &results; }
+
+ScopedResults::~ScopedResults() { g_scripted = previous_; }
+
+}  // namespace kit

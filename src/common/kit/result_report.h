@@ -1,0 +1,61 @@
+// The result report of an import: how many rows it saved and how many it
+// skipped, by reason, so nothing is left out without a word.
+//
+//   kit::ResultReport report;
+//   for (...) {
+//       if (outside) { report.skip("반 범위 밖", label); continue; }
+//       ...; ++report.saved;
+//   }
+//   kit::showResultReport(report, "사용자 확인");
+//
+// The report goes through the message box seam unless a test put a
+// ScriptedResults in use, which keeps the reports themselves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct ResultReport {
+    struct Skipped {
+        std::string reason;                  // CP949
+        int count = 0;
+        std::vector<std::string> examples;   // CP949: the first few rows skipped for it
+    };
+    int saved = 0;
+    std::vector<Skipped> skipped;            // in the order the reasons first came up
+
+    static constexpr std::size_t kExamples = 5;
+
+    // One row skipped for a reason (UTF-8 literal or CP949 text), with the
+    // row's label (CP949) to show among the first few.
+    void skip(const char* reasonUtf8, const std::string& exampleCp949 = {});
+    void skipCp949(const std::string& reasonCp949, const std::string& exampleCp949 = {});
+    int skippedCount() const;
+    int skippedFor(const std::string& reasonCp949) const;
+    // The lines the user reads (CP949): the saved count, then the skipped
+    // count and one line per reason with its first rows.
+    std::string text() const;
+};
+
+// Shows the report (OK, information icon, the caption given as UTF-8).
+void showResultReport(const ResultReport& report, const char* captionUtf8);
+
+// The scripted double: keeps every report shown while it is in use.
+struct ScriptedResults {
+    std::vector<ResultReport> shown;
+};
+
+class ScopedResults {
+public:
+    explicit ScopedResults(ScriptedResults& results);
+    ~ScopedResults();
+    ScopedResults(const ScopedResults&) = delete;
+    ScopedResults& operator=(const ScopedResults&) = delete;
+
+private:
+    ScriptedResults* previous_;
+};
+
+}  // namespace kit

@@ -1,0 +1,108 @@
+// Counted progress (the bar a window shows, the scripted double that sees
+// every run) and the result report of an import (saved, skipped by reason).
+#include "common/kit/progress.h"
+#include "common/kit/result_report.h"
+
+#include "common/text/cp949.h"
+#include "tools/program_fixture.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using testsupport::u;
+using txt::fromUtf8;
+
+class TestProgressReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aRunShowsItsLabelAndCountAndHidesWhenItEnds()
+    {
+        QWidget window;
+        kit::ProgressBar* bar = kit::progressBar(&window, "Animate1", {10, 10, 300, 40});
+        window.show();
+        QVERIFY(!bar->isVisible());
+        kit::ScriptedProgress seen;
+        kit::ScopedProgress use(seen);
+        {
+            kit::ProgressRun run(bar, "과목을 삭제하고 있습니다", 3);
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->label(), u("과목을 삭제하고 있습니다"));
+            QCOMPARE(bar->steps(), 3);
+            run.step();
+            run.step();
+            QCOMPARE(bar->done(), 2);
+            run.setDone(9);   // never past the count
+            QCOMPARE(run.done(), 3);
+        }
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(seen.runs.size(), 1u);
+        QCOMPARE(seen.runs[0].label, fromUtf8("과목을 삭제하고 있습니다"));
+        QCOMPARE(seen.runs[0].steps, 3);
+        QCOMPARE(seen.runs[0].done, 3);
+        QVERIFY(seen.runs[0].finished);
+    }
+
+    void aRunThatThrowsStillEnds()
+    {
+        QWidget window;
+        kit::ProgressBar* bar = kit::progressBar(&window, "Animate2", {10, 10, 300, 40});
+        window.show();
+        kit::ScriptedProgress seen;
+        kit::ScopedProgress use(seen);
+        try {
+            kit::ProgressRun run(bar, "불러오고 있습니다", 5);
+            run.step();
+            throw std::runtime_error("damaged");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(seen.runs.at(0).done, 1);
+        QVERIFY(seen.runs.at(0).finished);
+        // Work may also report straight to the double (no window).
+        { kit::ProgressRun run(&seen, "저장", 2); }
+        QCOMPARE(seen.runs.size(), 2u);
+    }
+
+    void theReportCountsSkippedRowsByReason()
+    {
+        kit::ResultReport r;
+        r.saved = 57;
+        r.skip("반 범위 밖", "3/15");
+        r.skip("번호 1~80 밖", "81");
+        for (int i = 1; i <= 6; ++i) r.skip("반 범위 밖", "9/" + std::to_string(i));
+        QCOMPARE(r.skippedCount(), 8);
+        QCOMPARE(r.skippedFor(fromUtf8("반 범위 밖")), 7);
+        QCOMPARE(r.skipped.at(0).examples.size(), kit::ResultReport::kExamples);
+        QCOMPARE(r.text(), fromUtf8("저장한 자료: 57건\n건너뛴 자료: 8건\n"
+                                    "  - 반 범위 밖: 7건 (3/15, 9/1, 9/2, 9/3, 9/4, ...)\n"
+                                    "  - 번호 1~80 밖: 1건 (81)"));
+        kit::ResultReport clean;
+        clean.saved = 3;
+        QCOMPARE(clean.text(), fromUtf8("저장한 자료: 3건"));
+    }
+
+    void theReportGoesToTheMessageBoxOrToTheDouble()
+    {
+        testsupport::ProgramFolder f;
+        kit::ResultReport r;
+        r.saved = 2;
+        r.skip("번호 1~80 밖");
+        kit::showResultReport(r, "사용자 확인");
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes[0].text, r.text());
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONINFORMATION);
+
+        kit::ScriptedResults results;
+        kit::ScopedResults use(results);
+        kit::showResultReport(r, "사용자 확인");
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(results.shown.size(), 1u);
+        QCOMPARE(results.shown[0].skippedFor(fromUtf8("번호 1~80 밖")), 1);
+    }
+};
+
+QTEST_MAIN(TestProgressReport)
+#include "tst_progress_report.moc"
