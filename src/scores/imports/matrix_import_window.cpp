@@ -113,7 +113,7 @@ void MatrixImportWindow::FormCreate()
     }
     kit::selectItem(ComboBox5, 0);
     kit::selectItem(ComboBox1, 0);
-    state_->exam = examAtCreation();
+    state_->exam = createVariant();
     kit::selectItem(ComboBox5, state_->exam - 1);
     ComboBox4->clear();
     kit::selectItem(ComboBox3, 0);
@@ -270,7 +270,7 @@ Tjpcopyform1::Tjpcopyform1(QWidget* parent) : MatrixImportWindow(gWrittenExam, p
                            "파일을  읽어온다."));
 }
 
-int Tjpcopyform1::examAtCreation()
+int Tjpcopyform1::createVariant()
 {
     return imports::examOfGosakind(ini::KvWin::inFolder(data::yearContext().iniDir()).gosaKindText(), state_->exam);
 }
@@ -305,7 +305,7 @@ Tshcopyform1::Tshcopyform1(QWidget* parent) : MatrixImportWindow(gPerformance, p
                            "파일을  읽어온다."));
 }
 
-int Tshcopyform1::examAtCreation()
+int Tshcopyform1::createVariant()
 {
     SetHangulInputMode(Edit1, 1);
     kit::selectItem(ComboBox2, 0);

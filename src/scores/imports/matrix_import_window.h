@@ -75,8 +75,9 @@ protected:
     bool takeSheet(sheet::Sheet sheet) override;
 
     // What the variants do their own way.
-    // The exam FormCreate shows (1..4, 0: none), after the rest of it.
-    virtual int examAtCreation() = 0;
+    // The variant's own steps of FormCreate; returns the exam to show
+    // (1..4, 0: none).
+    virtual int createVariant() = 0;
     // The caption of a load (the prefix before the file's name, CP949).
     virtual std::string loadCaption() const = 0;
     // A load read the report's subject line.
@@ -112,7 +113,7 @@ public:
     QLabel* Label7 = nullptr;   // red: back the data folder up
 
 protected:
-    int examAtCreation() override;
+    int createVariant() override;
     std::string loadCaption() const override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
     imports::ImportResult saveReport(const imports::MatrixSelection& selection) override;
@@ -128,7 +129,7 @@ public:
     QLineEdit* Edit1 = nullptr;       // item name
 
 protected:
-    int examAtCreation() override;
+    int createVariant() override;
     std::string loadCaption() const override;
     void subjectLineRead(const imports::MatrixReport& report) override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
