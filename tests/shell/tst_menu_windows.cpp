@@ -25,7 +25,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "TdongjumForm",
     "Tneisallcopyform1",
-    "Tmalcopyform1",
     "Tksjumipform",
     "Tjunipsengform",
     "TspcinForm",
