@@ -603,6 +603,17 @@ private slots:
         QVERIFY(w->sheetLoaded());
         QCOMPARE(w->StringGrid1->cellText(2, 1), u("0-설정안됨"));
         QCOMPARE(w->StringGrid1->cellText(2, 2), u("85.5"));
+        // Its list and a new look-up for another grade are told the same way.
+        f.sys.boxes.clear();
+        QVERIFY(!openCodeEditor(w->StringGrid1, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        choose(w->ComboBox3, 0);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        for (const auto& box : f.sys.boxes) {
+            QVERIFY(txt::toQString(box.text).contains(u("subname.dbf")));
+            QCOMPARE(box.flags, os::MB_OK | os::MB_ICONSTOP);
+        }
+        QCOMPARE(w->StringGrid1->cellText(2, 1), u("0-설정안됨"));
         f.sys.boxes.clear();
         f.save(w);
         QCOMPARE(f.boxTexts().back(), std::string("저장된 내용이 없습니다.\r\n\r\n저장과목이 설정되지 않아 저장하지 않은 과목: 국어"));
