@@ -1,11 +1,17 @@
 #include "scores/score_windows.h"
 
 #include "common/frame.h"
+#include "scores/manual/absence_window.h"
+#include "scores/manual/special_talent_window.h"
+#include "scores/manual/transfer_in_window.h"
 
 namespace scores {
 
 void registerScoreWindows()
 {
+    frame::registerWindow<Tjunipsengform>();
+    frame::registerWindow<Tksjumipform>();
+    frame::registerWindow<TspcinForm>();
 }
 
 }  // namespace scores

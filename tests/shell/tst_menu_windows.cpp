@@ -28,9 +28,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Tshcopyform1",
     "Tjpcopyform1",
     "Tmalcopyform1",
-    "Tksjumipform",
-    "Tjunipsengform",
-    "TspcinForm",
 };
 
 void settle()
