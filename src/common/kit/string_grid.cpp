@@ -21,6 +21,8 @@ namespace {
 const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
 const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
 const QColor kNavy(0x00, 0x00, 0x80);         // 0x800000
+// The text a cell's editor showed when it opened.
+constexpr const char* kOpenedWith = "kvOpenedWith";
 
 // Which positions of a mask take input ('I') and which are literals ('L').
 QString maskLayout(const std::string& pattern)
@@ -191,6 +193,7 @@ public:
             e->setText(mask.editorText(text));
             e->setCursorPosition(0);
         }
+        e->setProperty(kOpenedWith, e->displayText());
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -200,6 +203,10 @@ public:
             text = box->currentText();
         } else {
             auto* e = static_cast<QLineEdit*>(editor);
+            // An editor whose text did not change leaves the cell as it was,
+            // also when its mask cannot show the cell's text (a kind's name
+            // under a one-digit mask).
+            if (e->displayText() == e->property(kOpenedWith).toString()) return;
             const EditMask mask = grid_->maskFor(index.column(), index.row());
             text = mask.empty() ? e->text() : mask.cellText(e->displayText());
         }
