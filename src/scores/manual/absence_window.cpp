@@ -22,9 +22,14 @@ constexpr int kPerformanceKindCol = 5;
 
 bool editable(const Row& r) { return r.editable(); }
 
+// A kind is typed as one digit and shown by its name; a name (" 무단결"
+// too) is also taken as it stands when pasted.
 Col kindColumn(const char* title, std::string Row::*member)
 {
-    return Col::text(title, 79, member).masked("0;0;").editableWhen(editable);
+    kit::ColumnRule names;
+    for (int code = 1; code <= 6; ++code) names.shownNames.push_back(manual::absenceKindName(code));
+    names.shownNames.push_back(kit::cp(" 무단결"));
+    return Col::text(title, 79, member).masked("0;0;").checked(names).editableWhen(editable);
 }
 
 Col scoreColumn(const char* title, std::string Row::*member)
