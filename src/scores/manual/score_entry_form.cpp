@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -91,6 +92,11 @@ void ScoreEntryForm::buildForm()
                                     "%02d", kit::PickerRules::ClassPosition::KeepOrNone, false});
     picker_->leave = [this](const kit::ClassChoice&) { offerSaveBeforeSwitch(); };
     picker_->enter = [this](const kit::ClassChoice&) {
+        if (picker_->chosenGrade() == 0) {
+            // A part without classes lists no class either.
+            const QSignalBlocker block(ComboBox4);
+            ComboBox4->clear();
+        }
         takeChoice();
         OpenStudentQuery();
         StringGrid1->setFocus();

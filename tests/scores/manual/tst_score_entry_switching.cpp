@@ -4,6 +4,7 @@
 // student, class, grade, part and the close offer an edit for saving once,
 // under the selection the grid showed; with no edit nothing is asked.
 #include "scores/manual/absence_window.h"
+#include "scores/manual/special_talent_window.h"
 #include "scores/manual/transfer_in_window.h"
 
 #include "manual_window_fixture.h"
@@ -55,6 +56,45 @@ class TestScoreEntrySwitching : public QObject {
     Q_OBJECT
 
 private slots:
+    // The part list of each window (the absence window's numbered, without
+    // parts that have no name), the grades a part has classes in, and the
+    // classes of the grade at the position chosen before.
+    void theListsOfEachWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("transfer-in") << "Tjunipsengform" << QStringList{u("인문"), QString(), u("예체"), u("전문")};
+        QTest::newRow("absence") << "Tksjumipform" << QStringList{u("1 - 인문"), u("3 - 예체"), u("4 - 전문")};
+        QTest::newRow("special-talent") << "TspcinForm" << QStringList{u("인문"), QString(), u("예체"), u("전문")};
+    }
+    void theListsOfEachWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, parts);
+        ManualFrame f({{1, "인문", {{1, 2}, {3, 5}, {0, 0}}},
+                       {2, "", {{1, 1}, {0, 0}, {0, 0}}},
+                       {3, "예체", {{1, 1}, {0, 0}, {0, 0}}},
+                       {4, "전문", {{0, 0}, {0, 0}, {0, 0}}}});
+        auto* w = qobject_cast<ScoreEntryForm*>(frame::showOrCreateChild(window.toStdString()));
+        QVERIFY(w);
+        settle();
+        QCOMPARE(items(w->ComboBox2), parts);
+        QCOMPARE(items(w->ComboBox3), (QStringList{"1", "2"}));   // no classes in grade 3
+        QCOMPARE(items(w->ComboBox4), (QStringList{"01", "02"}));
+        choose(w->ComboBox4, 1);
+        choose(w->ComboBox3, 1);
+        QCOMPARE(items(w->ComboBox4), (QStringList{"03", "04", "05"}));
+        QCOMPARE(w->ComboBox4->currentText(), QString("04"));
+        QCOMPARE(w->selection().cls, std::string("04"));
+        // A part without classes: no grade, no class, no student.
+        choose(w->ComboBox2, w->ComboBox2->count() - 1);
+        QCOMPARE(w->ComboBox3->count(), 0);
+        QCOMPARE(w->ComboBox4->count(), 0);
+        QCOMPARE(w->DBGrid1->rowCount(), 0);
+        QVERIFY(!w->StringGrid1->editable());
+        QCOMPARE(f.sys.boxes.size(), 0u);
+    }
+
     // With no edit, no switch asks anything.
     void switchesWithoutAnEditAskNothing()
     {
