@@ -220,10 +220,26 @@ void ScoreEntryForm::ComboBox2Change() { picker_->partChosen(); }
 void ScoreEntryForm::ComboBox3Change() { picker_->gradeChosen(); }
 void ScoreEntryForm::ComboBox4Change() { picker_->classChosen(); }
 
+void ScoreEntryForm::showNobody()
+{
+    students_.clear();
+    DBGrid1->setLines({}, -1);
+    selection_->number.clear();
+    Panel3->clear();
+    emptySubjectGrid();
+}
+
 void ScoreEntryForm::OpenStudentQuery()
 {
     const manual::ShownStudent s = shownStudent();
-    students_ = manual::LoadStudentList(year(), form_.window, s.part, s.grade, s.cls);
+    try {
+        students_ = manual::LoadStudentList(year(), form_.window, s.part, s.grade, s.cls);
+    } catch (...) {
+        // The list cannot be read: nobody is shown, so nothing typed can go
+        // to a student of another class.
+        showNobody();
+        throw;
+    }
     std::vector<std::vector<std::string>> lines;
     for (const manual::ListedStudent& st : students_) {
         std::vector<std::string> line{std::to_string(st.number), st.name};
@@ -261,7 +277,14 @@ void ScoreEntryForm::showStudent()
     selection_->number = std::to_string(st.number);
     std::optional<kit::ProgressRun> run;
     if (Animate1) run.emplace(Animate1, "자료를 찾고 있습니다...", 1);
-    loadSubjectGrid();
+    try {
+        loadSubjectGrid();
+    } catch (...) {
+        // The subjects cannot be read: the previous student's rows are not
+        // left under this student's name.
+        emptySubjectGrid();
+        throw;
+    }
 }
 
 void ScoreEntryForm::DBGrid1CellClick()

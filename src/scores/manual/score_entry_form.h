@@ -133,6 +133,8 @@ private:
     void OpenStudentQuery();
     // The current student of the list shown: information bar, number, grid.
     void showStudent();
+    // No student listed and an empty grid.
+    void showNobody();
 
     Form form_;
     kit::RunLong<Selection>& selection_;

@@ -209,6 +209,34 @@ private slots:
         QCOMPARE(w->StringGrid1->cellText(2, 2), QString("  80.00 "));
         QVERIFY(w->isModified());
     }
+
+    // A subject table or roster that cannot be read is told; the grid is
+    // emptied rather than left with another student's rows under the new
+    // selection, and the window still closes.
+    void tablesThatCannotBeReadLeaveNothingToTypeInto()
+    {
+        Frame f;
+        auto* w = f.openOnClass2();
+        QVERIFY(std::filesystem::remove(f.dataFile("subname.dbf")));
+        pickStudent(w->DBGrid1, 1);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(w->StringGrid1->rowCount(), 2);
+        QCOMPARE(rowTexts(w->StringGrid1, 1), (QStringList{"", "", "", ""}));
+        QVERIFY(!w->StringGrid1->editable());
+
+        QVERIFY(std::filesystem::remove(f.dataFile("student.dbf")));
+        f.sys.boxes.clear();
+        choose(w->ComboBox4, 2);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(w->DBGrid1->rowCount(), 0);
+        QCOMPARE(w->Panel3->text(), QString());
+        QVERIFY(!w->StringGrid1->editable());
+        w->close();
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+    }
 };
 
 QTEST_MAIN(TestTransferInWindow)
