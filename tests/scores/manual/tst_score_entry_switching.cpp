@@ -218,6 +218,26 @@ private slots:
         QVERIFY(f.webPanel->isVisible());
     }
 
+    // The program's end with edits in two windows: the transfer-in edit is
+    // asked about, the special-talent target saved without a question.
+    void theProgramsEndKeepsWhatWasTyped()
+    {
+        Frame f;
+        auto* w = f.open<Tjunipsengform>();
+        typeScore(w->StringGrid1, 2, 1, "091");
+        f.students({{1, 1, 1, 4, "가전입", "2", "3"}});
+        auto* t = f.open<TspcinForm>();
+        typeScore(t->StringGrid1, 8, 1, "090");
+        f.sys.boxes.clear();
+        f.sys.pushAnswer(os::IDOK);
+        QVERIFY(frame::closeAllForExit([] { return true; }));
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("변경된 내용을 저장하시겠습니까?"), k("저장을 완료하였습니다")}));
+        QCOMPARE(jernip(f, 1, 1), QString(" 91.0000"));
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 1, 4, ex::kTSUM), std::string(" 90.0000"));
+    }
+
     // Opened again after a save and after a close without saving, the
     // window asks nothing while it sets itself up.
     void openingAgainAsksNothing()
