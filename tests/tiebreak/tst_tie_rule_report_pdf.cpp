@@ -62,7 +62,7 @@ private slots:
     {
         tietest::Year year;
         year.writeSubjects({{"1", "1", "수학", "2", "1", "1", "1"}, {"1", "1", "국어", "5", "2", "1", "1"}});
-        QVERIFY(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+        QVERIFY(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
         TieRule r;   // scheme 2 first, then scheme 1
         r.step2 = 1;
         r.step1 = 2;
@@ -71,20 +71,18 @@ private slots:
         r.su[0] = 3;
         r.jipil = 1;
         r.suhang = 2;
-        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 2}, r).ok());
+        QVERIFY(SaveTieRule(year.context(), {1, 1, 1, 2}, r).ok());
         TieRule marked = r;
         marked.allnot = 1;
-        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 5}, marked).ok());
+        QVERIFY(SaveTieRule(year.context(), {1, 1, 1, 5}, marked).ok());
 
         TieReportSelection s;
-        s.folder = year.folder();
-        s.year = 2024;
         s.partName = k("인문과정");
         s.part = 1;
         s.grade = 1;
-        s.subjects = LoadTieSubjects(year.folder(), 1, 1, 1);
+        s.subjects = data::LoadOfferedSubjects(year.context(), 1, 1, 1);
         const std::string pdf = year.file("rules.pdf");
-        report::writePdf(BuildTieRuleReport(s), pdf);
+        report::writePdf(BuildTieRuleReport(year.context(), s), pdf);
 
         const QStringList lines = pdfLines(pdf);
         QVERIFY2(!lineWith(lines, QStringLiteral("2024학년도 인문과정 1학년 동점자 처리 기준표")).isEmpty(),
