@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -136,6 +137,9 @@ const std::vector<RuleList>& ruleListTable()
 
 constexpr std::size_t kFirstAreaList = 6;   // ComboBox13 in the table
 
+// The form's own height: the bottom bar never stands higher than its foot.
+constexpr int kFormHeight = 664;
+
 // ---- The point panels ----
 
 QColor normalPanelColour() { return QApplication::palette().color(QPalette::Button); }
@@ -189,7 +193,7 @@ void showCheckMessage(const tiebreak::TieRuleCheck& check)
 
 TdongjumForm::TdongjumForm(QWidget* parent) : frame::MdiChild(parent)
 {
-    setShape({"dongjumForm", "동점자 처리기준 입력", {1000, 690}, frame::Placement::Maximised, frame::TitleButtons::None});
+    setShape({"dongjumForm", "동점자 처리기준 입력", {1000, kFormHeight}, frame::Placement::Maximised, frame::TitleButtons::None});
     QFont f(kit::u("굴림체"));
     f.setBold(true);
     setFont(f);
@@ -200,7 +204,8 @@ TdongjumForm::~TdongjumForm() = default;
 
 void TdongjumForm::buildForm()
 {
-    auto* top = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
+    topBar_ = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
+    QWidget* top = topBar_;
     SpeedButton1 = kit::button(top, "SpeedButton1", "닫기", {8, 4, 70, 40});
     SpeedButton2 = kit::button(top, "SpeedButton2", "저장", {82, 4, 70, 40});
     SpeedButton3 = kit::button(top, "SpeedButton3", "인쇄", {156, 4, 70, 40});
@@ -215,19 +220,19 @@ void TdongjumForm::buildForm()
     kit::label(top, "Label4", "학기", {812, 15, 36, 20}, ComboBox29);
     picker_ = new kit::ClassPicker(ComboBox8, ComboBox9, nullptr, this);
 
-    auto* rules = kit::groupBox(this, "GroupBox1", "동점자처리 방안순위 및 방안내 순위 설정", {8, 54, 984, 596});
+    auto* rules = kit::groupBox(this, "GroupBox1", "동점자처리 방안순위 및 방안내 순위 설정", {8, 54, 984, 574});
     CheckBox2 = kit::checkBox(rules, "CheckBox2", "현재과목미적용", {16, 26, 150, 24});
     SpeedButton4 = kit::button(rules, "SpeedButton4", "현재 계열-학년 모든과목 미적용하기", {180, 20, 300, 34});
     SpeedButton5 = kit::button(rules, "SpeedButton5", "현재 계열-학년 모든과목 현재기준으로 적용하기", {490, 20, 360, 34});
 
     auto* schemeOne = kit::groupBox(rules, "GroupBox2", "지필/수행순", {12, 62, 960, 84});
     auto* schemeTwo = kit::groupBox(rules, "GroupBox3", "지필고사순/수행영역순", {12, 152, 960, 248});
-    auto* schemeThree = kit::groupBox(rules, "GroupBox4", "지필고사별 배점순", {12, 406, 960, 180});
+    auto* schemeThree = kit::groupBox(rules, "GroupBox4", "지필고사별 배점순", {12, 406, 960, 158});
     buildRuleLists(schemeOne, schemeTwo, schemeThree);
 
-    auto* bottom = kit::panel(this, "Panel2", "학기말 과목석차처리시 동점자가 발생할 경우 동점자 우선순위에 따라 과목석차를 처리한다.",
-                              {0, 656, 1000, 30});
-    bottom->setFrameShadow(QFrame::Sunken);
+    bottomBar_ = kit::panel(this, "Panel2", "학기말 과목석차처리시 동점자가 발생할 경우 동점자 우선순위에 따라 과목석차를 처리한다.",
+                            {0, 634, 1000, 30});
+    bottomBar_->setFrameShadow(QFrame::Sunken);
 
     connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
@@ -246,7 +251,7 @@ void TdongjumForm::buildRuleLists(QGroupBox* schemeOne, QGroupBox* schemeTwo, QG
 {
     auto* oneInner = kit::groupBox(schemeOne, "GroupBox5", "방안내순위", {190, 12, 400, 62});
     auto* twoInner = kit::groupBox(schemeTwo, "GroupBox6", "방안내순위", {12, 58, 936, 184});
-    auto* threeInner = kit::groupBox(schemeThree, "GroupBox7", "방안내순위", {12, 58, 936, 116});
+    auto* threeInner = kit::groupBox(schemeThree, "GroupBox7", "방안내순위", {12, 58, 936, 92});
     auto parentOf = [&](Group g) -> QWidget* {
         switch (g) {
         case Group::SchemeOne: return schemeOne;
@@ -312,6 +317,14 @@ void TdongjumForm::buildRuleLists(QGroupBox* schemeOne, QGroupBox* schemeTwo, QG
         b->setFocusPolicy(Qt::NoFocus);
         b->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+}
+
+// The top and bottom bars span the window, the bottom one at its foot.
+void TdongjumForm::resizeEvent(QResizeEvent* event)
+{
+    frame::MdiChild::resizeEvent(event);
+    topBar_->setGeometry(0, 0, width(), topBar_->height());
+    bottomBar_->setGeometry(0, std::max(height(), kFormHeight) - bottomBar_->height(), width(), bottomBar_->height());
 }
 
 // ---- Opening ----

@@ -21,6 +21,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QResizeEvent;
 
 namespace kit {
 class ClassPicker;
@@ -106,6 +107,7 @@ public:
 protected:
     void FormCreate() override;
     void FormActivate() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildForm();
@@ -119,6 +121,8 @@ private:
     void readScreenIntoRule();
     void chooseMinimum(std::array<QLabel*, 3>& panels, int clicked, QPushButton* caption);
 
+    QLabel* topBar_ = nullptr;
+    QLabel* bottomBar_ = nullptr;
     kit::ClassPicker* picker_ = nullptr;
     std::vector<QComboBox*> ruleLists_;   // in the order of the rule list table
 };

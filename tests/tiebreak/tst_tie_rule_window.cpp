@@ -247,7 +247,14 @@ private slots:
         QVERIFY(!w->ComboBox2->isEditable());
         for (const char* group : {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4"})
             QVERIFY(part<QWidget>(w, group)->isVisible());
-        QVERIFY(part<QLabel>(w, "Panel2")->text().contains(u("동점자 우선순위에 따라 과목석차를 처리한다.")));
+        // The top bar spans the window; the explanation stands at its foot
+        // (never over the rule's groups).
+        const QLabel* bottom = part<QLabel>(w, "Panel2");
+        QCOMPARE(bottom->text(), u("학기말 과목석차처리시 동점자가 발생할 경우 동점자 우선순위에 따라 과목석차를 처리한다."));
+        QCOMPARE(part<QLabel>(w, "Panel1")->width(), w->width());
+        QCOMPARE(bottom->width(), w->width());
+        QVERIFY(bottom->y() >= part<QWidget>(w, "GroupBox1")->geometry().bottom());
+        QCOMPARE(bottom->geometry().bottom() + 1, std::max(w->height(), 664));   // the form's own height at least
 
         // Scheme 2: eighteen labelled lists in three columns of six.
         std::vector<QComboBox*> lists = {w->ComboBox2, w->ComboBox3};
