@@ -509,6 +509,48 @@ TEST(SemesterWriter, ClassAndNumberAreFoundAsWholeNumbers)
         EXPECT_EQ(g.field(slot, "ONEPY") != std::string(6, '\0'), slot == 1) << "slot " << slot;
 }
 
+TEST(SemesterWriter, RecordsFoundInFilesOfOtherClassesOrOrder)
+{
+    // A file made when the grade had classes 3..5, and one whose records
+    // another program wrote in another order: each student's own record is
+    // written, wherever it stands.
+    testsupport::TempDir year;
+    SemesterSave save;
+    save.subject = 9, save.cls = 4, save.range = {3, 5};
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    save.range = {1, 8};   // the grade has more classes now; the file stays as made
+    save.students = {sampleStudent(2)};
+    SaveOutcome out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.written, 3);
+    std::string g = prefilled(4, 2, 128, '\0');
+    put(g, 5, " 85.5000 85.5000");
+    put(g, 53, "     4");
+    put(g, 83, "  3  2 35");
+    EXPECT_EQ(recordOf(year.file("g-1-1-09.dbf"), 3, 4, 2), g);
+    save.cls = 1;
+    out = SaveSemesterResults(year.path(), save);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(out.withoutRecord, std::vector<int>{2});
+
+    // The records of class 4, numbers 1 and 2, change places.
+    const std::string path = year.file("h-1-1-09.dbf");
+    std::string bytes = readBytes(path);
+    const std::size_t first = 545 + 80 * 57;
+    const std::string one = bytes.substr(first, 57), two = bytes.substr(first + 57, 57);
+    bytes.replace(first, 57, two);
+    bytes.replace(first + 57, 57, one);
+    testsupport::writeBytes(path, bytes);
+    save.cls = 4;
+    save.students = {sampleStudent(1)};
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    dbfcheck::File h(path);
+    EXPECT_EQ(h.field(81, "BUN"), " 1");
+    EXPECT_EQ(h.field(81, "WHAN1"), " 86.0000");
+    EXPECT_EQ(h.field(80, "BUN"), " 2");
+    EXPECT_EQ(h.field(80, "WHAN1"), " 86.0000");   // from the save before
+}
+
 TEST(SemesterWriter, StudentsWithoutRecordAreSkippedSilently)
 {
     testsupport::TempDir year;

@@ -287,6 +287,26 @@ std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part,
     return out;
 }
 
+SubjectNameLookup::SubjectNameLookup(const YearContext& year, int part, int grade)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);   // a table without the subject fields is refused here
+    rows_ = dbf::select(t, partGradeWhere(part, grade));
+    for (const dbf::Row& r : rows_) subjects_.push_back(fields.read(r));
+}
+
+std::vector<Subject> SubjectNameLookup::named(std::string_view name) const
+{
+    std::vector<Subject> out;
+    if (rows_.empty() || txt::trim(name).empty()) return out;
+    const dbf::Matcher byName(rows_.front().layout(),
+                              {{field(&Subject::name), dbf::Op::Equal, dbf::Value(std::string(name))}});
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (byName.matches(rows_[i].bytes())) out.push_back(subjects_[i]);
+    return out;
+}
+
 std::size_t DeleteNamelessSubjects(const YearContext& year)
 {
     dbf::Table t;

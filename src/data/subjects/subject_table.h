@@ -12,6 +12,8 @@
 // the list's empty row and a new row the user has not filled stay in memory.
 #pragma once
 
+#include "common/dbf/query.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -112,6 +114,22 @@ void ApplySubjectChanges(const YearContext& year, SubjectList& list);
 
 // Every row of (part, grade) in the table's order, placeholder rows included.
 std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part, int grade);
+
+// The subjects of one part and grade looked up by name, as an import
+// proposes the school subject for a name read from a sheet: subname.dbf is
+// read once, when the lookup is made (throws dbf::Error), and every name is
+// then matched as the typed queries match a text (GAMOK trimmed, byte for
+// byte; a quote is a character like any other).
+class SubjectNameLookup {
+public:
+    SubjectNameLookup(const YearContext& year, int part, int grade);
+    // The rows named `name`, in the table's order; none for a blank name.
+    std::vector<Subject> named(std::string_view name) const;
+
+private:
+    std::vector<dbf::Row> rows_;      // the part and grade's rows
+    std::vector<Subject> subjects_;   // the same, read
+};
 
 // Deletes the rows without a name (the start-up clean-up); returns how many.
 std::size_t DeleteNamelessSubjects(const YearContext& year);
