@@ -500,6 +500,36 @@ void StringGrid::clearCells()
             if (QTableWidgetItem* it = item(r, c)) it->setText(QString());
 }
 
+void StringGrid::clearAll()
+{
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+    }
+    syncHeaders();
+    viewport()->update();
+}
+
+void StringGrid::showAllCells(const std::vector<std::vector<std::string>>& rowsCp949)
+{
+    std::size_t widest = 0;
+    for (const auto& r : rowsCp949) widest = std::max(widest, r.size());
+    {
+        const QSignalBlocker block(this);
+        setUpdatesEnabled(false);
+        clearContents();
+        QTableWidget::setRowCount(std::max(static_cast<int>(rowsCp949.size()), fixedRows_ + 1));
+        setColumnCount(std::max(static_cast<int>(widest), fixedCols_ + 1));
+        for (std::size_t r = 0; r < rowsCp949.size(); ++r)
+            for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
+                if (!rowsCp949[r][c].empty())
+                    setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(txt::toQString(rowsCp949[r][c])));
+        setUpdatesEnabled(true);
+    }
+    syncHeaders();
+    viewport()->update();
+}
+
 void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)
 {
     int c = 0;

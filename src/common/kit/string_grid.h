@@ -109,6 +109,13 @@ public:
     QString shownText(int col, int row) const;
     // Empties every non-fixed cell (titles stay).
     void clearCells();
+    // Empties every cell, the fixed ones included; the size stays.
+    void clearAll();
+    // Shows these rows from cell (0, 0), the fixed ones included: the grid
+    // takes their number of rows and the widest row's number of cells (at
+    // least one row and column more than the fixed ones); every cell past a
+    // row's end is empty. Not a change of the user's (no changed mark).
+    void showAllCells(const std::vector<std::vector<std::string>>& rowsCp949);
     // Row 0 from column 0 (UTF-8 literals), or fixed column 0 from row 0.
     void setTitles(std::initializer_list<const char*> utf8, int row = 0);
     void setColumnTitles(std::initializer_list<const char*> utf8, int col = 0);

@@ -32,17 +32,6 @@ int firstClassOf(const data::YearContext& year, int part, int grade)
     return year.partClassRanges()[part][grade].first;
 }
 
-// Flushes a patched file to disk.
-bool syncFile(const std::string& path, std::string& why)
-{
-    const int fd = fileops::openRegular(path, O_RDONLY, &why);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) why = fileops::systemMessage(errno);
-    ::close(fd);
-    return ok;
-}
-
 std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
 {
     std::string label = f.subject.codeText + " " + f.subject.name;
@@ -266,18 +255,18 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
             fail(file.lastError());
             continue;
         }
-        bool ok = true;
+        dbf::SlotBatch batch(file);
+        bool ok = batch.started();
+        if (!ok) fail(file.lastError());
         for (const Patch& p : f.patches) {
+            if (!ok) break;
             if (!file.patchField(shown.cls, shown.number, p.offset, p.bytes)) {
                 fail(file.lastError());
                 ok = false;
-                break;
             }
         }
-        file.close();
-        std::string why;
-        if (ok && !syncFile(path, why)) {
-            fail("디스크에 기록하지 못했습니다. " + why);
+        if (ok && !batch.finish()) {
+            fail(file.lastError());
             ok = false;
         }
         if (ok) ++result.filesWritten;
