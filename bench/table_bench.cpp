@@ -493,6 +493,11 @@ int main(int argc, char** argv)
           "");
     ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave", "BareInPlaceExamWrites",
           "");
+    // The semester-grade import (semester_bench.cpp).
+    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead", "");
+    ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites", "");
+    ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
+          "LibreOfficeOwnRun", "");
     benchmark::Shutdown();
     return 0;
 }

@@ -6,9 +6,17 @@
 #include "score_file_fixture.h"
 
 #include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
+#include "tools/child_process.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 using namespace scorefiles;
 using scoretest::prefilled;
@@ -357,6 +365,69 @@ TEST(PerformanceWriter, TotalsCountThePresentItemsAsStored)
     EXPECT_DOUBLE_EQ(itemTotals(std::string(160, ' ')).average, 0.0);
 }
 
+// ---- Both slot-file writers --------------------------------------------------------
+
+TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLockedGetsNothing)
+{
+    struct Case {
+        const char* file;
+        std::function<SaveOutcome(const std::string& dataDir)> save;
+    };
+    const Case cases[] = {
+        {"1-1-1-03.dbf",
+         [](const std::string& d) {
+             return SaveExamScores(d, {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90), score(2, 4, 80), absence(3, 5, 2)});
+         }},
+        {"c11-103.dbf",
+         [](const std::string& d) {
+             return SavePerformanceItem(d, {1, 1, 1, 3}, {1, 3}, 2, "b", {{1, 1, 90.0}, {2, 4, std::nullopt}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::TempDir year;
+        ASSERT_TRUE(c.save(year.path()).ok);   // makes the file
+        int syncs = 0;
+        dbf::Table::setFaultHook([&](std::string_view step) { syncs += step == "sync"; });
+        const SaveOutcome again = c.save(year.path());
+        dbf::Table::setFaultHook({});
+        ASSERT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(syncs, 1);
+
+        // Another program reads the file under its lock and keeps it.
+        const std::string path = year.file(c.file);
+        const std::string before = readBytes(path);
+        const auto previous = fileops::setLockWaitLimit(std::chrono::milliseconds(300));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = testsupport::startChild([&] {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            struct flock fl {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            return 0;
+        });
+        char x;
+        ASSERT_EQ(::read(ready[0], &x, 1), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const SaveOutcome out = c.save(year.path());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ::kill(holder, SIGKILL);
+        testsupport::waitChild(holder);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        fileops::setLockWaitLimit(previous);
+
+        EXPECT_FALSE(out.ok);
+        EXPECT_NE(out.message.find("다른 프로그램이 사용 중"), std::string::npos) << out.message;
+        EXPECT_NE(out.message.find(c.file), std::string::npos) << out.message;
+        EXPECT_EQ(readBytes(path), before);
+    }
+}
+
 // ---- Semester result files -------------------------------------------------------------
 
 SemesterStudent sampleStudent(int number)
@@ -436,6 +507,48 @@ TEST(SemesterWriter, ClassAndNumberAreFoundAsWholeNumbers)
     dbfcheck::File g(path);
     for (unsigned long slot = 0; slot < g.count(); ++slot)
         EXPECT_EQ(g.field(slot, "ONEPY") != std::string(6, '\0'), slot == 1) << "slot " << slot;
+}
+
+TEST(SemesterWriter, RecordsFoundInFilesOfOtherClassesOrOrder)
+{
+    // A file made when the grade had classes 3..5, and one whose records
+    // another program wrote in another order: each student's own record is
+    // written, wherever it stands.
+    testsupport::TempDir year;
+    SemesterSave save;
+    save.subject = 9, save.cls = 4, save.range = {3, 5};
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    save.range = {1, 8};   // the grade has more classes now; the file stays as made
+    save.students = {sampleStudent(2)};
+    SaveOutcome out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.written, 3);
+    std::string g = prefilled(4, 2, 128, '\0');
+    put(g, 5, " 85.5000 85.5000");
+    put(g, 53, "     4");
+    put(g, 83, "  3  2 35");
+    EXPECT_EQ(recordOf(year.file("g-1-1-09.dbf"), 3, 4, 2), g);
+    save.cls = 1;
+    out = SaveSemesterResults(year.path(), save);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(out.withoutRecord, std::vector<int>{2});
+
+    // The records of class 4, numbers 1 and 2, change places.
+    const std::string path = year.file("h-1-1-09.dbf");
+    std::string bytes = readBytes(path);
+    const std::size_t first = 545 + 80 * 57;
+    const std::string one = bytes.substr(first, 57), two = bytes.substr(first + 57, 57);
+    bytes.replace(first, 57, two);
+    bytes.replace(first + 57, 57, one);
+    testsupport::writeBytes(path, bytes);
+    save.cls = 4;
+    save.students = {sampleStudent(1)};
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    dbfcheck::File h(path);
+    EXPECT_EQ(h.field(81, "BUN"), " 1");
+    EXPECT_EQ(h.field(81, "WHAN1"), " 86.0000");
+    EXPECT_EQ(h.field(80, "BUN"), " 2");
+    EXPECT_EQ(h.field(80, "WHAN1"), " 86.0000");   // from the save before
 }
 
 TEST(SemesterWriter, StudentsWithoutRecordAreSkippedSilently)

@@ -23,14 +23,7 @@ namespace {
 // Windows whose menu rows exist but which are not built yet. Remove a class
 // from here in the change that registers it.
 const std::set<std::string> kNotBuiltYet = {
-    "TdongjumForm",
     "Tneisallcopyform1",
-    "Tshcopyform1",
-    "Tjpcopyform1",
-    "Tmalcopyform1",
-    "Tksjumipform",
-    "Tjunipsengform",
-    "TspcinForm",
 };
 
 void settle()

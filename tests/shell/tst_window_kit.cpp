@@ -276,6 +276,34 @@ private slots:
         QCOMPARE(g->cellText(1, 0), u("성명"));   // titles stay
     }
 
+    void wholeRowsShowAtOnceTitlesIncludedAndAClearEmptiesEveryCell()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setRowCount(9);
+        g->setCells(3, 5, "old");
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->showAllCells({{fromUtf8(" 번호"), fromUtf8("3반"), fromUtf8("4반")}, {"1", "90"}, {"2", "", "77", "", "x"}});
+        QCOMPARE(g->rowCount(), 3);
+        QCOMPARE(g->colCount(), 5);   // the widest row
+        QCOMPARE(g->shownText(2, 0), u("4반"));   // the title row shows in the header
+        QCOMPARE(g->rowCells(1), (std::vector<std::string>{"1", "90", "", "", ""}));
+        QCOMPARE(g->rowCells(2), (std::vector<std::string>{"2", "", "77", "", "x"}));
+        QVERIFY(!g->changed());   // shown, not typed
+        // Fewer rows than the fixed ones and one more: the grid keeps a line to show.
+        g->showAllCells({});
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->colCount(), 2);
+        QCOMPARE(g->cells(1, 1), std::string());
+
+        g->showAllCells({{"a", "b"}, {"c", "d"}});
+        g->clearAll();
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->rowCells(0), (std::vector<std::string>{"", ""}));
+        QCOMPARE(g->shownText(1, 0), QString());
+        QCOMPARE(g->cells(1, 1), std::string());
+    }
+
     void singleTitleRowStaysInViewAsTheHeader()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());

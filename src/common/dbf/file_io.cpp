@@ -103,9 +103,16 @@ std::uint64_t fileLength(int fd, const std::string& path)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+// No dBASE III program reads a file past 2 GB; a header that claims more is
+// refused before any memory is asked for (a failed allocation of some
+// terabytes is not something to count on).
+constexpr std::uint64_t kLargestReadable = std::uint64_t(2) << 30;
+
 std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path)
 {
     std::string out;
+    if (size > kLargestReadable)
+        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
     try {
         out.resize(size);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,15 @@ namespace {
 
 ScriptedResults* g_scripted = nullptr;
 
+// The entry of a reason, added at the end when it first comes up.
+ResultReport::Skipped& entryFor(std::vector<ResultReport::Skipped>& skipped, const std::string& reasonCp949)
+{
+    auto it = std::find_if(skipped.begin(), skipped.end(),
+                           [&](const ResultReport::Skipped& s) { return s.reason == reasonCp949; });
+    if (it == skipped.end()) it = skipped.insert(skipped.end(), ResultReport::Skipped{reasonCp949, 0, {}});
+    return *it;
+}
+
 }  // namespace
 
 void ResultReport::skip(const char* reasonUtf8, const std::string& exampleCp949)
@@ -19,10 +28,16 @@ void ResultReport::skip(const char* reasonUtf8, const std::string& exampleCp949)
 
 void ResultReport::skipCp949(const std::string& reasonCp949, const std::string& exampleCp949)
 {
-    auto it = std::find_if(skipped.begin(), skipped.end(), [&](const Skipped& s) { return s.reason == reasonCp949; });
-    if (it == skipped.end()) it = skipped.insert(skipped.end(), Skipped{reasonCp949, 0, {}});
-    ++it->count;
-    if (!exampleCp949.empty() && it->examples.size() < kExamples) it->examples.push_back(exampleCp949);
+    ResultReport::Skipped& entry = entryFor(skipped, reasonCp949);
+    ++entry.count;
+    if (!exampleCp949.empty() && entry.examples.size() < kExamples) entry.examples.push_back(exampleCp949);
+}
+
+void ResultReport::skipMany(const std::string& reasonCp949, int count)
+{
+    if (count <= 0) return;
+    ResultReport::Skipped& entry = entryFor(skipped, reasonCp949);
+    entry.count += count;
 }
 
 int ResultReport::skippedCount() const
@@ -41,7 +56,8 @@ int ResultReport::skippedFor(const std::string& reasonCp949) const
 
 std::string ResultReport::text() const
 {
-    std::string out = txt::fromUtf8("저장한 자료: ") + std::to_string(saved) + txt::fromUtf8("건");
+    std::string out = heading.empty() ? std::string() : heading + "\n";
+    out += txt::fromUtf8("저장한 자료: ") + std::to_string(saved) + txt::fromUtf8("건");
     if (skipped.empty()) return out;
     out += "\n" + txt::fromUtf8("건너뛴 자료: ") + std::to_string(skippedCount()) + txt::fromUtf8("건");
     for (const Skipped& s : skipped) {
@@ -62,6 +78,15 @@ void showResultReport(const ResultReport& report, const char* captionUtf8)
         return;
     }
     message(report.text(), captionUtf8, os::MB_OK | os::MB_ICONINFORMATION);
+}
+
+void showResultReport(const ResultReport& report, const std::string& captionCp949, int flags)
+{
+    if (g_scripted) {
+        g_scripted->shown.push_back(report);
+        return;
+    }
+    message(report.text(), captionCp949, flags);
 }
 
 ScopedResults::ScopedResults(ScriptedResults& results) : previous_(g_scripted) { g_scripted = &results; }

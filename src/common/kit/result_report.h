@@ -23,6 +23,7 @@ struct ResultReport {
         int count = 0;
         std::vector<std::string> examples;   // CP949: the first few rows skipped for it
     };
+    std::string heading;                     // CP949: lines shown above the counts (none when empty)
     int saved = 0;
     std::vector<Skipped> skipped;            // in the order the reasons first came up
 
@@ -32,15 +33,20 @@ struct ResultReport {
     // row's label (CP949) to show among the first few.
     void skip(const char* reasonUtf8, const std::string& exampleCp949 = {});
     void skipCp949(const std::string& reasonCp949, const std::string& exampleCp949 = {});
+    // `count` rows skipped for a reason (CP949), known by their number only;
+    // a count of 0 or less adds nothing.
+    void skipMany(const std::string& reasonCp949, int count);
     int skippedCount() const;
     int skippedFor(const std::string& reasonCp949) const;
-    // The lines the user reads (CP949): the saved count, then the skipped
-    // count and one line per reason with its first rows.
+    // The lines the user reads (CP949): the heading, the saved count, then
+    // the skipped count and one line per reason with its first rows.
     std::string text() const;
 };
 
 // Shows the report (OK, information icon, the caption given as UTF-8).
 void showResultReport(const ResultReport& report, const char* captionUtf8);
+// The same under a caption (CP949) and message box flags of the caller's.
+void showResultReport(const ResultReport& report, const std::string& captionCp949, int flags);
 
 // The scripted double: keeps every report shown while it is in use.
 struct ScriptedResults {

@@ -109,6 +109,13 @@ public:
     QString shownText(int col, int row) const;
     // Empties every non-fixed cell (titles stay).
     void clearCells();
+    // Empties every cell, the fixed ones included; the size stays.
+    void clearAll();
+    // Shows these rows from cell (0, 0), the fixed ones included: the grid
+    // takes their number of rows and the widest row's number of cells (at
+    // least one row and column more than the fixed ones); every cell past a
+    // row's end is empty. Not a change of the user's (no changed mark).
+    void showAllCells(const std::vector<std::vector<std::string>>& rowsCp949);
     // Row 0 from column 0 (UTF-8 literals), or fixed column 0 from row 0.
     void setTitles(std::initializer_list<const char*> utf8, int row = 0);
     void setColumnTitles(std::initializer_list<const char*> utf8, int col = 0);
@@ -137,6 +144,9 @@ public:
     std::function<std::string(int col, int row)> onGetEditMask;
     void setColReadOnly(int col, bool readOnly = true);
     bool colReadOnly(int col) const;
+    // An optional per-cell hook, asked for cells the grid would let edit:
+    // false keeps that cell from being edited (typed, pasted).
+    std::function<bool(int col, int row)> onCellEditable;
     bool cellEditable(int col, int row) const;
     // At most this many bytes (CP949) in the column's cells (0: no limit),
     // as the table field the column is stored in holds. A longer text is
@@ -190,6 +200,10 @@ public:
     void setColoured(bool on);
     // The current cell painted navy (0x800000, 0xBBGGRR) with white text.
     void setNavyCurrentCell(bool on);
+    // The colours of the plain look: the non-fixed cells and the fixed ones
+    // (an invalid colour: the palette's).
+    void setCellColour(QColor colour);
+    void setFixedColour(QColor colour);
     bool coloured() const { return coloured_; }
     bool navyCurrentCell() const { return navy_; }
     // The background a cell is painted with (tests and the delegate).
@@ -260,6 +274,8 @@ private:
     bool editable_ = true;
     bool coloured_ = false;
     bool navy_ = false;
+    QColor cellColour_;
+    QColor fixedColour_;
     bool changed_ = false;
     bool enterMovesNext_ = true;
     bool reverting_ = false;
@@ -282,6 +298,8 @@ private:
 struct ListColumn {
     const char* titleUtf8;
     int width;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor background = {};   // invalid: the list's own
 };
 
 class ListGrid : public QTableWidget {
@@ -304,6 +322,7 @@ protected:
 
 private:
     bool coloured_ = false;
+    std::vector<ListColumn> columns_;
 };
 
 // The read-only grid over selected table rows (the data-bound grids): one

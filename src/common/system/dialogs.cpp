@@ -23,6 +23,10 @@ public:
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         if (!r.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromUtf8(r.defaultExt.c_str()));
+        if (!r.fileName.empty()) dialog.selectFile(QString::fromLocal8Bit(r.fileName.c_str()));
+        // A filter's patterns may spell every case ("*.[xX][lL][sS]"): the
+        // user reads its name.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
         return std::string(path.constData(), static_cast<std::size_t>(path.size()));

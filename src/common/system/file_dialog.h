@@ -21,6 +21,7 @@ struct OpenFileRequest {
     std::string filter;       // Qt filter text, e.g. "Excel (*.xls)"; empty: all files
     std::string defaultExt;   // without the dot, added when the name typed has none
     std::string folder;       // starting folder (file system bytes); empty: the current folder
+    std::string fileName;     // what the name field starts with (e.g. "*.xls"); empty: nothing
 };
 
 class FileDialog {

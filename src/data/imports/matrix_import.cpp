@@ -53,19 +53,27 @@ scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixS
     return {r.first, r.last};
 }
 
-std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
 {
-    std::string parts;
-    const auto add = [&](int count, const std::string& what) {
-        if (count <= 0) return;
-        if (!parts.empty()) parts += ", ";
-        parts += what + " " + std::to_string(count) + txt::fromUtf8("칸");
+    std::vector<SkipCount> counts;
+    const auto add = [&](int count, std::string reason) {
+        if (count > 0) counts.push_back({std::move(reason), count});
     };
     add(skipped.outsideRange, txt::fromUtf8("반 범위(") + std::to_string(range.first) + "~" + std::to_string(range.last)
                                   + txt::fromUtf8("반) 밖"));
     add(skipped.noClass, txt::fromUtf8("머리줄에 반이 없음"));
     add(skipped.badNumber, txt::fromUtf8("번호가 0이거나 80을 넘음"));
     add(vocational, txt::fromUtf8("직업과정위탁교육"));
+    return counts;
+}
+
+std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+{
+    std::string parts;
+    for (const SkipCount& s : skippedCounts(skipped, vocational, range)) {
+        if (!parts.empty()) parts += ", ";
+        parts += s.reason + " " + std::to_string(s.count) + txt::fromUtf8("칸");
+    }
     if (parts.empty()) return {};
     return txt::fromUtf8("건너뛴 칸: ") + parts;
 }

@@ -6,6 +6,7 @@
 #include "data/imports/notice.h"
 #include "data/imports/matrix_report.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ struct SaveQuestion {
     Notice confirmation;             // otherwise: ask it (Yes and No); Yes saves
 };
 
+// Cells skipped for one reason, as the end message names it.
+struct SkipCount {
+    std::string reason;
+    int count = 0;
+    bool operator==(const SkipCount&) const = default;
+};
+
 // What a save did.
 struct ImportResult {
     bool ok = true;             // false: stopped, notice says why
@@ -49,7 +57,9 @@ struct ImportResult {
     int blanked = 0;            // students whose item was emptied (performance)
     int vocational = 0;         // cells "직업과정위탁교육": nothing written
     SkippedCells skipped;
+    std::vector<SkipCount> skippedReasons;   // the cells skipped and "직업과정위탁교육", by reason
     Notice notice;              // the end message, or why the save stopped
+    std::string summary;        // the end message without its line of skipped cells
 
     int written() const { return scores + absences + blanked; }
 };
@@ -57,8 +67,16 @@ struct ImportResult {
 // The class range of the selection's part and grade.
 scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
 
+// The skipped cells by reason (reasons with a count above 0, in this
+// order: outside the class range, no class in the header, number 0 or above
+// 80, "직업과정위탁교육").
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+
 // The lines of the end message after its first line: the skipped cells by
 // reason ("" when none was skipped).
 std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+
+// Told how far a save is: `done` of `total` steps (the files it writes).
+using SaveProgress = std::function<void(int done, int total)>;
 
 }  // namespace imports

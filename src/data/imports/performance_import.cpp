@@ -48,7 +48,7 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
 }
 
 ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
-                                   std::string_view itemName, const DisplayGrid& grid)
+                                   std::string_view itemName, const DisplayGrid& grid, const SaveProgress& progress)
 {
     ImportResult result;
     auto problem = selectionProblem(selection);
@@ -71,12 +71,15 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
         ++(score ? result.scores : result.blanked);
         entries.push_back({cell.cls, cell.number, score});
     }
+    result.skippedReasons = skippedCounts(result.skipped, 0, range);
     const std::string skipped = skippedLine(result.skipped, 0, range);
-    const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
+    const auto end = [&](std::string text, int flags) {
+        result.summary = text;
+        result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
+    };
 
     if (entries.empty()) {
-        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
-                         kBoxExclamation);
+        end(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
         return result;
     }
 
@@ -92,7 +95,8 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     std::string written = result.fileName + k(" 파일의 ") + std::to_string(item) + k("번 항목에 점수 ")
                           + std::to_string(result.scores) + k("명을 저장했습니다.");
     if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
-    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written), userCheckCaption(), kBoxOk);
+    if (progress) progress(1, 1);
+    end(k("저장이 모두 끝났습니다.") + "\n" + written, kBoxOk);
     return result;
 }
 

@@ -34,8 +34,10 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
 // of the selection (made with the part's classes of the grade when missing),
 // then the item's name. When no cell names a student with a record place
 // nothing is written and no file is made. The end message is "저장이 모두
-// 끝났습니다." followed by what was written and what was skipped.
+// 끝났습니다." followed by what was written and what was skipped. Progress
+// counts one step: the item file.
 ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
-                                   std::string_view itemName, const DisplayGrid& grid);
+                                   std::string_view itemName, const DisplayGrid& grid,
+                                   const SaveProgress& progress = {});
 
 }  // namespace imports

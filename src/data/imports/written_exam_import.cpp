@@ -72,7 +72,7 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 }
 
 ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
-                                   const DisplayGrid& grid)
+                                   const DisplayGrid& grid, const SaveProgress& progress)
 {
     ImportResult result;
     if (auto problem = selectionProblem(selection)) {
@@ -106,12 +106,15 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         }
         entries.push_back(e);
     }
+    result.skippedReasons = skippedCounts(result.skipped, result.vocational, range);
     const std::string skipped = skippedLine(result.skipped, result.vocational, range);
-    const auto withSkipped = [&](std::string text) { return skipped.empty() ? text : text + "\n" + skipped; };
+    const auto end = [&](std::string text, int flags) {
+        result.summary = text;
+        result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
+    };
 
     if (entries.empty()) {
-        result.notice = boxNotice(withSkipped(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.")), userCheckCaption(),
-                         kBoxExclamation);
+        end(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
         return result;
     }
 
@@ -123,6 +126,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         return result;
     }
     result.created = out.created;
+    if (progress) progress(1, 2);
 
     const std::string written = result.fileName + k(" 파일에 점수 ") + std::to_string(result.scores) + k("명, 결시 ")
                                 + std::to_string(result.absences) + k("명을 저장했습니다.");
@@ -130,12 +134,11 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
     if (!points.ok) {
         result.ok = false;
-        result.notice = boxNotice(withSkipped(txt::messageFromUtf8(points.message) + "\n" + written), userCheckCaption(),
-                         kBoxStop);
+        end(txt::messageFromUtf8(points.message) + "\n" + written, kBoxStop);
         return result;
     }
-    result.notice = boxNotice(withSkipped(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change)),
-                     userCheckCaption(), kBoxOk);
+    if (progress) progress(2, 2);
+    end(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), kBoxOk);
     return result;
 }
 

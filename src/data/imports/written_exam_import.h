@@ -35,8 +35,9 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 // place nothing is written, no file is made and dab.dbf is not touched. A
 // score file that cannot be made, opened or written stops the save before
 // dab.dbf. The end message is "저장이 모두 끝났습니다." followed by what was
-// written and what was skipped.
+// written and what was skipped. Progress counts two steps: the score file,
+// then dab.dbf.
 ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
-                                   const DisplayGrid& grid);
+                                   const DisplayGrid& grid, const SaveProgress& progress = {});
 
 }  // namespace imports

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace scorefiles {
 
@@ -11,6 +12,7 @@ struct SaveOutcome {
     bool created = false;         // a file was made by this save
     int written = 0;              // records written (students, or records over all files of a save)
     int skippedOutsideRange = 0;  // students without a record: class outside the range, number not 1..80
+    std::vector<int> withoutRecord;   // their numbers, in the order given (the semester writer)
 };
 
 }  // namespace scorefiles

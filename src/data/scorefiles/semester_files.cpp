@@ -48,6 +48,36 @@ Assignments hFields(int s, const SemesterStudent& st)
             {"EGIJUN" + n, whole(st.rankGrade)}};
 }
 
+// The first class of a slot file: the class of its first record (nullopt
+// when that record is deleted or has no class).
+std::optional<int> firstClassOf(dbf::Table& table)
+{
+    if (table.physicalCount() == 0) return std::nullopt;
+    table.go(0);
+    if (table.isDeleted() || table.isEmpty("BAN")) return std::nullopt;
+    return table.asInteger("BAN");
+}
+
+// Puts the cursor on the live record whose BAN and BUN are the class and
+// the number (as whole numbers). The record at the student's slot is taken
+// when it is that record; otherwise the records are searched (a file whose
+// records are not in slot order).
+bool goToRecord(dbf::Table& table, const std::optional<int>& fileFirst, int cls, int number)
+{
+    if (number < 1 || number > dbf::kSlotsPerClass) return false;
+    if (fileFirst && cls >= *fileFirst) {
+        const long long slot = dbf::slotIndex(*fileFirst, cls, number);
+        if (slot < table.physicalCount()) {
+            table.go(static_cast<std::uint32_t>(slot));
+            if (!table.isDeleted() && !table.isEmpty("BAN") && !table.isEmpty("BUN")
+                && table.asInteger("BAN") == cls && table.asInteger("BUN") == number)
+                return true;
+        }
+    }
+    table.first();
+    return table.locate("BAN;BUN", {dbf::Value(cls), dbf::Value(number)}, false);
+}
+
 const dbf::FieldDef* fieldNamed(const dbf::FieldList& fields, const std::string& name)
 {
     for (const dbf::FieldDef& f : fields)
@@ -77,6 +107,30 @@ std::string generalNumber(double value)
     return s;
 }
 
+std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
+{
+    const std::array<std::pair<std::string, const dbf::FieldList*>, 3> files{
+        {{gFileName(save.part, save.grade, save.subject), &gFileFields()},
+         {qFileName(save.part, save.grade, save.subject), &qFileFields()},
+         {hFileName(save.part, save.grade, save.subject), &hFileFields()}}};
+    for (const SemesterStudent& st : save.students) {
+        const std::array<Assignments, 3> all{gFields(save.semester, st), qFields(save.semester, st),
+                                             hFields(save.semester, st)};
+        for (std::size_t p = 0; p < files.size(); ++p) {
+            for (const auto& [field, text] : all[p]) {
+                const dbf::FieldDef* def = fieldNamed(*files[p].second, field);
+                if (!def) continue;
+                try {
+                    (void)dbf::encodeText(*def, text);
+                } catch (const dbf::Error&) {
+                    return SemesterMisfit{st.number, files[p].first, field, text, def->width};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
     SaveOutcome out;
@@ -93,47 +147,44 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
         return refuse("학기는 1 또는 2여야 합니다 (" + std::to_string(save.semester) + ").");
 
     // Every value is put into its field before any file is made.
+    if (const auto misfit = FindSemesterMisfit(save))
+        return refuse(misfitMessage(save.cls, misfit->number, misfit->field, misfit->valueText, misfit->width));
     for (const SemesterStudent& st : save.students) {
-        const std::array<Assignments, 3> all{gFields(save.semester, st), qFields(save.semester, st),
-                                             hFields(save.semester, st)};
-        for (std::size_t p = 0; p < passes.size(); ++p) {
-            for (const auto& [field, text] : all[p]) {
-                const dbf::FieldDef* def = fieldNamed(*passes[p].fields, field);
-                try {
-                    if (def) (void)dbf::encodeText(*def, text);
-                } catch (const dbf::Error&) {
-                    return refuse(misfitMessage(save.cls, st.number, field, text, def->width));
-                }
-            }
-            passes[p].perStudent.push_back(all[p]);
-        }
+        passes[0].perStudent.push_back(gFields(save.semester, st));
+        passes[1].perStudent.push_back(qFields(save.semester, st));
+        passes[2].perStudent.push_back(hFields(save.semester, st));
     }
 
     for (FilePass& pass : passes) {
         const std::string path = dbf::resolvePath(dataDir, pass.name);
+        const bool first = &pass == &passes[0];
+        int found = 0;
         try {
             out.created |= dbf::CreateSlotFile(path, save.range.first, save.range.last, *pass.fields, kNulFiller);
             dbf::Table table;
             table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
-            table.setCachedUpdates(true);
-            int found = 0;
+            const std::optional<int> fileFirst = firstClassOf(table);
+            // One lock and one check of the file for the pass, and one sync
+            // at its end: what the save counts is on disk.
+            dbf::WriteBatch batch(table);
             for (std::size_t i = 0; i < save.students.size(); ++i) {
                 const int number = save.students[i].number;
-                if (number < 1 || number > dbf::kSlotsPerClass) continue;
-                table.first();
-                if (!table.locate("BAN;BUN", {dbf::Value(save.cls), dbf::Value(number)}, false)) continue;
+                if (!goToRecord(table, fileFirst, save.cls, number)) {
+                    if (first) out.withoutRecord.push_back(number);
+                    continue;
+                }
                 table.edit();
                 for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
                 table.post();
                 ++found;
             }
-            table.applyUpdates();
+            batch.finish();
             out.written += found;
-            if (&pass == &passes[0]) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
+            if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
         } catch (const dbf::Error& e) {
-            const bool before = &pass != &passes[0];
+            const bool before = out.written > 0 || found > 0;
             return refuse(pass.name + " 파일에 저장하지 못했습니다. " + e.what()
-                          + (before ? " (앞의 파일에는 저장되었습니다.)" : ""));
+                          + (before ? " (앞에 쓴 기록은 저장되어 있습니다.)" : ""));
         }
     }
     return out;

@@ -5,8 +5,10 @@
 // Each file is created when missing (NUL filler) and then updated through
 // the table layer: the record whose BAN and BUN equal the class and the
 // number (as whole numbers: class 1 never finds class 10) gets the fields of
-// the semester, assigned as text; every other field and record keeps its
-// bytes. A student without a record (number not 1..80, class outside the
+// the semester, assigned as text, and is posted on its own (a record at a
+// time, as the suite's programs write these files) in one write batch per
+// file (one lock, one check of the file, one sync at its end, so what the
+// save counts is on disk); every other field and record keeps its bytes. A student without a record (number not 1..80, class outside the
 // range the file was made with) is skipped without a message.
 //   g-file  semester 1: ONEHAB ONEJIB (score) ONEPY (band) GRD13 DONG13 MEM13 (rank, ties, takers)
 //           semester 2: TWOHAB TWOJIB TWOPY GRD23 DONG23 MEM23
@@ -20,6 +22,7 @@
 #include "data/scorefiles/save_outcome.h"
 #include "data/scorefiles/score_layouts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +48,27 @@ struct SemesterSave {
     std::vector<SemesterStudent> students;
 };
 
+// A value of a save that its field cannot hold.
+struct SemesterMisfit {
+    int number = 0;          // the student
+    std::string fileName;    // g-, q- or h-file of the save
+    std::string field;       // ONEHAB, MEM13, OGIJUN1, ...
+    std::string valueText;   // the value as it would be written
+    int width = 0;           // the field's width
+};
+
+// The first value of the save (students in order, then g-, q-, h-file, then
+// fields in file order) that does not fit its field; nullopt when all fit.
+std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
+
 // Creates the three files when missing and writes the students' results, g-
-// then q- then h-file, each file in one commit. written counts the records
-// written over the three files. Refused before any file is made: a grade
+// then q- then h-file, each synced once after its records. written counts
+// the records written over the three files; withoutRecord the numbers of
+// the students the g-file has no record for. Refused before any file is made: a grade
 // without classes, a semester other than 1 or 2, a value wider than its
-// field (naming the student and the field).
+// field (naming the student and the field). A file that cannot be written
+// ends the save there (ok false, the message naming the file); the records
+// posted before stay written.
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
 
 // General form of a number: up to 15 significant digits, no exponent, no

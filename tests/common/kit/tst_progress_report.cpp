@@ -83,6 +83,22 @@ private slots:
         QCOMPARE(clean.text(), fromUtf8("저장한 자료: 3건"));
     }
 
+    void countsKnownOnlyByNumberAddUpUnderTheHeading()
+    {
+        kit::ResultReport r;
+        r.heading = fromUtf8("저장이 모두 끝났습니다.\n2-1-3-12.dbf 파일에 점수 2명을 저장했습니다.");
+        r.saved = 2;
+        r.skipMany(fromUtf8("반 범위(1~5반) 밖"), 3);
+        r.skipMany(fromUtf8("머리줄에 반이 없음"), 0);   // nothing skipped: no line
+        r.skip("번호 1~80 밖", "81");
+        r.skipMany(fromUtf8("반 범위(1~5반) 밖"), 2);
+        QCOMPARE(r.skippedCount(), 6);
+        QCOMPARE(r.text(), fromUtf8("저장이 모두 끝났습니다.\n2-1-3-12.dbf 파일에 점수 2명을 저장했습니다.\n"
+                                    "저장한 자료: 2건\n건너뛴 자료: 6건\n"
+                                    "  - 반 범위(1~5반) 밖: 5건\n"
+                                    "  - 번호 1~80 밖: 1건 (81)"));
+    }
+
     void theReportGoesToTheMessageBoxOrToTheDouble()
     {
         testsupport::ProgramFolder f;
@@ -94,12 +110,19 @@ private slots:
         QCOMPARE(f.sys.boxes[0].text, r.text());
         QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
         QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONINFORMATION);
+        // Under the caller's caption and flags.
+        kit::showResultReport(r, fromUtf8("알림"), os::MB_OK | os::MB_ICONEXCLAMATION);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.sys.boxes[1].text, r.text());
+        QCOMPARE(f.sys.boxes[1].caption, fromUtf8("알림"));
+        QCOMPARE(f.sys.boxes[1].flags, os::MB_OK | os::MB_ICONEXCLAMATION);
 
         kit::ScriptedResults results;
         kit::ScopedResults use(results);
         kit::showResultReport(r, "사용자 확인");
-        QCOMPARE(f.sys.boxes.size(), 1u);
-        QCOMPARE(results.shown.size(), 1u);
+        kit::showResultReport(r, fromUtf8("알림"), os::MB_OK);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(results.shown.size(), 2u);
         QCOMPARE(results.shown[0].skippedFor(fromUtf8("번호 1~80 밖")), 1);
     }
 };

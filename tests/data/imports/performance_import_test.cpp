@@ -52,12 +52,17 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
                                             "3번항목(탐구 보고서)이 맞습니까?"),
                                           k("사용자 확인"), kBoxYesNo)));
 
-        const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid);
+        int stepsDone = 0;
+        const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid,
+                                                     [&](int done, int total) { stepsDone = done == total ? done : -1; });
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
                                       "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
                                       "항목을 비웠습니다."),
                                     k("사용자 확인"), kBoxOk)));
+        EXPECT_EQ(r.summary, r.notice.text);   // nothing skipped
+        EXPECT_TRUE(r.skippedReasons.empty());
+        EXPECT_EQ(stepsDone, 1);
 
         const dbfcheck::File f(itemFile());
         const std::string all = f.bytes();

@@ -90,7 +90,9 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
                   (boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
                           k("사용자 확인"), kBoxYesNo)));
 
-        const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
+        std::vector<std::pair<int, int>> steps;
+        const ImportResult r =
+            SaveWrittenExamReport(year, sel, report.grid, [&](int done, int total) { steps.emplace_back(done, total); });
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_TRUE(r.created);
         EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
@@ -98,6 +100,13 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
                                       "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.\n"
                                       "건너뛴 칸: 직업과정위탁교육 1칸"),
                                     k("사용자 확인"), kBoxOk)));
+        // The same, for a report of its own: the lines above the skipped
+        // cells, and those by reason; the score file, then dab.dbf.
+        EXPECT_EQ(r.summary, k("저장이 모두 끝났습니다.\n"
+                               "2-1-3-12.dbf 파일에 점수 5명, 결시 4명을 저장했습니다.\n"
+                               "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다."));
+        EXPECT_EQ(r.skippedReasons, (std::vector<SkipCount>{{k("직업과정위탁교육"), 1}}));
+        EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
 
         // Every record of the file, read back with the tests' reader.
         const dbfcheck::File f(scoreFile());
@@ -244,6 +253,8 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
     EXPECT_EQ(r.notice, (boxNotice(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
                                   "건너뛴 칸: 반 범위(6~8반) 밖 10칸"),
                                 k("사용자 확인"), kBoxExclamation)));
+    EXPECT_EQ(r.summary, k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."));
+    EXPECT_EQ(r.skippedReasons, (std::vector<SkipCount>{{k("반 범위(6~8반) 밖"), 10}}));
     EXPECT_FALSE(testsupport::exists(file("2-2-3-12.dbf")));
     EXPECT_EQ(dbfcheck::File(dab()).count(), 0u);
 }

@@ -1,0 +1,401 @@
+// Semester-grade import benchmarks on a whole school: 30 class reports
+// (35 students, 12 subjects in two blocks of six, written once by the
+// tests' generator with python3-xlwt), a year folder whose part has the 30
+// classes in grade 2 and the 12 subjects:
+//   BareSchoolRead     FreeXL alone: open each report, fetch every cell of
+//                      its first sheet, close
+//   SemesterLoadSchool each report through ReadSheetIntoGrid, its lines into
+//                      the four grids and its subject codes from subname.dbf
+//   BareSemesterWrites the fields a semester-1 save writes, written in
+//                      place: per class and subject, each of the g-, q- and
+//                      h-files opened, the fields of the 35 students
+//                      written with one positioned write per run of
+//                      adjacent fields, one sync, closed
+//   SemesterSaveSchool the 30 loaded classes saved through SaveSemesterSheet
+// and, when LibreOffice is installed, one class's report as .xlsx (python3-
+// openpyxl):
+//   LibreOfficeOwnRun       LibreOffice headless turning it into an .xls, run
+//                           as a process on its own (a private profile)
+//   SemesterLoadLibreOffice the same file loaded through the reader chain's
+//                           LibreOffice route (ssconvert left out), parsed,
+//                           its subject codes looked up
+// Each save round writes other values than the round before (two sets of
+// scores, in turn, over both sides), so every round changes every record.
+// The ratios are printed by main (table_bench.cpp).
+#include "common/dbf/field.h"
+#include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/text/cp949.h"
+#include "data/imports/semester_load.h"
+#include "data/imports/semester_save.h"
+#include "data/layouts/table_layouts.h"
+#include "data/scorefiles/score_layouts.h"
+#include "data/sheet/converter_runner.h"
+#include "data/sheet/read_sheet.h"
+#include "temp_folder.h"
+#include "year_folder.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <freexl.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kClasses = 30;
+constexpr int kStudents = 35;
+constexpr int kSubjects = 12;
+constexpr int kRepetitions = 5;
+
+const char* const kSubjectNames[kSubjects] = {"국어", "수학", "영어", "한국사", "통합사회", "통합과학",
+                                              "과학탐구실험", "체육", "음악", "미술", "기술가정", "정보"};
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// One class's report (UTF-8 JSON rows for the generator).
+std::string classJson(int cls)
+{
+    const char* names[] = {"김민준", "이서연", "박지호", "최수아", "정예준", "강하은", "조도윤"};
+    std::string rows = "[[" + quoted("2024학년도 1학기 인문계열 2학년 " + std::to_string(cls) + "반 학기말성적종합일람표") + "]";
+    for (int block = 0; block < 2; ++block) {
+        rows += ",[\"번호\",\"성명\",\"교과목\"";
+        for (int s = 0; s < 6; ++s) rows += "," + quoted(kSubjectNames[block * 6 + s] + std::string(block ? "" : "(공통)"));
+        rows += "]";
+        for (int n = 1; n <= kStudents; ++n) {
+            rows += ",[" + std::to_string(n) + "," + quoted(names[n % 7]) + ",\"점수\"";
+            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(40 + (cls * 7 + n * 3 + s * 11) % 60) + ".5";
+            rows += "],[null,null,\"성취도(석차등급)\"";
+            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(1 + (n + s) % 9);
+            rows += "],[null,null,\"석차/수강자수\"";
+            for (int s = 0; s < 6; ++s) rows += ",\"" + std::to_string(n) + "(1)/35\"";
+            rows += "]";
+        }
+        rows += ",[\"과목평균(표준편차)\",null,null";
+        for (int s = 0; s < 6; ++s) rows += ",\"72.3(15.2)\"";
+        rows += "]";
+    }
+    return rows + "]";
+}
+
+struct School {
+    bench::TempFolder folder{"kvsemester"};
+    data::YearContext year = bench::yearIn(folder.path());
+    std::vector<std::string> reports;
+    // The loaded grids of every class, and the same with every score one higher.
+    std::array<std::vector<imports::SemesterGrids>, 2> grids;
+    bool ok = false;
+    std::string error;
+
+    School()
+    {
+        year.setMaxPartCount(1);
+        year.setPart({1, txt::fromUtf8("인문계열"), "", {{{1, kClasses}, {1, kClasses}, {1, kClasses}}}});
+        std::vector<std::vector<std::string>> subjects;
+        for (int s = 0; s < kSubjects; ++s)
+            subjects.push_back({"1", "2", txt::fromUtf8(kSubjectNames[s]), std::to_string(s + 1), "", "4", "0", "1",
+                                std::to_string(s + 1), "1", "1"});
+        dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), subjects);
+
+        for (int c = 1; c <= kClasses; ++c) {
+            const std::string path = folder.path() + "class" + std::to_string(c) + ".xls";
+            if (!write(path, classJson(c))) {
+                fail("the generator (python3-xlwt) did not write the reports");
+                return;
+            }
+            reports.push_back(path);
+            const sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
+            if (!read.loaded) {
+                fail(read.message);
+                return;
+            }
+            imports::SemesterLoad load = imports::LoadSemesterSheet(year, read.sheet, {}, path);
+            if (load.selection.cls != c || load.subjects != kSubjects) {
+                fail("a report did not load whole");
+                return;
+            }
+            grids[0].push_back(load.grids);
+            for (int r = 2; r < load.grids.rowCount(); ++r)
+                for (int col = 2; col < load.grids.columnCount(); ++col) {
+                    const std::string& score = load.grids.scores.cell(r, col);
+                    if (!score.empty())
+                        load.grids.scores.setCell(r, col, std::to_string(txt::leadingInt(score) + 1) + ".5");
+                }
+            grids[1].push_back(load.grids);
+        }
+        ok = true;
+    }
+
+    void fail(std::string why) { error = std::move(why); }
+
+    static bool write(const std::string& path, const std::string& rows)
+    {
+        const std::string spec = path + ".json";
+        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << rows << "}";
+        sheet::ProcessRunner runner;
+        sheet::ConverterRun run;
+        run.program = "/usr/bin/python3";
+        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xls", path, spec};
+        return runner.run(run).succeeded();
+    }
+
+    imports::SemesterSelection selection(int cls) const { return {1, 2, cls, 0}; }
+};
+
+School& school()
+{
+    static School s;
+    return s;
+}
+
+void BareSchoolRead(benchmark::State& state)
+{
+    if (!school().ok) return state.SkipWithError(school().error.c_str());
+    for (auto _ : state) {
+        std::size_t seen = 0;
+        for (const std::string& path : school().reports) {
+            const void* h = nullptr;
+            if (freexl_open(path.c_str(), &h) != FREEXL_OK) return state.SkipWithError("freexl_open");
+            freexl_select_active_worksheet(h, 0);
+            unsigned rows = 0;
+            unsigned short columns = 0;
+            freexl_worksheet_dimensions(h, &rows, &columns);
+            for (unsigned r = 0; r < rows; ++r)
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue v;
+                    freexl_get_cell_value(h, r, c, &v);
+                    seen += v.type;
+                }
+            freexl_close(h);
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+}
+
+void SemesterLoadSchool(benchmark::State& state)
+{
+    if (!school().ok) return state.SkipWithError(school().error.c_str());
+    for (auto _ : state) {
+        int students = 0;
+        for (const std::string& path : school().reports) {
+            const sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
+            if (!read.loaded) return state.SkipWithError(read.message.c_str());
+            const imports::SemesterLoad load = imports::LoadSemesterSheet(school().year, read.sheet, {}, path);
+            students += load.students;
+        }
+        benchmark::DoNotOptimize(students);
+    }
+}
+
+// The bytes a semester-1 save writes, per file kind: runs of adjacent
+// fields at their record offsets.
+// Which of the two sets of scores the next save round writes (either side).
+int saveRound = 0;
+
+struct Run {
+    long long offset;
+    std::string bytes;
+};
+struct FileWrites {
+    std::string path;
+    std::vector<Run> runs;
+};
+
+std::string encoded(const dbf::FieldList& fields, const std::string& name, const std::string& text)
+{
+    for (const dbf::FieldDef& f : fields)
+        if (f.name == name) return dbf::encodeText(f, text);
+    return {};
+}
+
+// Per round (two sets of values), the files of every class and subject with their runs.
+std::array<std::vector<FileWrites>, 2>& bareWrites()
+{
+    static std::array<std::vector<FileWrites>, 2> all = [] {
+        std::array<std::vector<FileWrites>, 2> out;
+        School& s = school();
+        if (!s.ok) return out;
+        using V = scorefiles::SemesterStudent;
+        const auto whole = [](int v) { return std::to_string(v); };
+        struct Kind {
+            std::string (*name)(int, int, int);
+            const dbf::FieldList& fields;
+            int header, length;
+            std::vector<std::vector<std::pair<const char*, std::function<std::string(const V&)>>>> runs;
+        };
+        const std::vector<Kind> kinds = {
+            {scorefiles::gFileName, scorefiles::gFileFields(), 1025, 128,
+             {{{"ONEHAB", [](const V& v) { return scorefiles::generalNumber(v.score); }},
+               {"ONEJIB", [](const V& v) { return scorefiles::generalNumber(v.score); }}},
+              {{"ONEPY", [&](const V& v) { return whole(v.band); }}},
+              {{"GRD13", [&](const V& v) { return whole(v.rank); }},
+               {"DONG13", [&](const V& v) { return whole(v.ties); }},
+               {"MEM13", [&](const V& v) { return whole(v.takers); }}}}},
+            {scorefiles::qFileName, scorefiles::qFileFields(), 1249, 233,
+             {{{"JUM13", [&](const V& v) { return whole(v.rawScore); }},
+               {"TJUM13", [&](const V& v) { return whole(v.standardScore); }},
+               {"AVE13", [](const V& v) { return scorefiles::generalNumber(v.average); }},
+               {"STD13", [](const V& v) { return scorefiles::generalNumber(v.deviation); }},
+               {"GRD13", [&](const V& v) { return whole(v.rankGrade); }},
+               {"MEM13", [&](const V& v) { return whole(v.takers); }}}}},
+            {scorefiles::hFileName, scorefiles::hFileFields(), 545, 57,
+             {{{"WHAN1", [&](const V& v) { return whole(v.roundedScore); }},
+               {"OGRD1", [&](const V& v) { return whole(v.rank); }},
+               {"ODONG1", [&](const V& v) { return whole(v.ties); }},
+               {"OGIJUN1", [&](const V& v) { return whole(v.rankGrade); }},
+               {"EGRD1", [&](const V& v) { return whole(v.rank); }},
+               {"EDONG1", [&](const V& v) { return whole(v.ties); }},
+               {"EGIJUN1", [&](const V& v) { return whole(v.rankGrade); }}}}},
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (int cls = 1; cls <= kClasses; ++cls) {
+                const imports::SemesterGrids& g = s.grids[static_cast<std::size_t>(round)][static_cast<std::size_t>(cls - 1)];
+                for (int col = 2; col < g.columnCount(); ++col) {
+                    const int code = imports::subjectCodeOf(g.scores.cell(1, col));
+                    if (code == 0) continue;
+                    for (const Kind& kind : kinds) {
+                        FileWrites fw{s.year.dataDir() + kind.name(1, 2, code), {}};
+                        for (int r = 2; r < g.rowCount(); ++r) {
+                            const int number = txt::leadingInt(g.scores.cell(r, 0));
+                            const V v = imports::semesterValues(g.scores.cell(r, col), g.grades.cell(r, col),
+                                                                g.ranks.cell(r, col), g.averages.cell(2, col));
+                            const long long record = kind.header + ((cls - 1) * 80LL + number - 1) * kind.length;
+                            for (const auto& run : kind.runs) {
+                                std::string bytes;
+                                for (const auto& [field, text] : run) bytes += encoded(kind.fields, field, text(v));
+                                fw.runs.push_back({record + dbf::fieldOffsetOf(kind.fields, run.front().first), bytes});
+                            }
+                        }
+                        out[static_cast<std::size_t>(round)].push_back(std::move(fw));
+                    }
+                }
+            }
+        }
+        return out;
+    }();
+    return all;
+}
+
+// The result files made once (an untimed save of the whole school).
+bool filesMade()
+{
+    static const bool made = [] {
+        School& s = school();
+        if (!s.ok) return false;
+        for (int cls = 1; cls <= kClasses; ++cls)
+            if (imports::SaveSemesterSheet(s.year, s.selection(cls), s.grids[1][static_cast<std::size_t>(cls - 1)]).status
+                != imports::SemesterSaveResult::Status::Saved)
+                return false;
+        return true;
+    }();
+    return made;
+}
+
+void BareSemesterWrites(benchmark::State& state)
+{
+    if (!school().ok) return state.SkipWithError(school().error.c_str());
+    if (!filesMade()) return state.SkipWithError("the school's result files could not be made");
+    for (auto _ : state) {
+        for (const FileWrites& fw : bareWrites()[static_cast<std::size_t>(saveRound)]) {
+            const int fd = ::open(fw.path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return state.SkipWithError("open");
+            for (const Run& r : fw.runs)
+                if (::pwrite(fd, r.bytes.data(), r.bytes.size(), r.offset) != static_cast<ssize_t>(r.bytes.size()))
+                    return state.SkipWithError("pwrite");
+            if (::fdatasync(fd) != 0) return state.SkipWithError("fdatasync");
+            ::close(fd);
+        }
+        saveRound ^= 1;
+    }
+}
+
+void SemesterSaveSchool(benchmark::State& state)
+{
+    if (!school().ok) return state.SkipWithError(school().error.c_str());
+    if (!filesMade()) return state.SkipWithError("the school's result files could not be made");
+    for (auto _ : state) {
+        int records = 0;
+        for (int cls = 1; cls <= kClasses; ++cls) {
+            const imports::SemesterSaveResult r = imports::SaveSemesterSheet(
+                school().year, school().selection(cls),
+                school().grids[static_cast<std::size_t>(saveRound)][static_cast<std::size_t>(cls - 1)]);
+            if (r.status != imports::SemesterSaveResult::Status::Saved)
+                return state.SkipWithError(txt::toUtf8(r.message.text).c_str());
+            records += r.records;
+        }
+        benchmark::DoNotOptimize(records);
+        saveRound ^= 1;
+    }
+}
+
+// One class's report as .xlsx, for LibreOffice's route.
+struct OneClassXlsx {
+    bench::TempFolder folder{"kvsemester-xlsx"};
+    std::string path = folder.path() + "class3.xlsx";
+    bool ok = false;
+    OneClassXlsx()
+    {
+        const std::string spec = path + ".json";
+        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << classJson(3) << "}";
+        sheet::ProcessRunner runner;
+        sheet::ConverterRun run;
+        run.program = "/usr/bin/python3";
+        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xlsx", path, spec};
+        ok = runner.run(run).succeeded();
+    }
+};
+
+OneClassXlsx& oneClassXlsx()
+{
+    static OneClassXlsx x;
+    return x;
+}
+
+constexpr const char* kSoffice = "/usr/bin/soffice";
+
+void LibreOfficeOwnRun(benchmark::State& state)
+{
+    if (::access(kSoffice, X_OK) != 0) return state.SkipWithError("LibreOffice is not installed");
+    if (!oneClassXlsx().ok) return state.SkipWithError("the generator (python3-openpyxl) did not write the report");
+    sheet::ProcessRunner runner;
+    for (auto _ : state) {
+        bench::TempFolder out("kvsemester-own");
+        sheet::ConverterRun run;
+        run.program = kSoffice;
+        run.args = {"--headless", "--norestore", "--nolockcheck", "--nodefault",
+                    "-env:UserInstallation=file://" + out.path() + "profile", "--infilter=Calc MS Excel 2007 XML",
+                    "--convert-to", "xls:MS Excel 97", "--outdir", out.path() + "out", oneClassXlsx().path};
+        run.environment = {"HOME=" + out.path(), "TMPDIR=" + out.path()};
+        run.workDir = out.path();
+        if (!runner.run(run).succeeded()) return state.SkipWithError("LibreOffice did not convert the report");
+    }
+}
+
+void SemesterLoadLibreOffice(benchmark::State& state)
+{
+    if (::access(kSoffice, X_OK) != 0) return state.SkipWithError("LibreOffice is not installed");
+    if (!school().ok) return state.SkipWithError(school().error.c_str());
+    if (!oneClassXlsx().ok) return state.SkipWithError("the generator (python3-openpyxl) did not write the report");
+    sheet::ReaderOptions options;
+    options.ssconvert = oneClassXlsx().folder.path() + "no-ssconvert";   // straight to LibreOffice
+    for (auto _ : state) {
+        const sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(oneClassXlsx().path, options);
+        if (!read.loaded || read.reader != "LibreOffice") return state.SkipWithError("not read by LibreOffice");
+        const imports::SemesterLoad load = imports::LoadSemesterSheet(school().year, read.sheet, {}, oneClassXlsx().path);
+        benchmark::DoNotOptimize(load.students);
+    }
+}
+
+BENCHMARK(BareSchoolRead)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(SemesterLoadSchool)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSemesterWrites)->Repetitions(kRepetitions)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SemesterSaveSchool)->Repetitions(kRepetitions)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibreOfficeOwnRun)->Repetitions(kRepetitions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SemesterLoadLibreOffice)->Repetitions(kRepetitions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

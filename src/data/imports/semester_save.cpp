@@ -1,0 +1,290 @@
+#include "data/imports/semester_save.h"
+
+#include "common/dbf/field.h"
+#include "common/dbf/slot_file.h"
+#include "common/text/cp949.h"
+#include "data/imports/semester_load.h"
+#include "data/scorefiles/slot_checks.h"
+#include "data/year_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace imports {
+namespace {
+
+std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+// n(x): the leading number, read as far as it forms a number.
+double n(std::string_view text) { return dbf::leadingReal(text); }
+
+// int(x), truncated toward zero; far beyond any field it saturates (the
+// field check then refuses it).
+long long whole(double x)
+{
+    if (std::isnan(x)) return 0;
+    constexpr double limit = 1e15;
+    return static_cast<long long>(std::clamp(x, -limit, limit));
+}
+
+int clampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL)); }
+
+// What follows the first `mark` standing within the first `within` bytes;
+// nullopt when there is none.
+std::optional<std::string_view> after(std::string_view text, char mark, std::size_t within)
+{
+    const std::size_t at = text.substr(0, within).find(mark);
+    if (at == std::string_view::npos) return std::nullopt;
+    return text.substr(at + 1);
+}
+
+int band(double score)
+{
+    if (score >= 90) return 5;
+    if (score >= 80) return 4;
+    if (score >= 70) return 3;
+    if (score >= 60) return 2;
+    if (score >= 0) return 1;
+    return 0;
+}
+
+int rankGrade(std::string_view text)
+{
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::leadingInt(text);
+    static const std::string good = k("우수"), fair = k("보통"), poor = k("미흡");
+    if (text == good) return 1;
+    if (text == fair) return 5;
+    if (text == poor) return 9;
+    return 0;
+}
+
+// The meaning of a result file's field, for a message a teacher reads.
+std::string fieldMeaning(const std::string& fileName, const std::string& field)
+{
+    struct Meaning {
+        char file;
+        const char* prefix;
+        const char* words;
+    };
+    static const Meaning meanings[] = {
+        {'g', "ONEHAB", "점수"},   {'g', "ONEJIB", "점수"},   {'g', "TWOHAB", "점수"},     {'g', "TWOJIB", "점수"},
+        {'g', "ONEPY", "점수 구간"}, {'g', "TWOPY", "점수 구간"}, {'g', "GRD", "석차"},       {'g', "DONG", "동석차 수"},
+        {'g', "MEM", "수강자 수"},  {'q', "TJUM", "표준점수"},  {'q', "JUM", "원점수"},       {'q', "AVE", "과목평균"},
+        {'q', "STD", "표준편차"},   {'q', "GRD", "석차등급"},   {'q', "MEM", "수강자 수"},    {'h', "WHAN", "반올림 점수"},
+        {'h', "OGRD", "석차"},      {'h', "EGRD", "석차"},      {'h', "ODONG", "동석차 수"},  {'h', "EDONG", "동석차 수"},
+        {'h', "OGIJUN", "석차등급"}, {'h', "EGIJUN", "석차등급"},
+    };
+    const char file = fileName.empty() ? ' ' : fileName[0];
+    for (const Meaning& m : meanings)
+        if (m.file == file && field.rfind(m.prefix, 0) == 0) return k(m.words);
+    return {};
+}
+
+struct StudentRow {
+    int row = 0;
+    int number = 0;
+    std::string name;   // CP949, trimmed
+};
+
+// "81번 김민준", "(번호 없음) 김민준"
+std::string studentText(const StudentRow& s)
+{
+    std::string text = s.number > 0 ? std::to_string(s.number) + k("번") : k("(번호 없음)");
+    if (!s.name.empty()) text += " " + s.name;
+    return text;
+}
+
+struct Column {
+    int column = 0;
+    std::string name;   // NEIS name, trimmed
+    int code = 0;
+    scorefiles::SemesterSave save;
+    std::vector<StudentRow> rows;   // parallel to save.students
+};
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+}  // namespace
+
+scorefiles::SemesterStudent semesterValues(std::string_view scoreText, std::string_view gradeText,
+                                           std::string_view rankText, std::string_view averageText)
+{
+    const std::string_view score = txt::trimmedView(scoreText), grade = txt::trimmedView(gradeText),
+                           rank = txt::trimmedView(rankText), average = txt::trimmedView(averageText);
+    scorefiles::SemesterStudent s;
+    s.rank = clampInt(whole(n(rank)));
+    if (rank.find('(') == std::string_view::npos) {
+        s.ties = 1;
+    } else {
+        const std::string_view head = rank.substr(0, 12);
+        const auto inner = after(head, '(', 12);
+        s.ties = inner ? clampInt(whole(n(inner->substr(0, inner->find(')'))))) : 0;
+    }
+    const auto takers = after(rank, '/', 15);
+    s.takers = takers ? clampInt(whole(n(*takers))) : 0;
+
+    const double value = n(score);
+    s.band = band(value);
+    if (const std::size_t slash = score.find('/'); slash != std::string_view::npos) {
+        // The bytes up to the "/" read as zeros: "82/91" is 91, "82/ 91" 0.
+        s.score = n(std::string(slash + 1, '0') + std::string(score.substr(slash + 1)));
+    } else {
+        s.score = value;
+    }
+    s.roundedScore = clampInt(whole(value + 0.50001));
+    const auto raw = after(score, '(', 15);
+    s.rawScore = raw ? clampInt(whole(n(*raw))) : 0;
+    if (s.rawScore == 0) s.rawScore = s.roundedScore;
+
+    s.average = n(average);
+    const auto deviation = after(average, '(', 15);
+    s.deviation = deviation ? n(*deviation) : 0;
+    const double x = (s.rawScore - s.average) * 10 / (s.deviation + (s.deviation == 0 ? 1 : 0)) + 50;
+    s.standardScore = static_cast<int>(std::clamp<long long>(whole(x + 0.50001), 0, 100));
+    s.rankGrade = rankGrade(grade);
+    return s;
+}
+
+Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
+{
+    const std::size_t part = static_cast<std::size_t>(std::clamp(selection.part, 0, data::kMaxPartRows - 1));
+    const std::string text = std::to_string(selection.semesterIndex + 1) + k("학기고사 ") + year.partNames()[part]
+                             + " " + std::to_string(selection.grade) + k("학년 ") + std::to_string(selection.cls)
+                             + k("반이 맞습니까?");
+    return boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), kBoxYesNo);
+}
+
+SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
+                                     const SemesterGrids& grids, const SemesterSaveHooks& hooks)
+{
+    SemesterSaveResult result;
+    const std::string caption = k("사용자 확인");
+    const auto refuse = [&](std::string text) {
+        result.status = SemesterSaveResult::Status::Refused;
+        result.message = boxNotice(std::move(text), caption, kBoxStop);
+        return result;
+    };
+    const int part = selection.part, grade = selection.grade, cls = selection.cls;
+    const int semester = selection.semesterIndex == 0 ? 1 : 2;
+    if (part < 1 || part > data::kMaxParts || grade < 1 || grade > 3)
+        return refuse(k("저장할 계열과 학년을 고르세요."));
+    const auto partName = [&](int p) { return p >= 1 && p <= data::kMaxParts ? year.partNames()[static_cast<std::size_t>(p)] : std::string(); };
+    if (grids.codesPart != 0 && (grids.codesPart != part || grids.codesGrade != grade))
+        return refuse(k("저장과목 코드는 ") + partName(grids.codesPart) + " " + std::to_string(grids.codesGrade)
+                      + k("학년의 과목입니다. ") + partName(part) + " " + std::to_string(grade)
+                      + k("학년의 과목 코드를 다시 찾은 뒤 저장하세요. 아무것도 저장하지 않았습니다."));
+    const data::ClassRange range = year.partClassRanges()[static_cast<std::size_t>(part)][static_cast<std::size_t>(grade)];
+    const scorefiles::ClassRange fileRange{range.first, range.last};
+
+    // Every column and every student value first; nothing is written yet.
+    std::vector<Column> columns;
+    std::vector<StudentRow> withoutRecord;
+    std::set<int> withoutRecordRows;
+    for (int c = 2; c < grids.columnCount(); ++c) {
+        Column col;
+        col.column = c;
+        col.name = txt::trim(grids.scores.cell(0, c));
+        if (col.name.size() < 2) continue;
+        col.code = subjectCodeOf(txt::trim(grids.scores.cell(1, c)));
+        col.save.part = part, col.save.grade = grade, col.save.subject = col.code;
+        col.save.semester = semester, col.save.cls = cls, col.save.range = fileRange;
+        if (col.code != 0) {
+            for (int r = 2; r < grids.rowCount(); ++r) {
+                const std::string score = txt::trim(grids.scores.cell(r, c));
+                if (score.empty()) continue;
+                StudentRow who{r, txt::leadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
+                if (who.number < 1 || who.number > dbf::kSlotsPerClass) {   // no file has a record for it
+                    if (withoutRecordRows.insert(r).second) withoutRecord.push_back(who);
+                    continue;
+                }
+                scorefiles::SemesterStudent values = semesterValues(score, grids.grades.cell(r, c),
+                                                                    grids.ranks.cell(r, c), grids.averages.cell(2, c));
+                values.number = who.number;
+                col.save.students.push_back(values);
+                col.rows.push_back(std::move(who));
+            }
+        }
+        columns.push_back(std::move(col));
+    }
+    const bool anyCode = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.code != 0; });
+    if (anyCode) {
+        if (const auto problem = scorefiles::classRangeProblem(fileRange, scorefiles::gFileName(part, grade, 1)))
+            return refuse(txt::messageFromUtf8(*problem));
+    }
+    for (const Column& col : columns) {
+        if (col.code == 0) continue;
+        const auto misfit = scorefiles::FindSemesterMisfit(col.save);
+        if (!misfit) continue;
+        const auto who = std::find_if(col.rows.begin(), col.rows.end(),
+                                      [&](const StudentRow& s) { return s.number == misfit->number; });
+        const std::string student = who != col.rows.end() ? studentText(*who) : std::to_string(misfit->number) + k("번");
+        const std::string meaning = fieldMeaning(misfit->fileName, misfit->field);
+        return refuse(std::to_string(cls) + k("반 ") + student + k(" 학생의 ") + col.name + k(" 과목 ")
+                      + (meaning.empty() ? "" : meaning + " ") + "(" + misfit->field + ") " + k("값 ")
+                      + misfit->valueText + k("이(가) ") + std::to_string(misfit->width)
+                      + k("자리 칸에 들어가지 않습니다. 아무것도 저장하지 않았습니다."));
+    }
+
+    // The walk: column after column, the three files of each.
+    std::set<int> savedRows;
+    const int total = static_cast<int>(columns.size());
+    for (int i = 0; i < total; ++i) {
+        const Column& col = columns[static_cast<std::size_t>(i)];
+        if (col.code == 0) {
+            result.subjectsWithoutCode.push_back(col.name);
+            if (hooks.notice) hooks.notice(plainNotice(col.name + k("는 과목이 설정되지 않아 저장되지 않습니다.")));
+        } else {
+            const scorefiles::SaveOutcome out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
+            if (!out.ok) {
+                result.status = SemesterSaveResult::Status::Failed;
+                std::string text = col.name + k(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
+                if (result.subjects > 0)
+                    text += "\r\n" + k("이 과목 앞의 ") + std::to_string(result.subjects) + k("과목은 저장되었습니다.");
+                result.message = boxNotice(std::move(text), caption, kBoxStop);
+                return result;
+            }
+            result.records += out.written;
+            int saved = 0;
+            for (const StudentRow& who : col.rows) {
+                const bool missing = std::find(out.withoutRecord.begin(), out.withoutRecord.end(), who.number)
+                                     != out.withoutRecord.end();
+                if (missing) {
+                    if (withoutRecordRows.insert(who.row).second) withoutRecord.push_back(who);
+                } else {
+                    savedRows.insert(who.row);
+                    ++saved;
+                }
+            }
+            if (saved > 0) ++result.subjects;
+        }
+        if (hooks.progress) hooks.progress(i + 1, total);
+    }
+    result.students = static_cast<int>(savedRows.size());
+    std::sort(withoutRecord.begin(), withoutRecord.end(),
+              [](const StudentRow& a, const StudentRow& b) { return a.row < b.row; });
+    for (const StudentRow& who : withoutRecord) result.studentsWithoutRecord.push_back(studentText(who));
+
+    std::string text = result.records == 0
+                           ? k("저장된 내용이 없습니다.")
+                           : k("저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요");
+    std::string details;
+    if (result.records > 0)
+        details += "\r\n" + k("저장한 과목 ") + std::to_string(result.subjects) + k("개, 학생 ")
+                   + std::to_string(result.students) + k("명");
+    if (!result.subjectsWithoutCode.empty())
+        details += "\r\n" + k("저장과목이 설정되지 않아 저장하지 않은 과목: ") + joined(result.subjectsWithoutCode);
+    if (!result.studentsWithoutRecord.empty())
+        details += "\r\n" + k("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
+                   + joined(result.studentsWithoutRecord);
+    if (!details.empty()) text += "\r\n" + details;
+    result.message = boxNotice(std::move(text), caption, kBoxOk);
+    return result;
+}
+
+}  // namespace imports

@@ -1,0 +1,115 @@
+#include "scores/imports/import_window.h"
+
+#include "common/fileops.h"
+#include "common/kit/form_kit.h"
+#include "common/kit/progress.h"
+#include "common/kit/result_report.h"
+#include "common/system/file_dialog.h"
+#include "common/system/guard.h"
+#include "common/text/cp949.h"
+#include "data/sheet/read_sheet.h"
+#include "data/year_context.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+
+namespace scores {
+
+const char* const ImportWindow::kDialogTitle = "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다.";
+const char* const ImportWindow::kFilter = "Excel files (*.[xX][lL][sS] *.[xX][lL][sS][xX]);;Any files (*)";
+const char* const ImportWindow::kFileName = "*.xls";
+
+namespace {
+
+// The neistext folder of the program folder, however its name is cased.
+std::string neisTextFolder()
+{
+    const std::string& app = data::yearContext().appDir();
+    const std::string found = fileops::findCaseInsensitive(app, "neistext");
+    return found.empty() ? app + "neistext" : found;
+}
+
+bool namesExcelFile(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find(".xls") != std::string::npos;
+}
+
+}  // namespace
+
+ImportWindow::ImportWindow(QWidget* parent) : frame::MdiChild(parent)
+{
+    Animate1 = kit::progressBar(this, "Animate1", {300, 60, 320, 44});
+}
+
+std::optional<std::string> ImportWindow::chooseSheetFile(StartFolder start)
+{
+    os::OpenFileRequest request;
+    request.title = txt::fromUtf8(kDialogTitle);
+    request.filter = kFilter;
+    request.defaultExt = "xls";
+    request.fileName = kFileName;
+    // Set again before every dialog: the folder the user browsed to last
+    // time is not where the next report is looked for.
+    request.folder = start == StartFolder::NeisText ? neisTextFolder() : data::yearContext().dataDir();
+    std::optional<std::string> path = os::fileDialog().getOpenFileName(request);
+    if (!path || path->empty()) return std::nullopt;
+    if (!namesExcelFile(fileops::baseName(*path))) {
+        kit::showMessage("엑셀파일만 지원합니다.");
+        return std::nullopt;
+    }
+    return path;
+}
+
+void ImportWindow::loadSheetFile(StartFolder start)
+{
+    const std::optional<std::string> path = chooseSheetFile(start);
+    if (!path) return;
+
+    // From here on the window changes: what it showed is no longer loaded.
+    sheetLoaded_ = false;
+    startLoad(QFile::decodeName(QByteArray::fromStdString(fileops::baseName(*path))));
+    sheet::SheetReadResult read;
+    {
+        kit::ProgressRun run(Animate1, "엑셀 파일을 읽고 있습니다", 2);
+        read = sheet::ReadSheetIntoGrid(*path);
+        run.step();
+        if (read.loaded) {
+            if (!takeSheet(std::move(read.sheet))) return;
+            run.step();
+        }
+    }
+    if (!read.loaded) {
+        os::showError(read.message);
+        return;
+    }
+    sheetLoaded_ = true;
+}
+
+bool ImportWindow::loadedBeforeSave() const
+{
+    if (sheetLoaded_) return true;
+    kit::beep();
+    kit::showMessage("먼저 파일을 불러오세요");
+    return false;
+}
+
+int ImportWindow::show(const imports::Notice& notice)
+{
+    if (notice.plain) {
+        kit::showMessage(notice.text);
+        return os::IDOK;
+    }
+    return kit::message(notice.text, notice.caption, notice.flags);
+}
+
+void ImportWindow::showSaveReport(const kit::ResultReport& report, const imports::Notice& end)
+{
+    kit::showResultReport(report, end.caption, end.flags);
+}
+
+}  // namespace scores

@@ -1,0 +1,90 @@
+// What the four NEIS import windows share: the open dialog and its name
+// test, the read of the chosen file through the reader chain with counted
+// progress, the loaded state, the refusal of a save before anything was
+// loaded, the messages of the import logic and the report at the end of a
+// save.
+//
+//   class TmyImport : public scores::ImportWindow {
+//       void startLoad(const QString& fileName) override;   // caption, Label4, grid emptied
+//       bool takeSheet(sheet::Sheet sheet) override;         // parse and show; false: stopped
+//       void SpeedButton2Click() { loadSheetFile(StartFolder::NeisText); }
+//       void SpeedButton3Click() {
+//           if (!loadedBeforeSave()) return;
+//           ... if (show(question) != os::IDYES) return; ... showSaveReport(report, endNotice);
+//       }
+//   };
+#pragma once
+
+#include "common/frame.h"
+#include "data/imports/notice.h"
+#include "data/sheet/sheet.h"
+
+#include <optional>
+#include <string>
+
+namespace kit {
+class ProgressBar;
+struct ResultReport;
+}  // namespace kit
+
+namespace scores {
+
+class ImportWindow : public frame::MdiChild {
+    Q_OBJECT
+public:
+    // True once a load has read and shown a file; a later load that fails
+    // after it began changing the window clears it (a cancelled dialog or a
+    // refused name changes nothing).
+    bool sheetLoaded() const { return sheetLoaded_; }
+
+    // Counted progress of a load or a save (hidden while nothing runs).
+    kit::ProgressBar* Animate1 = nullptr;
+
+    // The open dialog's texts.
+    static const char* const kDialogTitle;   // "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다."
+    static const char* const kFilter;        // .xls and .xlsx in any case, then any file
+    static const char* const kFileName;      // "*.xls"
+
+protected:
+    explicit ImportWindow(QWidget* parent = nullptr);
+
+    // Where the open dialog starts.
+    enum class StartFolder {
+        NeisText,     // the program folder's neistext folder
+        YearFolder,   // the processing year's data folder
+    };
+
+    // The load of 불러오기: the open dialog (a cancel or an empty name ends
+    // it), the name test (a name without ".xls", in any case: "엑셀파일만
+    // 지원합니다."), then startLoad, the reader chain and takeSheet under
+    // counted progress. A file no reader can read is told as the error it
+    // is, and nothing is loaded.
+    void loadSheetFile(StartFolder start);
+
+    // The window's own steps of a load, in this order:
+    // the file is chosen: caption, file name label, the grid emptied (the
+    // name without its folder);
+    virtual void startLoad(const QString& fileName) = 0;
+    // the file was read: parse and show it; false when the load stops (the
+    // window has told why).
+    virtual bool takeSheet(sheet::Sheet sheet) = 0;
+
+    // The first step of every save: false, after a beep and "먼저 파일을
+    // 불러오세요", when nothing is loaded.
+    bool loadedBeforeSave() const;
+
+    // A message of the import logic, shown as it stands; the answer
+    // (os::IDOK, os::IDYES, ...).
+    static int show(const imports::Notice& notice);
+    // The report at the end of a save, under the caption and flags of the
+    // logic's end message.
+    static void showSaveReport(const kit::ResultReport& report, const imports::Notice& end);
+
+private:
+    // The chosen file (file system bytes), or nullopt when the load ends here.
+    std::optional<std::string> chooseSheetFile(StartFolder start);
+
+    bool sheetLoaded_ = false;
+};
+
+}  // namespace scores
