@@ -2,6 +2,7 @@
 
 #include "common/frame.h"
 #include "scores/imports/matrix_import_window.h"
+#include "scores/imports/register_import_window.h"
 
 namespace scores {
 
@@ -9,6 +10,7 @@ void registerScoreWindows()
 {
     frame::registerWindow<Tjpcopyform1>();
     frame::registerWindow<Tshcopyform1>();
+    frame::registerWindow<Tneisallcopyform1>();
 }
 
 }  // namespace scores

@@ -24,7 +24,6 @@ namespace {
 // from here in the change that registers it.
 const std::set<std::string> kNotBuiltYet = {
     "TdongjumForm",
-    "Tneisallcopyform1",
     "Tmalcopyform1",
     "Tksjumipform",
     "Tjunipsengform",
