@@ -12,8 +12,9 @@
 //                               one fsync per file
 //   WrittenExamSave             the import's save of the loaded grid: the
 //                               walk, the exam score file through its writer
-//                               (a lock and a check per write, one sync) and
-//                               the dab.dbf row through the table layer
+//                               (one slot-file batch: one lock, every record's
+//                               BAN and BUN checked, one sync) and the dab.dbf
+//                               row through the table layer
 // Before each save the dab.dbf row of the subject is put back to TSUM 0, so
 // that every save writes both files, as a first import does. The ratios are
 // printed by main (table_bench.cpp).

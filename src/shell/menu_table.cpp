@@ -17,7 +17,7 @@ constexpr MenuRow kRows[] = {
     {1, "", "-", "", A::Separator},
     {1, "churirule", "처리기준 및 고사명칭설정", "처리기준과 고사명칭을 설정합니다", A::Window, "Tchuriruleform"},
     {1, "danim", "담임명입력", "학급별 담임명을 입력합니다", A::Window, "TdanimForm1"},
-    {1, "dongjum", "동점자처리기준", "과목별 동점자 처리기준을 입력합니다", A::Window, "TdongjumForm"},
+    {1, "dongjum", "동점자처리기준", "과목석차처리를 위한 동점자 처리기준을 입력합니다.", A::Window, "TdongjumForm"},
     {1, "N80", "성취평가기준설정", "", A::Program},
     {1, "", "-", "", A::Separator},
     {1, "OMR1", "사용자정의OMR카드환경설정", "", A::Program},

@@ -3,6 +3,7 @@
 #include "common/text/cp949.h"
 #include "data/tiebreak/tie_rule.h"
 #include "data/tiebreak/tie_rule_table.h"
+#include "data/year_context.h"
 
 #include <cstdio>
 
@@ -42,18 +43,18 @@ std::vector<std::string> bodyRow(const std::string& name, const TieRule& rule)
 
 }  // namespace
 
-void DrawTieRuleReport(report::Canvas& c, const TieReportSelection& s)
+void DrawTieRuleReport(report::Canvas& c, const data::YearContext& year, const TieReportSelection& s)
 {
-    const std::vector<SubjectTieRule> rules = LoadTieRulesOfGrade(s.folder, s.semester, s.part, s.grade);
+    const std::vector<SubjectTieRule> rules = LoadTieRulesOfGrade(year, s.semester, s.part, s.grade);
     const std::string font = txt::fromUtf8("굴림체");
     const report::Pen thin{report::kBlack, 1};
 
     for (int i = 0; i < 3; ++i) c.newLine();
     c.selectFont(font, kTitleSize);
     c.setBold(false);
-    char year[16];
-    std::snprintf(year, sizeof year, "%4d", s.year);
-    c.printCenteredAt(c.pageWidth() / 2, year + txt::fromUtf8("학년도 ") + s.partName + " " + std::to_string(s.grade) +
+    char yearText[16];
+    std::snprintf(yearText, sizeof yearText, "%4d", year.processYear());
+    c.printCenteredAt(c.pageWidth() / 2, yearText + txt::fromUtf8("학년도 ") + s.partName + " " + std::to_string(s.grade) +
                                              txt::fromUtf8("학년 동점자 처리 기준표"));
     c.selectFont(font, kSpacerSize);
     c.printTabbedRow({});
@@ -78,16 +79,16 @@ void DrawTieRuleReport(report::Canvas& c, const TieReportSelection& s)
     c.setBold(false);
     c.selectPen(thin);
     for (const SubjectTieRule& r : rules) {
-        c.printTabbedRow(bodyRow(subjectNameOf(s.subjects, r.subject), r.rule));
+        c.printTabbedRow(bodyRow(data::offeredSubjectName(s.subjects, r.subject), r.rule));
         c.newLine();
     }
 }
 
-report::Document BuildTieRuleReport(const TieReportSelection& selection)
+report::Document BuildTieRuleReport(const data::YearContext& year, const TieReportSelection& selection)
 {
     report::Canvas c;
     c.setJobTitle(txt::fromUtf8("수상자명부 인쇄"));
-    DrawTieRuleReport(c, selection);
+    DrawTieRuleReport(c, year, selection);
     return c.finish();
 }
 

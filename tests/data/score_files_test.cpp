@@ -6,9 +6,17 @@
 #include "score_file_fixture.h"
 
 #include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
+#include "tools/child_process.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 using namespace scorefiles;
 using scoretest::prefilled;
@@ -355,6 +363,69 @@ TEST(PerformanceWriter, TotalsCountThePresentItemsAsStored)
     EXPECT_DOUBLE_EQ(t.total, 175.5);
     EXPECT_DOUBLE_EQ(t.average, 87.75);
     EXPECT_DOUBLE_EQ(itemTotals(std::string(160, ' ')).average, 0.0);
+}
+
+// ---- Both slot-file writers --------------------------------------------------------
+
+TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLockedGetsNothing)
+{
+    struct Case {
+        const char* file;
+        std::function<SaveOutcome(const std::string& dataDir)> save;
+    };
+    const Case cases[] = {
+        {"1-1-1-03.dbf",
+         [](const std::string& d) {
+             return SaveExamScores(d, {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90), score(2, 4, 80), absence(3, 5, 2)});
+         }},
+        {"c11-103.dbf",
+         [](const std::string& d) {
+             return SavePerformanceItem(d, {1, 1, 1, 3}, {1, 3}, 2, "b", {{1, 1, 90.0}, {2, 4, std::nullopt}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::TempDir year;
+        ASSERT_TRUE(c.save(year.path()).ok);   // makes the file
+        int syncs = 0;
+        dbf::Table::setFaultHook([&](std::string_view step) { syncs += step == "sync"; });
+        const SaveOutcome again = c.save(year.path());
+        dbf::Table::setFaultHook({});
+        ASSERT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(syncs, 1);
+
+        // Another program reads the file under its lock and keeps it.
+        const std::string path = year.file(c.file);
+        const std::string before = readBytes(path);
+        const auto previous = fileops::setLockWaitLimit(std::chrono::milliseconds(300));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = testsupport::startChild([&] {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            struct flock fl {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            return 0;
+        });
+        char x;
+        ASSERT_EQ(::read(ready[0], &x, 1), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const SaveOutcome out = c.save(year.path());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ::kill(holder, SIGKILL);
+        testsupport::waitChild(holder);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        fileops::setLockWaitLimit(previous);
+
+        EXPECT_FALSE(out.ok);
+        EXPECT_NE(out.message.find("다른 프로그램이 사용 중"), std::string::npos) << out.message;
+        EXPECT_NE(out.message.find(c.file), std::string::npos) << out.message;
+        EXPECT_EQ(readBytes(path), before);
+    }
 }
 
 // ---- Semester result files -------------------------------------------------------------

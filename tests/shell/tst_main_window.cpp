@@ -95,6 +95,7 @@ private slots:
         QVERIFY(!form.menuItem("N56")->isEnabled());
         QCOMPARE(form.menuItem("basic")->statusTip(), u("모든 작업전에 해야할 기초작업을 합니다"));
         QCOMPARE(form.menuItem("etc1")->statusTip(), u("암호바꾸기, 시스템설명 등..."));
+        QCOMPARE(form.menuItem("dongjum")->statusTip(), u("과목석차처리를 위한 동점자 처리기준을 입력합니다."));
         // A hint goes to panel 1; the date and user panels stay.
         form.show();
         form.setStatusPanel(0, "date");

@@ -72,23 +72,21 @@ struct PrintYear {
         year.writeSubjects({{"1", "1", "국어", "5", "1", "1", "1"},
                             {"1", "1", "수학", "2", "2", "1", "1"},
                             {"1", "1", "영어", "7", "3", "1", "1"}});
-        EXPECT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+        EXPECT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
     }
     TieReportSelection selection(int part = 1, int grade = 1, int semester = 1) const
     {
         TieReportSelection s;
-        s.folder = year.folder();
-        s.year = 2024;
         s.partName = k("인문과정");
         s.part = part;
         s.grade = grade;
         s.semester = semester;
-        s.subjects = LoadTieSubjects(year.folder(), part, grade, semester);
+        s.subjects = data::LoadOfferedSubjects(year.context(), part, grade, semester);
         return s;
     }
     void save(int semester, int part, int grade, int subject, const TieRule& r) const
     {
-        ASSERT_TRUE(SaveTieRule(year.folder(), {semester, part, grade, subject}, r).ok());
+        ASSERT_TRUE(SaveTieRule(year.context(), {semester, part, grade, subject}, r).ok());
     }
 };
 
@@ -105,7 +103,7 @@ Rows allRows(const report::Document& doc)
 TEST(TieRuleReport, TitleColumnsShadeAndBorders)
 {
     PrintYear y;
-    const report::Document doc = BuildTieRuleReport(y.selection());
+    const report::Document doc = BuildTieRuleReport(y.year.context(), y.selection());
     EXPECT_EQ(doc.jobTitle, k("수상자명부 인쇄"));
     ASSERT_EQ(doc.pages.size(), 1u);
     const report::Page& page = doc.pages[0];
@@ -171,7 +169,7 @@ TEST(TieRuleReport, EachSubjectPrintsItsFirstTenCriteriaOrNotApplied)
         row("", {"미적용"}),
         row("", {}),
     };
-    EXPECT_EQ(allRows(BuildTieRuleReport(y.selection())), expected);
+    EXPECT_EQ(allRows(BuildTieRuleReport(y.year.context(), y.selection())), expected);
 }
 
 TEST(TieRuleReport, OnlyTheRowsOfTheSelectionAppear)
@@ -180,16 +178,16 @@ TEST(TieRuleReport, OnlyTheRowsOfTheSelectionAppear)
     y.save(2, 1, 1, 5, schemeTwoFirst());   // other semester
     y.save(1, 2, 1, 5, schemeTwoFirst());   // other part
     y.save(1, 1, 2, 5, schemeTwoFirst());   // other grade
-    const Rows rows = allRows(BuildTieRuleReport(y.selection()));
+    const Rows rows = allRows(BuildTieRuleReport(y.year.context(), y.selection()));
     ASSERT_EQ(rows.size(), 4u);
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i], row(i == 1 ? "수학" : i == 2 ? "국어" : "영어", {"지필고사", "수행영역", "기말지필", "중간지필", "수행1"}));
 
     // Semester 2 has the one row saved for it; a selection without rows prints
     // the title and the heading row only.
-    EXPECT_EQ(allRows(BuildTieRuleReport(y.selection(1, 1, 2))),
+    EXPECT_EQ(allRows(BuildTieRuleReport(y.year.context(), y.selection(1, 1, 2))),
               (Rows{headingRow(), row("국어", {"기말지필", "중간지필", "수행1", "지필고사", "수행영역"})}));
-    const report::Document empty = BuildTieRuleReport(y.selection(1, 3, 1));
+    const report::Document empty = BuildTieRuleReport(y.year.context(), y.selection(1, 3, 1));
     EXPECT_EQ(allRows(empty), (Rows{headingRow()}));
     EXPECT_EQ(empty.pages.at(0).texts.size(), 1u);
 }
@@ -198,7 +196,7 @@ TEST(TieRuleReport, RowsPastThePageGoOnWithoutTitleOrHeading)
 {
     PrintYear y;
     for (int code = 10; code <= 99; ++code) y.save(1, 1, 1, code, DefaultTieRule());
-    const report::Document doc = BuildTieRuleReport(y.selection());
+    const report::Document doc = BuildTieRuleReport(y.year.context(), y.selection());
     ASSERT_GE(doc.pages.size(), 2u);
     EXPECT_TRUE(doc.pages[1].texts.empty());
     EXPECT_NE(doc.rows(1).at(0), headingRow());

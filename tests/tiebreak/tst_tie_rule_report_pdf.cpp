@@ -6,54 +6,16 @@
 #include "common/report/render.h"
 #include "data/tiebreak/tie_fixture.h"
 #include "data/tiebreak/tie_rule_table.h"
+#include "tiebreak/pdf_text.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace tiebreak;
 using tietest::k;
 
-namespace {
-
-// The PDF's text with its layout kept, one string per line.
-QStringList pdfLines(const std::string& path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) return {QStringLiteral("pdftotext (poppler-utils) is not installed")};
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    // The Korean font's blank glyph comes back as a control character.
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n')) c = QLatin1Char(' ');
-    return text.split(QLatin1Char('\n'));
-}
-
-// The positions of the words in the line, -1 for a word that is missing or
-// out of order.
-std::vector<qsizetype> positions(const QString& line, const QStringList& words)
-{
-    std::vector<qsizetype> out;
-    qsizetype from = 0;
-    for (const QString& w : words) {
-        const qsizetype at = line.indexOf(w, from);
-        out.push_back(at);
-        if (at < 0) break;
-        from = at + w.size();
-    }
-    return out;
-}
-
-QString lineWith(const QStringList& lines, const QString& word)
-{
-    for (const QString& l : lines)
-        if (l.contains(word)) return l;
-    return {};
-}
-
-}  // namespace
+using tiebreaktest::lineWith;
+using tiebreaktest::pdfLines;
+using tiebreaktest::positions;
 
 class TestTieRuleReportPdf : public QObject {
     Q_OBJECT
@@ -62,7 +24,7 @@ private slots:
     {
         tietest::Year year;
         year.writeSubjects({{"1", "1", "수학", "2", "1", "1", "1"}, {"1", "1", "국어", "5", "2", "1", "1"}});
-        QVERIFY(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+        QVERIFY(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
         TieRule r;   // scheme 2 first, then scheme 1
         r.step2 = 1;
         r.step1 = 2;
@@ -71,20 +33,18 @@ private slots:
         r.su[0] = 3;
         r.jipil = 1;
         r.suhang = 2;
-        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 2}, r).ok());
+        QVERIFY(SaveTieRule(year.context(), {1, 1, 1, 2}, r).ok());
         TieRule marked = r;
         marked.allnot = 1;
-        QVERIFY(SaveTieRule(year.folder(), {1, 1, 1, 5}, marked).ok());
+        QVERIFY(SaveTieRule(year.context(), {1, 1, 1, 5}, marked).ok());
 
         TieReportSelection s;
-        s.folder = year.folder();
-        s.year = 2024;
         s.partName = k("인문과정");
         s.part = 1;
         s.grade = 1;
-        s.subjects = LoadTieSubjects(year.folder(), 1, 1, 1);
+        s.subjects = data::LoadOfferedSubjects(year.context(), 1, 1, 1);
         const std::string pdf = year.file("rules.pdf");
-        report::writePdf(BuildTieRuleReport(s), pdf);
+        report::writePdf(BuildTieRuleReport(year.context(), s), pdf);
 
         const QStringList lines = pdfLines(pdf);
         QVERIFY2(!lineWith(lines, QStringLiteral("2024학년도 인문과정 1학년 동점자 처리 기준표")).isEmpty(),

@@ -7,6 +7,7 @@
 #include "common/text/cp949.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +32,11 @@ std::uint16_t getLE16(const unsigned char* p) { return static_cast<std::uint16_t
 std::string twoDigits(int v) { return txt::formatInt(v, 2); }
 
 struct Unlock {
-    int fd;
+    explicit Unlock(int f) : fd(f) {}
     ~Unlock() { io::unlock(fd); }
+    Unlock(const Unlock&) = delete;
+    Unlock& operator=(const Unlock&) = delete;
+    int fd;
 };
 
 }  // namespace
@@ -157,8 +161,15 @@ struct SlotFile::Impl {
     bool dirty = false;         // patched since the last flush
     std::string lostSync;       // a flush of a file no longer at the path that failed
 
+    // A batch holds the exclusive lock on fd; the record whose BAN and BUN
+    // it checked last (patches that follow each other on one record are
+    // checked once).
+    bool batch = false;
+    mutable long long checkedSlot = -1;
+
     ~Impl() { closeFd(); }
-    // Closes the file, putting what was patched into it on disk first.
+    // Closes the file (which lets a batch's lock go), putting what was
+    // patched into it on disk first.
     void closeFd()
     {
         if (fd >= 0 && dirty && ::fdatasync(fd) != 0)
@@ -166,6 +177,8 @@ struct SlotFile::Impl {
         if (fd >= 0) ::close(fd);
         fd = -1;
         dirty = false;
+        batch = false;
+        checkedSlot = -1;
     }
     bool fail(std::string msg) const
     {
@@ -280,17 +293,24 @@ struct SlotFile::Impl {
         if (fieldOffset < 1 || width == 0 || fieldOffset + static_cast<long long>(width) > recordLength)
             return fail("필드 위치가 레코드 밖입니다: " + io::shown(path));
         recordOffset = headerLength + slot * static_cast<long long>(recordLength);
-        char key[5];
+        if (batch && slot == checkedSlot) return true;
+        // The whole record: in a batch the header was read at its start, and
+        // a record that is no longer whole in the file is not written into.
+        std::string record;
         try {
-            io::preadExact(fd, key, sizeof key, static_cast<std::uint64_t>(recordOffset), path);
+            record = io::readUpTo(fd, static_cast<std::size_t>(recordLength), static_cast<std::uint64_t>(recordOffset), path);
         } catch (const Error& e) {
             return fail(e.what());
         }
-        const std::string_view k(key, sizeof key);
+        if (record.size() < static_cast<std::size_t>(recordLength))
+            return fail(who + "의 레코드가 성적 파일에 더 이상 없습니다 (다른 프로그램이 파일을 줄였습니다): "
+                        + io::shown(path));
+        const std::string_view k = std::string_view(record).substr(0, 5);
         if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::leadingInt(k.substr(1, 2)) != cls
             || txt::leadingInt(k.substr(3, 2)) != number)
             return fail(who + "의 레코드에 다른 학생(" + txt::toUtf8(k.substr(1, 2)) + "반 " + txt::toUtf8(k.substr(3, 2))
                         + "번)이 있습니다: " + io::shown(path));
+        if (batch) checkedSlot = slot;
         return true;
     }
 };
@@ -343,8 +363,11 @@ bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::s
     if (!d) return false;
     if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
     if (width <= 0) return d->fail("읽을 폭이 0입니다.");
-    if (!d->lockCurrent(false)) return false;
-    const Unlock unlock{d->fd};
+    std::optional<Unlock> unlock;
+    if (!d->batch) {   // a batch holds the lock already
+        if (!d->lockCurrent(false)) return false;
+        unlock.emplace(d->fd);
+    }
     long long recordOffset = 0;
     if (!d->check(cls, number, fieldOffset, static_cast<std::size_t>(width), recordOffset)) return false;
     std::string buf(static_cast<std::size_t>(width), '\0');
@@ -362,16 +385,21 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
     if (!d) return false;
     if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
     if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + io::shown(d->path));
-    if (!d->lockCurrent(true)) return false;
-    const Unlock unlock{d->fd};
+    std::optional<Unlock> unlock;
+    if (!d->batch) {   // a batch holds the lock already
+        if (!d->lockCurrent(true)) return false;
+        unlock.emplace(d->fd);
+    }
     long long recordOffset = 0;
     if (!d->check(cls, number, fieldOffset, bytes.size(), recordOffset)) return false;
+    // Bytes over BAN or BUN make the record's next patch check it again.
+    if (fieldOffset < 5) d->checkedSlot = -1;
+    d->dirty = true;   // a write that failed half way may have written some
     try {
         io::pwriteAll(d->fd, bytes, static_cast<std::uint64_t>(recordOffset + fieldOffset), d->path);
     } catch (const Error& e) {
         return d->fail(e.what());
     }
-    d->dirty = true;
     return true;
 }
 
@@ -391,6 +419,52 @@ bool SlotFile::flush()
     }
     d->dirty = false;
     return true;
+}
+
+bool SlotFile::inBatch() const { return d && d->batch; }
+
+bool SlotFile::beginBatch()
+{
+    if (!d) return false;
+    if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
+    if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + io::shown(d->path));
+    if (d->batch) return d->fail("성적 파일에 쓰는 묶음이 이미 열려 있습니다: " + io::shown(d->path));
+    if (!d->lockCurrent(true)) return false;
+    d->batch = true;
+    d->checkedSlot = -1;
+    d->error.clear();
+    return true;
+}
+
+bool SlotFile::endBatch()
+{
+    if (!d) return false;
+    if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
+    d->batch = false;
+    d->checkedSlot = -1;
+    const Unlock unlock(d->fd);
+    const bool wrote = d->dirty;
+    if (!flush()) return false;
+    if (wrote && !d->isCurrentFile())
+        return d->fail("저장하는 동안 다른 프로그램이 " + io::shown(d->path)
+                       + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
+    return true;
+}
+
+// ---- SlotBatch ------------------------------------------------------------------
+
+SlotBatch::SlotBatch(SlotFile& file) : file_(file) { started_ = file_.beginBatch(); }
+
+SlotBatch::~SlotBatch()
+{
+    if (started_ && !finished_) (void)file_.endBatch();
+}
+
+bool SlotBatch::finish()
+{
+    if (!started_ || finished_) return false;
+    finished_ = true;
+    return file_.endBatch();
 }
 
 }  // namespace dbf

@@ -20,6 +20,10 @@
 // for patching. (A slot file keeps the
 // class range it was created with; a part whose range changed later would
 // otherwise address the wrong students or bytes past the end.)
+//
+// A save of many patches runs them in a SlotBatch: one lock and one check of
+// the file for the run, the record's BAN and BUN still checked for every
+// record written, and one sync at its end.
 #pragma once
 
 #include "common/dbf/field.h"
@@ -104,12 +108,50 @@ public:
     // destructor do the same, without a word when it fails.
     [[nodiscard]] bool flush();
 
+    // A run of reads and patches under one exclusive lock (see SlotBatch,
+    // which calls these). Batches do not nest.
+    [[nodiscard]] bool beginBatch();
+    [[nodiscard]] bool endBatch();
+    bool inBatch() const;
+
     // Why the last open, read or patch was refused (Korean, UTF-8).
     const std::string& lastError() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// A run of patches (a report's students, one student's subjects) under one
+// exclusive lock. The constructor locks the file that is at the path now
+// (waiting no longer than the lock limit: a lock another program keeps
+// beyond it ends in "다른 프로그램이 사용 중입니다 ...", naming the file),
+// rolls back what a writer that died left half done, and checks once for
+// the run that the header is the kind expected and the file holds all the
+// records it counts; started() says whether it could (the file's lastError()
+// says why not). Inside the run readField and patchField use that lock and
+// that check, and still read the BAN and BUN of every record they touch (once
+// for patches that follow each other on one record) before touching it: a
+// record that holds another student, or that is no longer in the file, is
+// refused. finish() puts what was written on disk with one sync, checks that
+// the path still names the file written (a file another program put in its
+// place did not get the writes: that is a failure) and lets the lock go;
+// false (lastError()) when it cannot say the writes are there. Without
+// finish() the destructor ends the run the same way, without a word.
+class SlotBatch {
+public:
+    explicit SlotBatch(SlotFile& file);
+    ~SlotBatch();
+    SlotBatch(const SlotBatch&) = delete;
+    SlotBatch& operator=(const SlotBatch&) = delete;
+
+    bool started() const { return started_; }
+    [[nodiscard]] bool finish();
+
+private:
+    SlotFile& file_;
+    bool started_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace dbf

@@ -9,6 +9,7 @@
 //       Col::text(" 계  열 ", 160, &TeacherRow::part).shownOnly(),
 //       Col::text(" 담임명1 ", 100, &TeacherRow::name),
 //       Col::number("점수", 60, &ScoreRow::score, " %6.2f ").masked(" 000.00;1;_").aligned(Qt::AlignRight),
+//       Col::text("인정점", 79, &ScoreRow::given).editableWhen([](const ScoreRow& r) { return r.read; }),
 //   });
 //   grid_->showRows(rows);                 // every cell written, marks cleared
 //   ... the user types or pastes ...
@@ -47,6 +48,7 @@ struct GridColumn {
     const char* hintUtf8 = "";
     ColumnRule rule;                                         // shown names and check
     std::function<std::vector<std::string>(const Row&)> choices;   // in-cell list (CP949)
+    std::function<bool(const Row&)> editableIf;              // null: every row's cell is edited
 
     // A text member, shown and read back as it stands.
     static GridColumn text(const char* title, int width, std::string Row::*member)
@@ -112,6 +114,13 @@ struct GridColumn {
         choices = std::move(items);
         return std::move(*this);
     }
+    // The column's cell of a row is edited only when the row (as last
+    // shown) says so: a value that could not be read is not typed over.
+    GridColumn editableWhen(std::function<bool(const Row&)> editable) &&
+    {
+        editableIf = std::move(editable);
+        return std::move(*this);
+    }
 
 private:
     template <class N>
@@ -159,6 +168,12 @@ public:
             const Column& c = columns_[static_cast<std::size_t>(col)];
             if (!c.choices || i < 0) return std::vector<std::string>{};
             return c.choices(this->row(i));
+        };
+        grid_->onCellEditable = [this](int col, int row) {
+            if (col < 0 || col >= colCount()) return true;
+            const Column& c = column(col);
+            const int i = rowIndex(row);
+            return !c.editableIf || (i >= 0 && c.editableIf(rows_[static_cast<std::size_t>(i)]));
         };
         QObject::connect(grid_, &StringGrid::cellEdited, grid_, [this](int, int row) {
             if (const int i = rowIndex(row); i >= 0) changedRows_.insert(i);

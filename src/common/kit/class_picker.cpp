@@ -56,6 +56,7 @@ int ClassPicker::fillGrades(int part, int position)
 
 int ClassPicker::fillClasses(int part, int grade, int position)
 {
+    if (!cls_) return -1;
     const QSignalBlocker block(cls_);
     int pos = position == -2 ? cls_->currentIndex() : position;
     if (grade >= 1 && grade <= 3) {
@@ -78,7 +79,7 @@ int ClassPicker::fillClasses(int part, int grade, int position)
 
 int ClassPicker::chosenPart() const { return part_->currentIndex() < 0 ? 0 : part_->currentData().toInt(); }
 int ClassPicker::chosenGrade() const { return numberOf(grade_); }
-int ClassPicker::chosenClass() const { return numberOf(cls_); }
+int ClassPicker::chosenClass() const { return cls_ ? numberOf(cls_) : 0; }
 
 ClassChoice ClassPicker::chosen() const
 {
@@ -87,7 +88,7 @@ ClassChoice ClassPicker::chosen() const
     c.grade = chosenGrade();
     c.cls = chosenClass();
     if (grade_->currentIndex() >= 0) c.gradeText = currentText(grade_);
-    if (cls_->currentIndex() >= 0) c.classText = currentText(cls_);
+    if (cls_ && cls_->currentIndex() >= 0) c.classText = currentText(cls_);
     return c;
 }
 

@@ -18,6 +18,9 @@
 //   picker_->leave = [this](const kit::ClassChoice& shown) { SaveClassRoster(shown); };
 //   picker_->enter = [this](const kit::ClassChoice& chosen) { LoadClassRoster(chosen); };
 //   void TstdForm1::ComboBox1Change() { picker_->partChosen(); }
+//
+// A window that chooses only a part and a grade passes no class list (null):
+// no class is ever chosen then.
 #pragma once
 
 #include <QObject>

@@ -21,6 +21,8 @@ namespace {
 const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
 const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
 const QColor kNavy(0x00, 0x00, 0x80);         // 0x800000
+// The text a cell's editor showed when it opened.
+constexpr const char* kOpenedWith = "kvOpenedWith";
 
 // Which positions of a mask take input ('I') and which are literals ('L').
 QString maskLayout(const std::string& pattern)
@@ -191,6 +193,7 @@ public:
             e->setText(mask.editorText(text));
             e->setCursorPosition(0);
         }
+        e->setProperty(kOpenedWith, e->displayText());
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -200,6 +203,10 @@ public:
             text = box->currentText();
         } else {
             auto* e = static_cast<QLineEdit*>(editor);
+            // An editor whose text did not change leaves the cell as it was,
+            // also when its mask cannot show the cell's text (a kind's name
+            // under a one-digit mask).
+            if (e->displayText() == e->property(kOpenedWith).toString()) return;
             const EditMask mask = grid_->maskFor(index.column(), index.row());
             text = mask.empty() ? e->text() : mask.cellText(e->displayText());
         }
@@ -615,7 +622,10 @@ bool StringGrid::colReadOnly(int col) const
 
 bool StringGrid::cellEditable(int col, int row) const
 {
-    return editable_ && !isFixed(col, row) && !colReadOnly(col) && col < columnCount() && row < rowCount();
+    if (!editable_ || isFixed(col, row) || colReadOnly(col) || col >= columnCount() || row >= rowCount()) return false;
+    bool editable = true;
+    if (onCellEditable) os::guarded([&] { editable = onCellEditable(col, row); });
+    return editable;
 }
 
 void StringGrid::setColMaxBytes(int col, int bytes) { maxBytes_[col] = bytes; }
@@ -756,12 +766,24 @@ void StringGrid::setNavyCurrentCell(bool on)
     viewport()->update();
 }
 
+void StringGrid::setCellColour(QColor colour)
+{
+    cellColour_ = colour;
+    viewport()->update();
+}
+
+void StringGrid::setFixedColour(QColor colour)
+{
+    fixedColour_ = colour;
+    viewport()->update();
+}
+
 QColor StringGrid::cellBackground(int col, int row) const
 {
-    if (isFixed(col, row)) return palette().color(QPalette::Button);
+    if (isFixed(col, row)) return fixedColour_.isValid() ? fixedColour_ : palette().color(QPalette::Button);
     if (navy_ && col == currentColumn() && row == currentRow()) return kNavy;
     if (coloured_) return col % 2 == 1 ? kOddColumn : kEvenColumn;
-    return palette().color(QPalette::Base);
+    return cellColour_.isValid() ? cellColour_ : palette().color(QPalette::Base);
 }
 
 void StringGrid::copySelection() const
@@ -949,6 +971,7 @@ void ListGrid::setColumnTitle(int col, const char* titleUtf8, int width)
 void ListGrid::setColumns(std::initializer_list<ListColumn> columns)
 {
     setColumnCount(static_cast<int>(columns.size()));
+    columns_.assign(columns.begin(), columns.end());
     int c = 0;
     for (const ListColumn& col : columns) setColumnTitle(c++, col.titleUtf8, col.width);
 }
@@ -962,6 +985,11 @@ void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int 
         const auto& texts = lines[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c) {
             auto* it = new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)]));
+            if (c < static_cast<int>(columns_.size())) {
+                const ListColumn& col = columns_[static_cast<std::size_t>(c)];
+                it->setTextAlignment(col.alignment);
+                if (col.background.isValid()) it->setBackground(col.background);
+            }
             if (coloured_) {
                 it->setBackground(c % 2 ? kOddColumn : kEvenColumn);
                 it->setForeground(Qt::black);

@@ -148,6 +148,9 @@ public:
     std::function<std::string(int col, int row)> onGetEditMask;
     void setColReadOnly(int col, bool readOnly = true);
     bool colReadOnly(int col) const;
+    // An optional per-cell hook, asked for cells the grid would let edit:
+    // false keeps that cell from being edited (typed, pasted).
+    std::function<bool(int col, int row)> onCellEditable;
     bool cellEditable(int col, int row) const;
     // At most this many bytes (CP949) in the column's cells (0: no limit).
     void setColMaxBytes(int col, int bytes);
@@ -197,6 +200,10 @@ public:
     void setColoured(bool on);
     // The current cell painted navy (0x800000, 0xBBGGRR) with white text.
     void setNavyCurrentCell(bool on);
+    // The colours of the plain look: the non-fixed cells and the fixed ones
+    // (an invalid colour: the palette's).
+    void setCellColour(QColor colour);
+    void setFixedColour(QColor colour);
     bool coloured() const { return coloured_; }
     bool navyCurrentCell() const { return navy_; }
     // The background a cell is painted with (tests and the delegate).
@@ -259,6 +266,8 @@ private:
     bool editable_ = true;
     bool coloured_ = false;
     bool navy_ = false;
+    QColor cellColour_;
+    QColor fixedColour_;
     bool changed_ = false;
     bool enterMovesNext_ = true;
     bool reverting_ = false;
@@ -281,6 +290,8 @@ private:
 struct ListColumn {
     const char* titleUtf8;
     int width;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor background = {};   // invalid: the list's own
 };
 
 class ListGrid : public QTableWidget {
@@ -303,6 +314,7 @@ protected:
 
 private:
     bool coloured_ = false;
+    std::vector<ListColumn> columns_;
 };
 
 // The read-only grid over selected table rows (the data-bound grids): one

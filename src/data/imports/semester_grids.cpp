@@ -65,6 +65,16 @@ void CellGrid::resize(int rows, int columns)
     columns_ = columns;
 }
 
+std::vector<std::vector<std::string>> CellGrid::rows() const
+{
+    std::vector<std::vector<std::string>> out(static_cast<std::size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) {
+        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(r) * stride_;
+        out[static_cast<std::size_t>(r)].assign(first, first + columns_);
+    }
+    return out;
+}
+
 bool CellGrid::operator==(const CellGrid& other) const
 {
     if (rows_ != other.rows_ || columns_ != other.columns_) return false;

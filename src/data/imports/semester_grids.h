@@ -42,7 +42,8 @@ public:
     }
     // Cells outside the new size are dropped; new ones are empty.
     void resize(int rows, int columns);
-
+    // Every row as its cells, the size kept (what a grid widget shows).
+    std::vector<std::vector<std::string>> rows() const;
 
     bool operator==(const CellGrid& other) const;
 

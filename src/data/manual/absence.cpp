@@ -85,14 +85,6 @@ std::string readingTaken() { return k("응시"); }
 std::string readingNone() { return k("내용없음"); }
 std::string subjectFileMissing() { return k("과목자료無"); }
 
-std::vector<GridColumn> absenceColumns()
-{
-    return {{k("코드"), 40, "", false},           {k("   과 목 명"), 110, "", false},
-            {k("리딩상태"), 80, "", false},        {k("이론결시종류"), 79, kDigitMask, true},
-            {k("이론인정점"), 79, kScoreMask, true}, {k("수행결시종류"), 79, kDigitMask, true},
-            {k("수행인정점"), 79, kScoreMask, true}};
-}
-
 std::vector<AbsenceRow> LoadAbsenceRows(const data::YearContext& year, const ShownStudent& shown)
 {
     std::vector<AbsenceRow> rows;

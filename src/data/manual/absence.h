@@ -47,11 +47,6 @@ struct AbsenceRow {
     bool operator==(const AbsenceRow&) const = default;
 };
 
-// Headings "코드", "   과 목 명", "리딩상태", "이론결시종류", "이론인정점",
-// "수행결시종류", "수행인정점"; widths 40, 110, 80, 79, 79, 79, 79; one digit on
-// the kind columns, the score mask on the score columns.
-std::vector<GridColumn> absenceColumns();
-
 // The subject grid of the shown student and exam: per subject with a name,
 // from its exam score file, the kinds (EABS, SILABS) by name, "응시" when
 // the first byte of DAB is "0" to 0x7F else "내용없음", and EIN and SILIN as

@@ -32,17 +32,6 @@ int firstClassOf(const data::YearContext& year, int part, int grade)
     return year.partClassRanges()[part][grade].first;
 }
 
-// Flushes a patched file to disk.
-bool syncFile(const std::string& path, std::string& why)
-{
-    const int fd = fileops::openRegular(path, O_RDONLY, &why);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) why = fileops::systemMessage(errno);
-    ::close(fd);
-    return ok;
-}
-
 std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
 {
     std::string label = f.subject.codeText + " " + f.subject.name;
@@ -60,16 +49,6 @@ Notice noChangeNotice() { return box("바뀐내용이 없습니다", "사용자�
 
 // ---- The windows -----------------------------------------------------------------
 
-std::string windowCaption(Window window)
-{
-    switch (window) {
-    case Window::TransferIn: return k("전입생점수입력");
-    case Window::Absence: return k("결시 점수 입력 \"수작업\"");
-    case Window::SpecialTalent: return k("특기생지필점수-수작업입력");
-    }
-    return {};
-}
-
 std::string scoreHint() { return k("소수점 이하는 두자리까지 입력이 가능합니다"); }
 
 std::vector<std::string> examItems(Window window)
@@ -82,56 +61,6 @@ std::vector<std::string> examItems(Window window)
         return {k("1학기중간고사"), k("1학기기말고사"), k("2학기중간고사"), k("2학기기말고사")};
     }
     return {};
-}
-
-std::vector<PartItem> partItems(const data::YearContext& year, Window window)
-{
-    std::vector<PartItem> items;
-    for (int p = 1; p <= year.maxPartCount(); ++p) {
-        const std::string& name = year.partNames()[p];
-        if (window != Window::Absence) {
-            items.push_back({p, name});
-        } else if (!name.empty()) {
-            items.push_back({p, std::to_string(p) + " - " + name});
-        }
-    }
-    return items;
-}
-
-std::string PickList::chosen() const
-{
-    return position >= 0 && position < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(position)]
-                                                                        : std::string();
-}
-
-PickList gradeList(const data::YearContext& year, int part, int remembered)
-{
-    PickList list;
-    for (int grade = 1; grade <= 3; ++grade)
-        if (part >= 1 && part < data::kMaxPartRows && year.partClassRanges()[part][grade].last > 0)
-            list.items.push_back(std::to_string(grade));
-    const int count = static_cast<int>(list.items.size());
-    int position = remembered;
-    if (count == 2 && remembered == 2) position = 1;
-    if (count == 1 && remembered > 0) position = 0;
-    list.position = position >= 0 && position < count ? position : -1;
-    return list;
-}
-
-PickList classList(const data::YearContext& year, int part, int grade, int remembered)
-{
-    PickList list;
-    if (part >= 1 && part < data::kMaxPartRows && grade >= 1 && grade <= 3) {
-        const auto& range = year.partClassRanges()[part][grade];
-        // A grade without classes (last class 0) lists none.
-        for (int c = range.first; range.last > 0 && c <= range.last; ++c) {
-            std::string text = std::to_string(c);
-            if (text.size() < 2) text.insert(0, 1, '0');
-            list.items.push_back(text);
-        }
-    }
-    list.position = remembered >= 0 && remembered < static_cast<int>(list.items.size()) ? remembered : -1;
-    return list;
 }
 
 // ---- The student shown --------------------------------------------------------------
@@ -326,18 +255,18 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
             fail(file.lastError());
             continue;
         }
-        bool ok = true;
+        dbf::SlotBatch batch(file);
+        bool ok = batch.started();
+        if (!ok) fail(file.lastError());
         for (const Patch& p : f.patches) {
+            if (!ok) break;
             if (!file.patchField(shown.cls, shown.number, p.offset, p.bytes)) {
                 fail(file.lastError());
                 ok = false;
-                break;
             }
         }
-        file.close();
-        std::string why;
-        if (ok && !syncFile(path, why)) {
-            fail("디스크에 기록하지 못했습니다. " + why);
+        if (ok && !batch.finish()) {
+            fail(file.lastError());
             ok = false;
         }
         if (ok) ++result.filesWritten;

@@ -53,9 +53,6 @@ Notice noChangeNotice();
 
 enum class Window { TransferIn, Absence, SpecialTalent };
 
-// "전입생점수입력", "결시 점수 입력 "수작업"", "특기생지필점수-수작업입력".
-std::string windowCaption(Window window);
-
 // "소수점 이하는 두자리까지 입력이 가능합니다": the hint line of the
 // transfer-in and absence windows while a score column is selected.
 std::string scoreHint();
@@ -64,51 +61,6 @@ std::string scoreHint();
 // "1학기중간고사" .. "2학기기말고사" (exam = position + 1); the transfer-in
 // window has none (empty).
 std::vector<std::string> examItems(Window window);
-
-// One item of the part list and the part it carries.
-struct PartItem {
-    int part = 0;
-    std::string text;
-    bool operator==(const PartItem&) const = default;
-};
-// Transfer-in and special-talent: every name of parts 1..maxPartCount, an
-// empty name too (part = position + 1). Absence: "p - name" for the parts
-// whose name is not empty, each carrying its own number.
-std::vector<PartItem> partItems(const data::YearContext& year, Window window);
-
-// A refilled drop-down list and the position chosen in it (-1: none).
-struct PickList {
-    std::vector<std::string> items;
-    int position = -1;
-    // The chosen item's text; empty when none is chosen.
-    std::string chosen() const;
-    bool operator==(const PickList&) const = default;
-};
-// The grade list of a part: "1", "2", "3" for the grades whose last class
-// is above 0. The position stays where it was (`remembered`), except that
-// position 2 becomes 1 in a list of two grades, and any position above 0
-// becomes 0 in a list of one; a position the list does not reach chooses
-// nothing.
-PickList gradeList(const data::YearContext& year, int part, int remembered);
-// The class list of a part and grade: the classes from the first to the
-// last of the range, each "%02d" (none for a grade whose last class is 0),
-// at the remembered position; when the list
-// is shorter than that, no class is chosen (the student list stays empty
-// until the user picks one).
-PickList classList(const data::YearContext& year, int part, int grade, int remembered);
-
-// A column of the subject grid as the window declares it. `mask` is the
-// line edit's input mask (Qt form; empty: none).
-struct GridColumn {
-    std::string heading;
-    int width = 0;
-    std::string mask;
-    bool editable = false;
-};
-// " 000.00" (three digits, the point, two digits, a leading literal blank)
-// and one digit, as Qt masks with '_' shown for the unfilled places.
-inline constexpr const char* kScoreMask = " 999.99;_";
-inline constexpr const char* kDigitMask = "9";
 
 // ---- The student shown --------------------------------------------------------------
 

@@ -45,15 +45,6 @@ std::string talentNotRead() { return k("읽지않음"); }
 
 bool TalentRow::editable() const { return txt::trim(reading) == talentRead(); }
 
-std::vector<GridColumn> talentColumns()
-{
-    return {{k("코드"), 26, "", false},         {k("    과 목 명"), 120, "", false},
-            {k("객관식(GEK)"), 70, "", false},  {k("주관식(JU)"), 70, "", false},
-            {k("수행(SIL)"), 70, "", false},    {k("가산점(SPC)"), 70, "", false},
-            {k("합산(TSUM)"), 70, "", false},   {k("카드리딩자료"), 80, "", false},
-            {k("특기생지필점수(객관+주관)"), 170, kScoreMask, true}};
-}
-
 TalentRow ReadTalentRow(const data::YearContext& year, const ShownStudent& shown, const EntrySubject& subject)
 {
     TalentRow row;

@@ -35,11 +35,6 @@ struct TalentRow {
     bool operator==(const TalentRow&) const = default;
 };
 
-// Headings "코드", "    과 목 명", "객관식(GEK)", "주관식(JU)", "수행(SIL)",
-// "가산점(SPC)", "합산(TSUM)", "카드리딩자료", "특기생지필점수(객관+주관)"; widths
-// 26, 120, 70 (five times), 80, 170; only column 8 edited, with the score mask.
-std::vector<GridColumn> talentColumns();
-
 // One subject's row as stored for the shown student and exam: GEK .. TSUM
 // as their 8 bytes, "읽음" when the first byte of DAB is 0x21..0x7F, else
 // "읽지않음"; an empty target. A file that is missing, does not open or has

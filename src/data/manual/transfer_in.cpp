@@ -17,14 +17,6 @@ std::string examColumnName(int column) { return k(column == 0 ? "1학기중간�
 
 }  // namespace
 
-std::vector<GridColumn> transferInColumns()
-{
-    return {{k("코드"), 60, "", false},
-            {k("   과 목 명"), 150, "", false},
-            {examColumnName(0), 150, kScoreMask, true},
-            {examColumnName(1), 150, kScoreMask, true}};
-}
-
 std::vector<TransferInRow> LoadTransferInRows(const data::YearContext& year, const ShownStudent& shown)
 {
     std::vector<TransferInRow> rows;

@@ -30,10 +30,6 @@ struct TransferInRow {
     bool operator==(const TransferInRow&) const = default;
 };
 
-// Headings "코드", "   과 목 명", "1학기중간고사", "2학기중간고사"; widths 60,
-// 150, 150, 150; the score mask on columns 2 and 3.
-std::vector<GridColumn> transferInColumns();
-
 // The subject grid of the shown student: one row per subject
 // (LoadEntrySubjects), each exam's JERNIP as " %6.2f " when present, else
 // empty. Nothing is read for a student that is not listed (no rows).

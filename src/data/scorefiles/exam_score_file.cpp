@@ -66,14 +66,15 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
     dbf::SlotFile file;
     if (!file.open(path, made->first, examScoreFields(), dbf::SlotFile::Mode::Update))
         return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    dbf::SlotBatch batch(file);
+    if (!batch.started()) return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
     for (const Patch& p : patches) {
         if (!file.patchField(p.cls, p.number, p.offset, p.bytes))
             return refuse(name + " 파일에 " + studentName(p.cls, p.number) + " 학생의 점수를 쓰지 못했습니다. "
                           + file.lastError());
         if (p.endsEntry) ++out.written;
     }
-    file.close();
-    if (auto problem = syncToDisk(path, name)) return refuse(*problem);
+    if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
     return out;
 }
 

@@ -5,8 +5,9 @@
 // score + 0.00001, and "1" in the first byte of DAB; per student with an
 // absence word: EABS, one digit. Every write is a patch of whole fields in
 // place: whatever else a record holds (SIL, EABS of a scored student, the
-// fields the manual windows write) stays as it was. The file is synced once
-// after the last write.
+// fields the manual windows write) stays as it was. The writes run in one
+// batch of the slot file (one lock, every record's BAN and BUN checked, one
+// sync after the last write).
 #pragma once
 
 #include "data/scorefiles/save_outcome.h"

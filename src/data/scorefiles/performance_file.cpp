@@ -78,6 +78,10 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     dbf::SlotFile file;
     if (!file.open(path, made->first, performanceFields(), dbf::SlotFile::Mode::Update))
         return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    // The items are read and the records written under one lock: no other
+    // writer's item falls between the totals made here and their write.
+    dbf::SlotBatch batch(file);
+    if (!batch.started()) return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
 
     // The records as they will be, entry after entry, so that the totals
     // are known (and checked) before the first write.
@@ -116,8 +120,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     // The name lives in the record of slot item - 1: the file's first class, number item.
     if (!file.patchField(made->first, item, kITEMNAME, nameField))
         return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
-    file.close();
-    if (auto problem = syncToDisk(path, name)) return refuse(*problem);
+    if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
     return out;
 }
 

@@ -9,7 +9,8 @@
 // CHONG and AVER are made again over the items left. The item's name goes
 // into ITEMNAME of the record k - 1 (the first class's number k): its first
 // 16 bytes (never half a character), trimmed, padded with blanks to 20. The
-// file is synced once after its last write.
+// items are read and written in one batch of the slot file (one lock for
+// the reads and the writes, one sync after the last write).
 #pragma once
 
 #include "data/scorefiles/save_outcome.h"

@@ -1,14 +1,10 @@
 #include "data/scorefiles/slot_checks.h"
 
 #include "common/dbf/slot_file.h"
-#include "common/fileops.h"
 #include "common/text/cp949.h"
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace scorefiles {
 namespace {
@@ -80,20 +76,6 @@ std::string misfitMessage(int cls, int number, std::string_view field, std::stri
 {
     return studentName(cls, number) + " 학생의 " + std::string(field) + " 값 " + txt::toUtf8(valueText) + "이(가) "
            + std::to_string(width) + "자리 칸에 들어가지 않습니다. 아무것도 저장하지 않았습니다.";
-}
-
-std::optional<std::string> syncToDisk(const std::string& path, const std::string& fileName)
-{
-    std::string why;
-    const int fd = fileops::openRegular(path, O_RDONLY, &why);
-    if (fd < 0) return fileName + " 파일을 디스크에 기록했는지 확인하지 못했습니다. " + why;
-    if (::fsync(fd) != 0) {
-        why = fileops::systemMessage(errno);
-        ::close(fd);
-        return fileName + " 파일을 디스크에 기록하지 못했습니다 (" + why + ").";
-    }
-    ::close(fd);
-    return std::nullopt;
 }
 
 std::optional<std::string> fixedFitting(double value, int width, int decimals)

@@ -36,11 +36,6 @@ std::string studentName(int cls, int number);
 // 8자리 칸에 들어가지 않아 ..." (value text in CP949 or ASCII).
 std::string misfitMessage(int cls, int number, std::string_view field, std::string_view valueText, int width);
 
-// Syncs what the writers patched into the file at path to the disk (once,
-// after a save's last write); the reason (Korean, UTF-8, naming fileName)
-// when it fails.
-std::optional<std::string> syncToDisk(const std::string& path, const std::string& fileName);
-
 // printf "%<width>.<decimals>f" of value, or nullopt when the text is wider
 // than width or the value is not a finite number.
 std::optional<std::string> fixedFitting(double value, int width, int decimals);

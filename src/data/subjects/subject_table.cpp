@@ -287,6 +287,46 @@ std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part,
     return out;
 }
 
+std::vector<Subject> LoadAllSubjects(const YearContext& year)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    std::vector<Subject> out;
+    for (t.first(); !t.eof(); t.next()) out.push_back(fields.read(t));
+    return out;
+}
+
+std::vector<OfferedSubject> LoadOfferedSubjects(const YearContext& year, int part, int grade, int semester)
+{
+    dbf::Table t;
+    t.open(year.dataDir(), kSubjectFile, dbf::Table::Mode::ReadOnly);
+    const auto fields = binding().bind(t);
+    const std::string& flag = field(semester == 2 ? &Subject::semester2 : &Subject::semester1);
+    const auto rows = dbf::select(t,
+                                  {{field(&Subject::part), dbf::Op::Equal, part},
+                                   {field(&Subject::grade), dbf::Op::Equal, grade},
+                                   {flag, dbf::Op::Equal, 1}},
+                                  dbf::SelectOptions({field(&Subject::order)}));
+    std::array<std::string, kMaxSubjectCode + 1> names;
+    for (const dbf::Row& r : rows) {
+        const Subject s = fields.read(r);
+        const int code = s.code.value_or(0);
+        if (code >= 1 && code <= kMaxSubjectCode) names[code] = txt::trim(s.name);
+    }
+    std::vector<OfferedSubject> out;
+    for (int code = 1; code <= kMaxSubjectCode; ++code)
+        if (!names[code].empty()) out.push_back({code, names[code]});
+    return out;
+}
+
+std::string offeredSubjectName(const std::vector<OfferedSubject>& subjects, int code)
+{
+    for (const OfferedSubject& s : subjects)
+        if (s.code == code) return s.name;
+    return {};
+}
+
 SubjectNameLookup::SubjectNameLookup(const YearContext& year, int part, int grade)
 {
     dbf::Table t;

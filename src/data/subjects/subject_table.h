@@ -40,6 +40,8 @@ struct Subject {
 
     // No name or no school code: a row that must not reach the file.
     bool isPlaceholder() const;
+    // The flag of semester 1 or 2 (ONESUM, TWOSUM); 0 when blank.
+    int semesterFlag(int semester) const { return (semester == 2 ? semester2 : semester1).value_or(0); }
     bool operator==(const Subject&) const = default;
 };
 
@@ -114,6 +116,31 @@ void ApplySubjectChanges(const YearContext& year, SubjectList& list);
 
 // Every row of (part, grade) in the table's order, placeholder rows included.
 std::vector<Subject> LoadSubjectsInTableOrder(const YearContext& year, int part, int grade);
+
+// Every row of subname.dbf, all parts and grades, in the table's order.
+std::vector<Subject> LoadAllSubjects(const YearContext& year);
+
+// ---- Subjects offered in a semester ---------------------------------------------
+
+inline constexpr int kMaxSubjectCode = 99;
+
+// One subject to choose among those a part and grade offer in a semester:
+// its school code (1..99) and its name (trimmed, as stored, not cut).
+struct OfferedSubject {
+    int code = 0;
+    std::string name;
+    bool operator==(const OfferedSubject&) const = default;
+};
+
+// The subjects of a part and grade offered in the semester (ONESUM or
+// TWOSUM equal to 1), in ascending school code, not in print order. The rows
+// are read in print order (ORDER1); of rows with the same code the last one
+// gives the name, and a code whose name is empty is left out, as are codes
+// outside 1..99. Throws dbf::Error when subname.dbf cannot be read.
+std::vector<OfferedSubject> LoadOfferedSubjects(const YearContext& year, int part, int grade, int semester);
+
+// The name of a code in a list from LoadOfferedSubjects; empty when it is not there.
+std::string offeredSubjectName(const std::vector<OfferedSubject>& subjects, int code);
 
 // The subjects of one part and grade looked up by name, as an import
 // proposes the school subject for a name read from a sheet: subname.dbf is

@@ -1,15 +1,18 @@
 // The question point values of an exam, as the tie-break rules take them
-// from the year folder's question point table dab.dbf: one row per part,
-// grade, exam and subject (SCODE, HAK, GOSA, SGCODE) with the points of up to
-// 50 questions in POINT1..POINT50. The written-exam import writes the table;
-// here it is only read.
+// from the year folder's question point table dab.dbf (read through its
+// owner, data/scorefiles/question_points.h): one row per part, grade, exam
+// and subject with the points of up to 50 questions.
 #pragma once
 
+#include "data/scorefiles/question_points.h"
 #include "data/tiebreak/tie_rule.h"
 
 #include <array>
-#include <string>
 #include <vector>
+
+namespace data {
+class YearContext;
+}
 
 namespace tiebreak {
 
@@ -18,33 +21,20 @@ namespace tiebreak {
 int finalExamOf(int semester);
 int midtermExamOf(int semester);
 
-struct QuestionPointKey {
-    int part = 0;
-    int grade = 0;
-    int exam = 0;      // 1..4
-    int subject = 0;   // school subject code
-};
-
-using QuestionPointTexts = std::array<std::string, kQuestionCount>;
-
-// The POINT1..POINT50 texts (trimmed) of every row of dab.dbf in folder with
-// the key, in the table's order. Throws dbf::Error when the table cannot be
-// read or lacks a field.
-std::vector<QuestionPointTexts> ReadQuestionPointTexts(const std::string& folder, const QuestionPointKey& key);
-
-// The point values the rows give: the last row decides, each text read by its
-// leading number (blank 0); all 0 without rows.
-std::array<double, kQuestionCount> questionPointValues(const std::vector<QuestionPointTexts>& rows);
+// The point values the rows of a key give: the last row decides, each text
+// read by its leading number (blank 0); all 0 without rows.
+std::array<double, kQuestionCount> questionPointValues(const std::vector<scorefiles::QuestionPointsRow>& rows);
 
 // The three largest distinct point values of one exam of a subject
-// (FindTopPointValues over the values above).
-std::array<double, 3> ExamTopPointValues(const std::string& folder, const QuestionPointKey& key);
+// (FindTopPointValues over the values above). Throws dbf::Error when dab.dbf
+// cannot be read.
+std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::QuestionPointsKey& key);
 
 // The top point values of a semester's two written exams of a subject.
 struct SemesterPointValues {
     std::array<double, 3> finalExam{};
     std::array<double, 3> midterm{};
 };
-SemesterPointValues SemesterTopPointValues(const std::string& folder, int semester, int part, int grade, int subject);
+SemesterPointValues SemesterTopPointValues(const data::YearContext& year, int semester, int part, int grade, int subject);
 
 }  // namespace tiebreak

@@ -3,7 +3,8 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
-#include "data/tiebreak/tie_subjects.h"
+#include "data/subjects/subject_table.h"
+#include "data/year_context.h"
 
 #include <string_view>
 #include <type_traits>
@@ -154,12 +155,13 @@ std::string notMade(const std::string& why)
     return "동점자 처리기준 파일(newdong.dbf)을 만들지 못했습니다. " + why;
 }
 
-// The subject rows of a part and grade that bulk operations act on.
-std::vector<SubjectOffer> subjectsOf(const std::string& folder, int part, int grade)
+// The keys of the subject rows of a part and grade that bulk operations act
+// on (every row of subname.dbf with a subject code, offered or not).
+std::vector<TieRuleKey> subjectsOf(const data::YearContext& year, int semester, int part, int grade)
 {
-    std::vector<SubjectOffer> out;
-    for (const SubjectOffer& s : ReadSubjectOffers(folder))
-        if (s.part == part && s.grade == grade && s.code != 0) out.push_back(s);
+    std::vector<TieRuleKey> out;
+    for (const data::Subject& s : data::LoadAllSubjects(year))
+        if (s.part == part && s.grade == grade && s.code.value_or(0) != 0) out.push_back({semester, part, grade, *s.code});
     return out;
 }
 
@@ -189,20 +191,21 @@ dbf::FieldList tieRuleFields()
     return fields;
 }
 
-bool tieRuleTableExists(const std::string& folder) { return fileops::existsCaseInsensitive(folder, kTieRuleTable); }
+bool tieRuleTableExists(const data::YearContext& year) { return fileops::existsCaseInsensitive(year.dataDir(), kTieRuleTable); }
 
-bool CreateTieRuleTable(const std::string& folder, const TieRule& seed, int semester)
+bool CreateTieRuleTable(const data::YearContext& year, const TieRule& seed, int semester)
 {
-    if (tieRuleTableExists(folder)) return false;
+    if (tieRuleTableExists(year)) return false;
     try {
         std::vector<std::vector<std::string>> records;
-        for (const SubjectOffer& s : ReadSubjectOffers(folder)) {
-            if (s.part == 0 || s.grade == 0 || s.code == 0 || s.flagOf(semester) == 0) continue;
-            records.push_back(recordTexts({semester, s.part, s.grade, s.code}, seed));
+        for (const data::Subject& s : data::LoadAllSubjects(year)) {
+            const int code = s.code.value_or(0);
+            if (s.part == 0 || s.grade == 0 || code == 0 || s.semesterFlag(semester) == 0) continue;
+            records.push_back(recordTexts({semester, s.part, s.grade, code}, seed));
         }
         // The header (WriteDbaseHeader) and the records, through a temporary
         // file renamed over the target.
-        dbf::createTable(dbf::resolvePath(folder, kTieRuleTable), tieRuleFields(), records);
+        dbf::createTable(dbf::resolvePath(year.dataDir(), kTieRuleTable), tieRuleFields(), records);
     } catch (const dbf::Error& e) {
         throw dbf::Error(notMade(e.what()));
     }
@@ -217,20 +220,20 @@ std::array<bool, 3> minimumMarks(const std::array<std::string, 3>& pointTexts, c
     return marks;
 }
 
-LoadedTieRule LoadTieRule(const std::string& folder, const TieRuleKey& key, const TieRule& onScreen)
+LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& onScreen)
 {
     LoadedTieRule out;
-    out.points = SemesterTopPointValues(folder, key.semester, key.part, key.grade, key.subject);
+    out.points = SemesterTopPointValues(year, key.semester, key.part, key.grade, key.subject);
     const TieRule newRule = ValidateTieRule(onScreen).ok() ? onScreen : DefaultTieRule();
 
-    if (!tieRuleTableExists(folder)) {
-        CreateTieRuleTable(folder, newRule, key.semester);
+    if (!tieRuleTableExists(year)) {
+        CreateTieRuleTable(year, newRule, key.semester);
         out.source = TieRuleSource::Created;
         out.rule = newRule;
         return out;
     }
     dbf::Table t;
-    t.open(folder, kTieRuleTable);
+    t.open(year.dataDir(), kTieRuleTable);
     if (t.locate(kKeyFields, keyValues(key))) {
         out.source = TieRuleSource::Stored;
         out.stored = readStored(t);
@@ -246,27 +249,27 @@ LoadedTieRule LoadTieRule(const std::string& folder, const TieRuleKey& key, cons
     return out;
 }
 
-bool ReadTieRule(const std::string& folder, const TieRuleKey& key, StoredTieRule& out)
+bool ReadTieRule(const data::YearContext& year, const TieRuleKey& key, StoredTieRule& out)
 {
-    if (!tieRuleTableExists(folder)) return false;
+    if (!tieRuleTableExists(year)) return false;
     dbf::Table t;
-    t.open(folder, kTieRuleTable, dbf::Table::Mode::ReadOnly);
+    t.open(year.dataDir(), kTieRuleTable, dbf::Table::Mode::ReadOnly);
     if (!t.locate(kKeyFields, keyValues(key))) return false;
     out = readStored(t);
     return true;
 }
 
-TieRuleCheck SaveTieRule(const std::string& folder, const TieRuleKey& key, const TieRule& rule)
+TieRuleCheck SaveTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& rule)
 {
     const TieRuleCheck check = ValidateTieRule(rule);
     if (!check.ok()) return check;
     dbf::Table t;
-    t.open(folder, kTieRuleTable);
+    t.open(year.dataDir(), kTieRuleTable);
     writeRow(t, key, rule);
     return check;
 }
 
-TieRuleCheck ApplyRuleToAllSubjects(const std::string& folder, int semester, int part, int grade, const TieRule& rule)
+TieRuleCheck ApplyRuleToAllSubjects(const data::YearContext& year, int semester, int part, int grade, const TieRule& rule)
 {
     const TieRuleCheck check = ValidateTieRule(rule);
     if (!check.ok()) return check;
@@ -275,26 +278,24 @@ TieRuleCheck ApplyRuleToAllSubjects(const std::string& folder, int semester, int
         TieRule rule;
     };
     std::vector<Pending> rows;
-    for (const SubjectOffer& s : subjectsOf(folder, part, grade))
-        rows.push_back({{semester, s.part, s.grade, s.code},
-                        withPoints(rule, SemesterTopPointValues(folder, semester, s.part, s.grade, s.code))});
+    for (const TieRuleKey& key : subjectsOf(year, semester, part, grade))
+        rows.push_back({key, withPoints(rule, SemesterTopPointValues(year, semester, part, grade, key.subject))});
 
     dbf::Table t;
-    t.open(folder, kTieRuleTable);
+    t.open(year.dataDir(), kTieRuleTable);
     t.setCachedUpdates(true);
     for (const Pending& p : rows) writeRow(t, p.key, p.rule);
     t.applyUpdates();
     return check;
 }
 
-void SetAllSubjectsNotApplied(const std::string& folder, int semester, int part, int grade)
+void SetAllSubjectsNotApplied(const data::YearContext& year, int semester, int part, int grade)
 {
-    const std::vector<SubjectOffer> subjects = subjectsOf(folder, part, grade);
+    const std::vector<TieRuleKey> keys = subjectsOf(year, semester, part, grade);
     dbf::Table t;
-    t.open(folder, kTieRuleTable);
+    t.open(year.dataDir(), kTieRuleTable);
     t.setCachedUpdates(true);
-    for (const SubjectOffer& s : subjects) {
-        const TieRuleKey key{semester, s.part, s.grade, s.code};
+    for (const TieRuleKey& key : keys) {
         if (t.locate(kKeyFields, keyValues(key))) {
             t.edit();
         } else {
@@ -307,10 +308,10 @@ void SetAllSubjectsNotApplied(const std::string& folder, int semester, int part,
     t.applyUpdates();
 }
 
-std::vector<SubjectTieRule> LoadTieRulesOfGrade(const std::string& folder, int semester, int part, int grade)
+std::vector<SubjectTieRule> LoadTieRulesOfGrade(const data::YearContext& year, int semester, int part, int grade)
 {
     dbf::Table t;
-    t.open(folder, kTieRuleTable, dbf::Table::Mode::ReadOnly);
+    t.open(year.dataDir(), kTieRuleTable, dbf::Table::Mode::ReadOnly);
     const std::vector<dbf::Row> rows = dbf::select(
         t,
         {{"PART", dbf::Op::Equal, part}, {"HAK", dbf::Op::Equal, grade}, {"HAKGI", dbf::Op::Equal, semester}},

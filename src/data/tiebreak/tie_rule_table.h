@@ -8,9 +8,10 @@
 // at a time as rules are loaded, saved or given to all subjects of a part and
 // grade. Rows are edited or appended, never deleted.
 //
-// Every function takes the year folder; the rules' numbers are written right-
-// aligned in their fields (ranks as whole numbers, point values and minimums
-// with one decimal) and read by their leading number (blank 0).
+// Every function takes the year context for its folder; the rules' numbers
+// are written right-aligned in their fields (ranks as whole numbers, point
+// values and minimums with one decimal) and read by their leading number
+// (blank 0).
 #pragma once
 
 #include "common/dbf/field.h"
@@ -20,6 +21,10 @@
 #include <array>
 #include <string>
 #include <vector>
+
+namespace data {
+class YearContext;
+}
 
 namespace tiebreak {
 
@@ -39,7 +44,7 @@ struct TieRuleKey {
     bool operator==(const TieRuleKey&) const = default;
 };
 
-bool tieRuleTableExists(const std::string& folder);
+bool tieRuleTableExists(const data::YearContext& year);
 
 // Makes newdong.dbf whole: the header and one row per subname.dbf row whose
 // part, grade, subject code and flag of the semester (ONESUM, TWOSUM) are
@@ -47,7 +52,7 @@ bool tieRuleTableExists(const std::string& folder);
 // temporary file beside it and renamed. An existing newdong.dbf is left as
 // it is (result false). Throws dbf::Error with a message saying the table
 // was not made, and why, when it cannot be; nothing is left behind then.
-bool CreateTieRuleTable(const std::string& folder, const TieRule& seed, int semester);
+bool CreateTieRuleTable(const data::YearContext& year, const TieRule& seed, int semester);
 
 // A stored rule with the texts its point values and minimums are stored as
 // (trimmed), which the window shows and marks.
@@ -84,15 +89,15 @@ struct LoadedTieRule {
 // ValidateTieRule, else with the default rule. When the key has no row, one
 // is appended with the same choice of rule but with the subject's own point
 // values. Throws dbf::Error.
-LoadedTieRule LoadTieRule(const std::string& folder, const TieRuleKey& key, const TieRule& onScreen);
+LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& onScreen);
 
 // Reads the row of a key; false when there is none (or no table).
-bool ReadTieRule(const std::string& folder, const TieRuleKey& key, StoredTieRule& out);
+bool ReadTieRule(const data::YearContext& year, const TieRuleKey& key, StoredTieRule& out);
 
 // Checks the rule; when it passes, writes its 36 values into the key's row,
 // appended when there is none. The result says which check failed (nothing
 // written then). Throws dbf::Error when the table cannot be written.
-TieRuleCheck SaveTieRule(const std::string& folder, const TieRuleKey& key, const TieRule& rule);
+TieRuleCheck SaveTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& rule);
 
 // Every subject row of subname.dbf of the part and grade with a subject code
 // not 0, whether or not offered in the semester, gets the rule (its own
@@ -100,13 +105,13 @@ TieRuleCheck SaveTieRule(const std::string& folder, const TieRuleKey& key, const
 // ALLNOT, ranks and minimums as given): written into its row or appended.
 // The rule is checked first; nothing is written when it fails. All rows are
 // written together, or none. Throws dbf::Error.
-TieRuleCheck ApplyRuleToAllSubjects(const std::string& folder, int semester, int part, int grade, const TieRule& rule);
+TieRuleCheck ApplyRuleToAllSubjects(const data::YearContext& year, int semester, int part, int grade, const TieRule& rule);
 
 // Every subject row of subname.dbf of the part and grade with a subject code
 // not 0 is marked as not applied: ALLNOT 1 in its row, the rest kept; a
 // subject without a row gets one with its key and ALLNOT 1 only. All rows are
 // written together, or none. Throws dbf::Error.
-void SetAllSubjectsNotApplied(const std::string& folder, int semester, int part, int grade);
+void SetAllSubjectsNotApplied(const data::YearContext& year, int semester, int part, int grade);
 
 // The rules of a part, grade and semester in ascending subject code (rows
 // with equal codes in the table's order), as stored. Throws dbf::Error.
@@ -114,6 +119,6 @@ struct SubjectTieRule {
     int subject = 0;
     TieRule rule;
 };
-std::vector<SubjectTieRule> LoadTieRulesOfGrade(const std::string& folder, int semester, int part, int grade);
+std::vector<SubjectTieRule> LoadTieRulesOfGrade(const data::YearContext& year, int semester, int part, int grade);
 
 }  // namespace tiebreak

@@ -248,6 +248,57 @@ private slots:
         QCOMPARE(t.sys.boxes.size(), 1u);
     }
 
+    // A column may take edits only in the rows that say so: such a cell
+    // opens no editor and a paste passes it by.
+    void aCellTakesEditsOnlyWhereItsRowAllowsThem()
+    {
+        testsupport::ProgramFolder f;
+        struct Given {
+            std::string name, score;
+            bool read = false;
+        };
+        using GCol = kit::GridColumn<Given>;
+        kit::StringGrid g;
+        g.setFixedRows(1);
+        g.setFixedCols(1);
+        kit::BoundGrid<Given> bound(&g, std::vector<GCol>{
+                                            GCol::text("이름", 60, &Given::name).shownOnly(),
+                                            GCol::text("인정점", 60, &Given::score).editableWhen([](const Given& r) { return r.read; }),
+                                        });
+        bound.showRows({{"a", "", true}, {"b", "", false}, {"c", "", true}});
+        QVERIFY(g.cellEditable(1, 1));
+        QVERIFY(!g.cellEditable(1, 2));
+        g.selectCell(1, 2);
+        g.editItem(g.item(2, 1));
+        QVERIFY(!g.indexWidget(g.currentIndex()));
+        g.selectCell(1, 1);
+        g.pasteText(QStringLiteral("1\n2\n3\n"));
+        QCOMPARE(bound.row(0).score, std::string("1"));
+        QCOMPARE(bound.row(1).score, std::string());
+        QCOMPARE(bound.row(2).score, std::string("3"));
+        QCOMPARE(bound.changedRows(), (std::set<int>{0, 2}));
+    }
+
+    // An editor opened on a cell and left without typing leaves the cell as
+    // it was, also when its mask cannot show the cell's text; typing
+    // replaces it.
+    void anEditorLeftUntouchedKeepsTheCell()
+    {
+        Grid t;
+        t.g->setEditMask(2, "0;0;");
+        t.g->setCellText(2, 1, u("  병결"));
+        t.g->setFocus();
+        t.g->selectCell(2, 1);
+        t.g->editItem(t.g->item(1, 2));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(editor));
+        t.g->finishEdit();
+        QCOMPARE(t.g->cellText(2, 1), u("  병결"));
+        QVERIFY(t.bound->changedRows().empty());
+        t.type(2, 1, QStringLiteral("3"));
+        QCOMPARE(t.g->cellText(2, 1), QStringLiteral("3"));
+    }
+
     void theListEditorOffersTheColumnsItems()
     {
         Grid t;

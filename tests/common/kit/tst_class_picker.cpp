@@ -162,6 +162,30 @@ private slots:
         p.picker->partChosen();
         QCOMPARE(p.log, (QStringList{"leave 3-1-5 [3,4,5,6,7]", "enter 2-2-0"}));
     }
+
+    // A window choosing only a part and a grade: the same lists and
+    // switches, never a class.
+    void withoutAClassListOnlyPartAndGrade()
+    {
+        testsupport::ProgramFolder folder;
+        data::yearContext().setMaxPartCount(2);
+        data::yearContext().setPart({1, txt::fromUtf8("인문"), "", {{{1, 3}, {0, 0}, {1, 4}}}});
+        data::yearContext().setPart({2, txt::fromUtf8("자연"), "", {{{1, 2}, {1, 2}, {1, 2}}}});
+        QObject owner;
+        QComboBox part, grade;
+        kit::ClassPicker picker(&part, &grade, nullptr, &owner);
+        QStringList log;
+        picker.enter = [&](const kit::ClassChoice& c) { log << QStringLiteral("enter %1-%2-%3").arg(c.part).arg(c.grade).arg(c.cls); };
+        picker.fillParts();
+        QCOMPARE(picker.fillGrades(1, 1), 1);
+        QCOMPARE(items(&grade), (QStringList{"1", "3"}));
+        QCOMPARE(picker.fillClasses(1, 3, 0), -1);
+        picker.showChosen();
+        part.setCurrentIndex(1);
+        picker.partChosen();
+        QCOMPARE(log, (QStringList{"enter 1-3-0", "enter 2-2-0"}));
+        QCOMPARE(picker.chosen().classText, std::string());
+    }
 };
 
 QTEST_MAIN(TestClassPicker)

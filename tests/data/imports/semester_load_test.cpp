@@ -320,6 +320,22 @@ TEST_F(SemesterLoadShapes, MissingSubjectTableIsToldAndTheGridsStay)
     EXPECT_EQ(l.grids.scores.cell(3, 2), placedTexts(2, 0).score);
 }
 
+TEST(SemesterGrids, RowsKeepTheSizeAndEveryCellInItsPlace)
+{
+    // Grown cell by cell (the room doubles past the size), then cut and
+    // grown again: the rows hold the size, not the room.
+    CellGrid g;
+    g.setCell(0, 0, "a");
+    g.setCell(2, 3, "b");
+    g.setCell(1, 1, "c");
+    g.resize(3, 3);
+    EXPECT_EQ(g.rows(), (std::vector<std::vector<std::string>>{{"a", "", ""}, {"", "c", ""}, {"", "", ""}}));
+    g.setCell(1, 4, "d");
+    EXPECT_EQ(g.rows(), (std::vector<std::vector<std::string>>{
+                            {"a", "", "", "", ""}, {"", "c", "", "", "d"}, {"", "", "", "", ""}}));
+    EXPECT_TRUE(CellGrid().rows().empty());
+}
+
 TEST(SemesterGrids, InitialLayout)
 {
     const SemesterGrids g = initialSemesterGrids();

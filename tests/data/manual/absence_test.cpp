@@ -240,19 +240,4 @@ TEST_F(Absence, ScoreCellsOnEnterAndInTheSaveCheck)
     EXPECT_TRUE(AbsenceChanged(rows, loaded));
 }
 
-TEST(AbsenceColumns, HeadingsWidthsAndMasks)
-{
-    const auto columns = absenceColumns();
-    ASSERT_EQ(columns.size(), 7u);
-    const char* headings[] = {"코드", "   과 목 명", "리딩상태", "이론결시종류", "이론인정점", "수행결시종류", "수행인정점"};
-    const int widths[] = {40, 110, 80, 79, 79, 79, 79};
-    const char* masks[] = {"", "", "", "9", " 999.99;_", "9", " 999.99;_"};
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        EXPECT_EQ(columns[c].heading, datatest::k(headings[c]));
-        EXPECT_EQ(columns[c].width, widths[c]);
-        EXPECT_EQ(columns[c].mask, masks[c]);
-        EXPECT_EQ(columns[c].editable, c >= 3);
-    }
-}
-
 }  // namespace

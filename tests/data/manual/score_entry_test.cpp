@@ -76,9 +76,6 @@ TEST(Messages, TextsCaptionsAndFlags)
     static_assert(kMbOk == os::MB_OK && kMbOkCancel == os::MB_OKCANCEL && kMbIconStop == os::MB_ICONSTOP
                   && kMbIconQuestion == os::MB_ICONQUESTION && kMbIconExclamation == os::MB_ICONEXCLAMATION);
 
-    EXPECT_EQ(windowCaption(Window::TransferIn), k("전입생점수입력"));
-    EXPECT_EQ(windowCaption(Window::Absence), k("결시 점수 입력 \"수작업\""));
-    EXPECT_EQ(windowCaption(Window::SpecialTalent), k("특기생지필점수-수작업입력"));
     EXPECT_EQ(scoreHint(), k("소수점 이하는 두자리까지 입력이 가능합니다"));
     EXPECT_EQ(examItems(Window::Absence), (std::vector<std::string>{k("1학기 중간고사"), k("1학기 기말고사"),
                                                                      k("2학기 중간고사"), k("2학기 기말고사")}));
@@ -98,57 +95,6 @@ TEST(ShownStudent, FromTheSelectionTexts)
 }
 
 using ScoreEntryLists = ManualFolder;
-
-TEST_F(ScoreEntryLists, PartItemsPerWindow)
-{
-    // Part 3 has no name: listed as an empty item, or left out of the absence list.
-    EXPECT_EQ(partItems(year, Window::TransferIn),
-              (std::vector<PartItem>{{1, k("인문")}, {2, k("자연")}, {3, ""}}));
-    EXPECT_EQ(partItems(year, Window::SpecialTalent), partItems(year, Window::TransferIn));
-    year.setPart({4, k("예체능"), "", {{{1, 1}, {0, 0}, {0, 0}}}});
-    year.setMaxPartCount(4);
-    EXPECT_EQ(partItems(year, Window::Absence),
-              (std::vector<PartItem>{{1, k("1 - 인문")}, {2, k("2 - 자연")}, {4, k("4 - 예체능")}}));
-}
-
-TEST_F(ScoreEntryLists, GradeAndClassListsKeepTheirPositionWhereTheyCan)
-{
-    // Part 4 has classes in grades 2 and 3 only; part 2 in grade 1 only.
-    year.setPart({4, k("예체능"), "", {{{0, 0}, {1, 3}, {1, 2}}}});
-    year.setMaxPartCount(4);
-    struct GradeCase {
-        int part, remembered;
-        std::vector<std::string> items;
-        int position;
-    };
-    const GradeCase grades[] = {
-        {1, 2, {"1", "2"}, 1},   // part 1 has no classes in grade 3
-        {4, 2, {"2", "3"}, 1},   // from the third grade of a part with three: "3"
-        {4, 0, {"2", "3"}, 0},
-        {2, 2, {"1"}, 0},        // one grade: that grade
-        {2, 1, {"1"}, 0},
-        {2, -1, {"1"}, -1},
-        {5, 0, {}, -1},          // a part without classes
-    };
-    for (const GradeCase& c : grades) {
-        SCOPED_TRACE(std::to_string(c.part) + "/" + std::to_string(c.remembered));
-        const PickList list = gradeList(year, c.part, c.remembered);
-        EXPECT_EQ(list.items, c.items);
-        EXPECT_EQ(list.position, c.position);
-    }
-    year.setPart({5, k("전문"), "", {{{1, 3}, {1, 3}, {1, 3}}}});
-    EXPECT_EQ(gradeList(year, 5, 2).chosen(), "3");
-
-    EXPECT_EQ(classList(year, 1, 2, 1), (PickList{{"03", "04", "05"}, 1}));
-    EXPECT_EQ(classList(year, 1, 2, 1).chosen(), "04");
-    // Class position 5 in a grade with three classes: no class, no student.
-    const PickList shorter = classList(year, 4, 2, 4);
-    EXPECT_EQ(shorter.items, (std::vector<std::string>{"01", "02", "03"}));
-    EXPECT_EQ(shorter.position, -1);
-    EXPECT_EQ(shorter.chosen(), "");
-    EXPECT_TRUE(LoadStudentList(year, Window::Absence, 4, 2, txt::leadingInt(shorter.chosen())).empty());
-    EXPECT_EQ(classList(year, 1, 3, 0), (PickList{{}, -1}));
-}
 
 TEST_F(ScoreEntryLists, EachWindowListsItsStudentsByNumber)
 {

@@ -167,20 +167,8 @@ TEST_F(SpecialTalent, ARowWhoseFileWentAwayIsNamedAndNotWritten)
     expectOnly(before, 1, {{"1-1-1-09.dbf", {{2, 5, ex::kGEK, "  0.0000 70.0000         10.0000 70.0000"}}}});
 }
 
-TEST(TalentColumns, HeadingsWidthsAndMasks)
+TEST(TalentTexts, TheHintLine)
 {
-    const auto columns = talentColumns();
-    ASSERT_EQ(columns.size(), 9u);
-    const char* headings[] = {"코드",       "    과 목 명", "객관식(GEK)",  "주관식(JU)",
-                              "수행(SIL)",  "가산점(SPC)",  "합산(TSUM)", "카드리딩자료",
-                              "특기생지필점수(객관+주관)"};
-    const int widths[] = {26, 120, 70, 70, 70, 70, 70, 80, 170};
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        EXPECT_EQ(columns[c].heading, datatest::k(headings[c]));
-        EXPECT_EQ(columns[c].width, widths[c]);
-        EXPECT_EQ(columns[c].editable, c == 8);
-        EXPECT_EQ(columns[c].mask, c == 8 ? " 999.99;_" : "");
-    }
     EXPECT_EQ(talentHint(),
               datatest::k("소숫점 이하는 두자리까지 입력이 가능합니다. (특기생이 결시한 경우 반드시 결시생입력으로 처리해야 합니다.)"));
 }

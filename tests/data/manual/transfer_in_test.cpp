@@ -166,18 +166,4 @@ TEST_F(TransferIn, NothingIsReadOrWrittenWithoutAListedStudent)
     expectOnly(before, 1, {});
 }
 
-TEST(TransferInColumns, HeadingsWidthsAndMasks)
-{
-    const auto columns = transferInColumns();
-    ASSERT_EQ(columns.size(), 4u);
-    const char* headings[] = {"코드", "   과 목 명", "1학기중간고사", "2학기중간고사"};
-    const int widths[] = {60, 150, 150, 150};
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        EXPECT_EQ(columns[c].heading, datatest::k(headings[c]));
-        EXPECT_EQ(columns[c].width, widths[c]);
-        EXPECT_EQ(columns[c].editable, c >= 2);
-        EXPECT_EQ(columns[c].mask, c >= 2 ? " 999.99;_" : "");
-    }
-}
-
 }  // namespace

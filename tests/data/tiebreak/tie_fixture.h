@@ -5,9 +5,11 @@
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
 #include "data/tiebreak/tie_rule.h"
+#include "data/year_context.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,11 +41,21 @@ struct Points {
     std::vector<std::string> points;
 };
 
+// A program folder of the test's own and the year context of its 2024 year
+// folder (the test's own value, not the running program's), which holds an
+// empty dab.dbf.
 class Year {
 public:
-    Year() { writePoints({}); }
-    const std::string& folder() const { return dir_.path(); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
+    Year()
+    {
+        context_.setProgramFolder(dir_.path());
+        context_.setYear(2024);
+        std::filesystem::create_directories(context_.dataDir());
+        writePoints({});
+    }
+    const data::YearContext& context() const { return context_; }
+    const std::string& folder() const { return context_.dataDir(); }
+    std::string file(const std::string& name) const { return folder() + name; }
 
     void writeSubjects(const std::vector<Subject>& rows) const
     {
@@ -70,6 +82,7 @@ public:
 
 private:
     testsupport::TempDir dir_;
+    data::YearContext context_;
 };
 
 // newdong.dbf as a sibling program reads it: every live row, each field's

@@ -115,7 +115,7 @@ TEST(TieRuleTable, FreshYearGetsHeaderAndOneSeedRowPerOfferedSubject)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
 
     const std::string bytes = testsupport::readBytes(year.file("newdong.dbf"));
     dbfcheck::File f(year.file("newdong.dbf"));
@@ -150,7 +150,7 @@ TEST(TieRuleTable, SecondSemesterFillsFromTwosumWithTheSeed)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), customRule(), 2));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), customRule(), 2));
     EXPECT_EQ(readRules(year.folder()),
               (std::vector<FileRow>{rowTexts(2, 1, 1, 5, customRule()), rowTexts(2, 1, 1, 7, customRule()),
                                     rowTexts(2, 2, 3, 12, customRule()), rowTexts(2, 1, 2, 3, customRule())}));
@@ -160,14 +160,14 @@ TEST(TieRuleTable, AnExistingTableIsNeverMadeAgain)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
-    ASSERT_EQ(SaveTieRule(year.folder(), {1, 1, 1, 5}, customRule()), TieRuleCheck{});
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    ASSERT_EQ(SaveTieRule(year.context(), {1, 1, 1, 5}, customRule()), TieRuleCheck{});
     const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
-    EXPECT_FALSE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 2));
+    EXPECT_FALSE(CreateTieRuleTable(year.context(), DefaultTieRule(), 2));
     EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
     // Also under another case of its name.
     std::filesystem::rename(year.file("newdong.dbf"), year.file("NEWDONG.DBF"));
-    EXPECT_FALSE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+    EXPECT_FALSE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
     EXPECT_FALSE(testsupport::exists(year.file("newdong.dbf")));
 }
 
@@ -193,7 +193,7 @@ TEST(TieRuleTable, ATableThatCannotBeMadeIsReportedAndNothingIsLeft)
         {
             dbftest::FaultHook hook(c.failingStep ? dbftest::failAt(c.failingStep) : std::function<void(std::string_view)>{});
             try {
-                CreateTieRuleTable(year.folder(), DefaultTieRule(), 1);
+                CreateTieRuleTable(year.context(), DefaultTieRule(), 1);
                 ADD_FAILURE() << c.what << ": no error";
             } catch (const dbf::Error& e) {
                 EXPECT_TRUE(std::string(e.what()).starts_with("동점자 처리기준 파일(newdong.dbf)을 만들지 못했습니다. "))
@@ -209,7 +209,7 @@ TEST(TieRuleTable, LoadingInAFreshYearMakesTheTableAndBringsThePointValues)
     Year year;
     year.writeSubjects(kSubjects);
     year.writePoints({{1, 1, 2, 5, {"4", "4", "3"}}, {1, 1, 1, 5, {"2.5", "5"}}, {1, 1, 4, 5, {"9"}}});
-    const LoadedTieRule loaded = LoadTieRule(year.folder(), {1, 1, 1, 5}, DefaultTieRule());
+    const LoadedTieRule loaded = LoadTieRule(year.context(), {1, 1, 1, 5}, DefaultTieRule());
     EXPECT_EQ(loaded.source, TieRuleSource::Created);
     EXPECT_EQ(loaded.rule, DefaultTieRule());
     EXPECT_EQ(loaded.points.finalExam, (std::array<double, 3>{4, 3, 0}));
@@ -223,7 +223,7 @@ TEST(TieRuleTable, LoadingInAFreshYearMakesTheTableAndBringsThePointValues)
     // A rule on screen that fails the checks is not the seed.
     Year other;
     other.writeSubjects(kSubjects);
-    EXPECT_EQ(LoadTieRule(other.folder(), {2, 2, 3, 12}, invalidRule()).rule, DefaultTieRule());
+    EXPECT_EQ(LoadTieRule(other.context(), {2, 2, 3, 12}, invalidRule()).rule, DefaultTieRule());
     EXPECT_EQ(readRules(other.folder()).at(0), rowTexts(2, 1, 1, 5, DefaultTieRule()));
 }
 
@@ -231,11 +231,11 @@ TEST(TieRuleTable, LoadingAStoredRuleWritesNothing)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 1, 1, 2}, customRule()).ok());
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 2}, customRule()).ok());
     const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
 
-    const LoadedTieRule loaded = LoadTieRule(year.folder(), {1, 1, 1, 2}, DefaultTieRule());
+    const LoadedTieRule loaded = LoadTieRule(year.context(), {1, 1, 1, 2}, DefaultTieRule());
     EXPECT_EQ(loaded.source, TieRuleSource::Stored);
     EXPECT_EQ(loaded.rule, customRule());
     EXPECT_EQ(loaded.stored.rule, customRule());
@@ -251,7 +251,7 @@ TEST(TieRuleTable, StoredValuesOutsideTheListsLoadAsNotApplied)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
     {   // another program wrote ranks no list holds
         dbf::Table t;
         t.open(year.folder(), "newdong.dbf");
@@ -267,7 +267,7 @@ TEST(TieRuleTable, StoredValuesOutsideTheListsLoadAsNotApplied)
     shown.step1 = 0;
     shown.jipil = 0;
     shown.allnot = 1;
-    const LoadedTieRule loaded = LoadTieRule(year.folder(), {1, 1, 1, 5}, DefaultTieRule());
+    const LoadedTieRule loaded = LoadTieRule(year.context(), {1, 1, 1, 5}, DefaultTieRule());
     EXPECT_EQ(loaded.rule, shown);
     EXPECT_EQ(loaded.stored.rule.su[1], 19);
 }
@@ -286,12 +286,12 @@ TEST(TieRuleTable, ASubjectWithoutARowGetsTheCheckedRuleOnScreenWithItsOwnPointV
     for (const Case& c : cases) {
         Year year;
         year.writeSubjects(kSubjects);
-        ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+        ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
         // 영어 (7) is not offered in semester 1: its first load appends. The
         // final exam has two rows: the last decides.
         year.writePoints({{1, 1, 2, 7, {"6", "6"}}, {1, 1, 2, 7, {"3", "4.5", "4.5", "2"}}, {1, 1, 1, 7, {"1"}},
                           {1, 1, 2, 5, {"9"}}});
-        const LoadedTieRule loaded = LoadTieRule(year.folder(), {1, 1, 1, 7}, c.onScreen);
+        const LoadedTieRule loaded = LoadTieRule(year.context(), {1, 1, 1, 7}, c.onScreen);
         TieRule expected = c.written;
         expected.malPoints = {4.5, 3, 2};
         expected.midlPoints = {1, 0, 0};
@@ -301,7 +301,7 @@ TEST(TieRuleTable, ASubjectWithoutARowGetsTheCheckedRuleOnScreenWithItsOwnPointV
         ASSERT_EQ(rows.size(), 4u) << c.what;
         EXPECT_EQ(rows.back(), rowTexts(1, 1, 1, 7, expected)) << c.what;
         // Loaded again, it is the stored row.
-        EXPECT_EQ(LoadTieRule(year.folder(), {1, 1, 1, 7}, DefaultTieRule()).rule, expected) << c.what;
+        EXPECT_EQ(LoadTieRule(year.context(), {1, 1, 1, 7}, DefaultTieRule()).rule, expected) << c.what;
         EXPECT_EQ(readRules(year.folder()).size(), 4u) << c.what;
     }
 }
@@ -310,8 +310,8 @@ TEST(TieRuleTable, NoSubjectChosenKeepsARowWithCodeZero)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
-    EXPECT_EQ(LoadTieRule(year.folder(), {1, 3, 1, 0}, DefaultTieRule()).source, TieRuleSource::Appended);
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    EXPECT_EQ(LoadTieRule(year.context(), {1, 3, 1, 0}, DefaultTieRule()).source, TieRuleSource::Appended);
     EXPECT_EQ(readRules(year.folder()).back(), rowTexts(1, 3, 1, 0, DefaultTieRule()));
 }
 
@@ -319,10 +319,10 @@ TEST(TieRuleTable, SavingWritesAValidRuleIntoItsRowOrAppendsIt)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
 
-    EXPECT_EQ(SaveTieRule(year.folder(), {1, 1, 1, 2}, customRule()), TieRuleCheck{});
-    EXPECT_EQ(SaveTieRule(year.folder(), {2, 1, 1, 2}, customRule()), TieRuleCheck{});
+    EXPECT_EQ(SaveTieRule(year.context(), {1, 1, 1, 2}, customRule()), TieRuleCheck{});
+    EXPECT_EQ(SaveTieRule(year.context(), {2, 1, 1, 2}, customRule()), TieRuleCheck{});
     const std::vector<FileRow> rows = readRules(year.folder());
     EXPECT_EQ(rows, (std::vector<FileRow>{rowTexts(1, 1, 1, 5, DefaultTieRule()), rowTexts(1, 1, 1, 2, customRule()),
                                           rowTexts(1, 2, 3, 12, DefaultTieRule()), rowTexts(2, 1, 1, 2, customRule())}));
@@ -334,8 +334,8 @@ TEST(TieRuleTable, SavingWritesAValidRuleIntoItsRowOrAppendsIt)
 
     // A rule that fails a check writes nothing.
     const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
-    EXPECT_EQ(SaveTieRule(year.folder(), {1, 1, 1, 2}, invalidRule()), (TieRuleCheck{2, 1}));
-    EXPECT_EQ(SaveTieRule(year.folder(), {1, 1, 1, 9}, invalidRule()), (TieRuleCheck{2, 1}));
+    EXPECT_EQ(SaveTieRule(year.context(), {1, 1, 1, 2}, invalidRule()), (TieRuleCheck{2, 1}));
+    EXPECT_EQ(SaveTieRule(year.context(), {1, 1, 1, 9}, invalidRule()), (TieRuleCheck{2, 1}));
     EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
 }
 
@@ -343,7 +343,7 @@ TEST(TieRuleTable, ApplyingToAllSubjectsGivesEachItsOwnPointValues)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 2));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 2));
     // Semester 2: final exam 4, midterm 3.
     year.writePoints({{1, 1, 4, 5, {"5", "4", "3", "2"}},
                       {1, 1, 3, 5, {"1.5"}},
@@ -352,7 +352,7 @@ TEST(TieRuleTable, ApplyingToAllSubjectsGivesEachItsOwnPointValues)
                       {2, 3, 4, 12, {"8"}}});
     TieRule rule = customRule();
     rule.allnot = 0;
-    EXPECT_EQ(ApplyRuleToAllSubjects(year.folder(), 2, 1, 1, rule), TieRuleCheck{});
+    EXPECT_EQ(ApplyRuleToAllSubjects(year.context(), 2, 1, 1, rule), TieRuleCheck{});
 
     auto with = [&](std::array<double, 3> fin, std::array<double, 3> mid) {
         TieRule r = rule;
@@ -373,7 +373,7 @@ TEST(TieRuleTable, ApplyingToAllSubjectsGivesEachItsOwnPointValues)
     const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
     TieRule bad = rule;
     bad.jmal = bad.jmidl = 4;
-    EXPECT_EQ(ApplyRuleToAllSubjects(year.folder(), 2, 1, 1, bad), (TieRuleCheck{4, 4}));
+    EXPECT_EQ(ApplyRuleToAllSubjects(year.context(), 2, 1, 1, bad), (TieRuleCheck{4, 4}));
     EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
 }
 
@@ -381,9 +381,9 @@ TEST(TieRuleTable, MarkingAllSubjectsNotAppliedKeepsTheirRulesAndAppendsKeyAndAl
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 1, 1, 5}, customRule()).ok());
-    SetAllSubjectsNotApplied(year.folder(), 1, 1, 1);
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 5}, customRule()).ok());
+    SetAllSubjectsNotApplied(year.context(), 1, 1, 1);
 
     TieRule marked = customRule();
     marked.allnot = 1;
@@ -406,34 +406,34 @@ TEST(TieRuleTable, MarkingAllSubjectsNotAppliedKeepsTheirRulesAndAppendsKeyAndAl
 
     // Such a row reads as a rule of zeros with ALLNOT 1.
     StoredTieRule stored;
-    ASSERT_TRUE(ReadTieRule(year.folder(), {1, 1, 1, 7}, stored));
+    ASSERT_TRUE(ReadTieRule(year.context(), {1, 1, 1, 7}, stored));
     TieRule zeros;
     zeros.allnot = 1;
     EXPECT_EQ(stored.rule, zeros);
-    EXPECT_EQ(LoadTieRule(year.folder(), {1, 1, 1, 7}, DefaultTieRule()).rule, zeros);
+    EXPECT_EQ(LoadTieRule(year.context(), {1, 1, 1, 7}, DefaultTieRule()).rule, zeros);
 }
 
 TEST(TieRuleTable, AnOperationOverAllSubjectsThatFailsWritesNoRow)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
     const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
     // A failure after the first rows are written: all of them are taken back.
     for (const char* step : {"write", "written", "commit"}) {
         {
             dbftest::FaultHook hook(dbftest::failAt(step));
-            EXPECT_THROW(SetAllSubjectsNotApplied(year.folder(), 1, 1, 1), dbf::Error) << step;
+            EXPECT_THROW(SetAllSubjectsNotApplied(year.context(), 1, 1, 1), dbf::Error) << step;
         }
         {
             dbftest::FaultHook hook(dbftest::failAt(step));
-            EXPECT_THROW(ApplyRuleToAllSubjects(year.folder(), 1, 1, 1, customRule()), dbf::Error) << step;
+            EXPECT_THROW(ApplyRuleToAllSubjects(year.context(), 1, 1, 1, customRule()), dbf::Error) << step;
         }
         EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before) << step;
     }
     // A missing question point table stops the operation before anything is written.
     std::filesystem::remove(year.file("dab.dbf"));
-    EXPECT_THROW(ApplyRuleToAllSubjects(year.folder(), 1, 1, 1, customRule()), dbf::Error);
+    EXPECT_THROW(ApplyRuleToAllSubjects(year.context(), 1, 1, 1, customRule()), dbf::Error);
     EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
 }
 
@@ -441,14 +441,14 @@ TEST(TieRuleTable, RulesOfAGradeInSubjectCodeOrder)
 {
     Year year;
     year.writeSubjects(kSubjects);
-    ASSERT_TRUE(CreateTieRuleTable(year.folder(), DefaultTieRule(), 1));
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 1, 1, 9}, customRule()).ok());
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 1, 1, 0}, customRule()).ok());
-    ASSERT_TRUE(SaveTieRule(year.folder(), {2, 1, 1, 1}, customRule()).ok());   // other semester
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 1, 2, 1}, customRule()).ok());   // other grade
-    ASSERT_TRUE(SaveTieRule(year.folder(), {1, 2, 1, 1}, customRule()).ok());   // other part
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 9}, customRule()).ok());
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 0}, customRule()).ok());
+    ASSERT_TRUE(SaveTieRule(year.context(), {2, 1, 1, 1}, customRule()).ok());   // other semester
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 2, 1}, customRule()).ok());   // other grade
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 2, 1, 1}, customRule()).ok());   // other part
 
-    const std::vector<SubjectTieRule> rules = LoadTieRulesOfGrade(year.folder(), 1, 1, 1);
+    const std::vector<SubjectTieRule> rules = LoadTieRulesOfGrade(year.context(), 1, 1, 1);
     std::vector<int> codes;
     for (const SubjectTieRule& r : rules) codes.push_back(r.subject);
     EXPECT_EQ(codes, (std::vector<int>{0, 2, 5, 9}));

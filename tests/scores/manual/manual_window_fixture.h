@@ -1,0 +1,207 @@
+// The frame the manual score window tests run in: a program folder logged
+// into 2024 inside an MDI frame, with the parts, student.dbf and subname.dbf
+// the test gives and exam score files made by the written-exam writer; a
+// window opened as its menu item opens it; the year folder's files read back
+// byte by byte and compared with their copy from before a save.
+#pragma once
+
+#include "common/dbf/table.h"
+#include "common/kit/string_grid.h"
+#include "common/text/cp949.h"
+#include "data/layouts/table_layouts.h"
+#include "data/scorefiles/exam_score_file.h"
+#include "data/scorefiles/score_layouts.h"
+#include "data/teachers/teacher_tables.h"
+#include "data/year_context.h"
+#include "setup/grid_typing.h"
+#include "tools/dbfcheck.h"
+#include "tools/program_fixture.h"
+#include "tools/test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace manualtest {
+
+using testsupport::choose;
+using testsupport::settle;
+using testsupport::u;
+namespace ex = scorefiles::exam;
+
+inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+
+// One student.dbf record; status and kind as text so that an empty field can be written.
+struct StudentRec {
+    int part, grade, cls, number;
+    const char* name;      // UTF-8
+    const char* status;    // JAEHAK
+    const char* skill = "1";
+};
+
+// One subname.dbf record (UTF-8 name).
+struct SubjectRec {
+    int part, grade;
+    const char* name;
+    const char* code;
+    const char* order;
+};
+
+// Bytes expected at a record offset of a student.
+struct Change {
+    int cls, number, offset;
+    std::string bytes;
+};
+
+using Files = std::map<std::string, std::string>;
+
+// Parts 인문 (grade 1 classes 1-3, grade 2 classes 1-2, grade 3 classes 1-4),
+// 자연 (grades 2 and 3 only) and 예체 (grade 1 only) unless the test gives its own.
+inline std::vector<testsupport::PartSetup> threeParts()
+{
+    return {{1, "인문", {{1, 3}, {1, 2}, {1, 4}}}, {2, "자연", {{0, 0}, {1, 2}, {1, 2}}}, {3, "예체", {{1, 1}, {0, 0}, {0, 0}}}};
+}
+
+struct ManualFrame : testsupport::LoggedInFrame {
+    explicit ManualFrame(const std::vector<testsupport::PartSetup>& parts = threeParts())
+    {
+        testsupport::writeParts(data::yearContext(), parts);
+    }
+
+    template <class W>
+    W* open()
+    {
+        W* w = MdiFrame::open<W>();
+        settle();
+        return w;
+    }
+
+    void students(const std::vector<StudentRec>& recs)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const StudentRec& s : recs)
+            rows.push_back({std::to_string(s.part), std::to_string(s.grade), std::to_string(s.cls),
+                            std::to_string(s.number), k(s.name), s.status, "", "1", s.skill, "1", "0"});
+        dbf::createTable(dataFile("student.dbf"), data::studentFields(), rows);
+    }
+
+    void subjects(const std::vector<SubjectRec>& recs)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const SubjectRec& s : recs)
+            rows.push_back({std::to_string(s.part), std::to_string(s.grade), k(s.name), s.code, "", "4", "0", "1",
+                            s.order, "1", "1"});
+        dbf::createTable(dataFile("subname.dbf"), data::subnameFields(), rows);
+    }
+
+    static std::string fileName(int exam, int part, int grade, int subject)
+    {
+        return scorefiles::examScoreFileName({exam, part, grade, subject});
+    }
+
+    // An exam score file made by the written-exam writer for the part's current
+    // range, with these students' scores (class, number, score).
+    struct Scored {
+        int cls, number;
+        double score;
+    };
+    void examFile(int exam, int part, int grade, int subject, const std::vector<Scored>& scores)
+    {
+        const auto& r = data::yearContext().partClassRanges()[part][grade];
+        std::vector<scorefiles::ExamScoreEntry> entries;
+        for (const Scored& s : scores)
+            entries.push_back({s.cls, s.number, scorefiles::ExamScoreEntry::Kind::Score, s.score, 0});
+        const auto out = scorefiles::SaveExamScores(data::yearContext().dataDir(), {exam, part, grade, subject},
+                                                    {r.first, r.last}, entries);
+        QVERIFY2(out.ok, out.message.c_str());
+    }
+
+    // Where a student's field lies in a file whose records start at firstClass.
+    std::size_t at(const std::string& name, int firstClass, int cls, int number, int offset) const
+    {
+        dbfcheck::File f(dataFile(name));
+        return static_cast<std::size_t>(f.headerLength())
+               + static_cast<std::size_t>((cls - firstClass) * 80 + number - 1) * static_cast<std::size_t>(f.recordLength())
+               + static_cast<std::size_t>(offset);
+    }
+    // Writes bytes into a student's record, as another program would.
+    void poke(const std::string& name, int cls, int number, int offset, const std::string& bytes, int firstClass = 1)
+    {
+        std::string all = testsupport::readBytes(dataFile(name));
+        all.replace(at(name, firstClass, cls, number, offset), bytes.size(), bytes);
+        testsupport::writeBytes(dataFile(name), all);
+    }
+    std::string field(const std::string& name, int cls, int number, int offset, int width = ex::kScoreWidth,
+                      int firstClass = 1) const
+    {
+        return testsupport::readBytes(dataFile(name)).substr(at(name, firstClass, cls, number, offset),
+                                                              static_cast<std::size_t>(width));
+    }
+
+    // Every file of the year folder with its bytes.
+    Files snapshot() const
+    {
+        Files files;
+        for (const auto& e : std::filesystem::directory_iterator(data::yearContext().dataDir()))
+            if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readBytes(e.path().string());
+        return files;
+    }
+    // Every file as before except for the changes named (records from class
+    // 1): "" when so, else what differs first.
+    QString differencesFrom(const Files& before, const std::map<std::string, std::vector<Change>>& changes) const
+    {
+        const Files now = snapshot();
+        if (now.size() != before.size()) return QStringLiteral("files added or gone");
+        for (const auto& [name, bytes] : before) {
+            std::string expected = bytes;
+            if (auto it = changes.find(name); it != changes.end())
+                for (const Change& c : it->second) expected.replace(at(name, 1, c.cls, c.number, c.offset), c.bytes.size(), c.bytes);
+            if (!now.count(name)) return QString::fromStdString(name + " is gone");
+            const std::string& got = now.at(name);
+            if (got == expected) continue;
+            std::size_t i = 0;
+            while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+            return QString::fromStdString(name) + QStringLiteral(" differs at byte %1").arg(i);
+        }
+        return {};
+    }
+
+    // The texts of the message boxes shown so far, and forgets them.
+    std::vector<os::ScriptedPlatform::Box> takeBoxes()
+    {
+        std::vector<os::ScriptedPlatform::Box> out;
+        out.swap(sys.boxes);
+        return out;
+    }
+};
+
+// The texts of a combo box's items.
+inline QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+// A grid row's cells from column `from` on, as shown.
+inline QStringList rowTexts(const kit::StringGrid* g, int row, int from = 0)
+{
+    QStringList out;
+    for (int c = from; c < g->colCount(); ++c) out << g->cellText(c, row);
+    return out;
+}
+
+// The user types into a cell of the grid and presses Enter.
+inline void typeScore(kit::StringGrid* g, int col, int row, const QString& keys) { testsupport::typeInto(g, col, row, keys); }
+
+// The user moves the student list to line `line`.
+inline void pickStudent(QTableWidget* list, int line) { list->setCurrentCell(line, 0); }
+
+inline void press(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
+
+}  // namespace manualtest
