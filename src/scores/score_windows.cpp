@@ -2,6 +2,7 @@
 
 #include "common/frame.h"
 #include "scores/imports/matrix_import_window.h"
+#include "scores/imports/register_import_window.h"
 #include "scores/imports/semester_import_window.h"
 #include "scores/manual/absence_window.h"
 #include "scores/manual/special_talent_window.h"
@@ -13,6 +14,7 @@ void registerScoreWindows()
 {
     frame::registerWindow<Tjpcopyform1>();
     frame::registerWindow<Tshcopyform1>();
+    frame::registerWindow<Tneisallcopyform1>();
     frame::registerWindow<Tmalcopyform1>();
     frame::registerWindow<Tjunipsengform>();
     frame::registerWindow<Tksjumipform>();

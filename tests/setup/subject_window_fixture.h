@@ -13,6 +13,7 @@
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_window.h"
 #include "shell/programs.h"
+#include "tools/modal_dialog.h"
 #include "tools/program_fixture.h"
 
 #include <QApplication>
@@ -92,28 +93,7 @@ inline QStringList line(const QTableWidget* grid, int row)
     return out;
 }
 
-// Runs `work` on the modal dialog of type T as soon as it shows (then the
-// caller's exec() returns when work closes it). Returns a flag that tells
-// whether the dialog was seen.
-template <class T>
-std::shared_ptr<bool> whenShown(std::function<void(T*)> work)
-{
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, work] {
-        T* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        work(d);
-        // A failed check returns early: close the dialog so exec() returns.
-        if (d->isVisible()) d->reject();
-    });
-    timer->start();
-    return seen;
-}
+using testsupport::whenShown;
 
 // Types Hangul into an edit as an input method commits it, one character
 // at a time.

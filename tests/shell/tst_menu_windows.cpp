@@ -22,9 +22,7 @@ namespace {
 
 // Windows whose menu rows exist but which are not built yet. Remove a class
 // from here in the change that registers it.
-const std::set<std::string> kNotBuiltYet = {
-    "Tneisallcopyform1",
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 void settle()
 {

@@ -304,6 +304,29 @@ private slots:
         QCOMPARE(g->cells(1, 1), std::string());
     }
 
+    void columnsMovedOnScreenKeepTheirCellsAndTheFixedColumnsStay()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        QVERIFY(!g->colsMovable());
+        g->setColsMovable(true);
+        QVERIFY(g->colsMovable());
+        g->showAllCells({{"no", "a", "b", "c"}, {"1", "a1", "b1", "c1"}, {"2", "a2", "b2", "c2"}});
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        QHeaderView* head = g->horizontalHeader();
+        head->moveSection(3, 1);   // c dragged before a
+        QCOMPARE(head->logicalIndex(1), 3);
+        QCOMPARE(g->cells(3, 1), std::string("c1"));   // cells are read by their own column
+        QCOMPARE(g->allCells(1), (std::vector<std::vector<std::string>>{{"1", "a1", "b1", "c1"}, {"2", "a2", "b2", "c2"}}));
+        QCOMPARE(g->allCells().size(), 3u);
+        // Dropped before the fixed column, or the fixed column dragged away: it goes back.
+        head->moveSection(2, 0);
+        QCOMPARE(head->visualIndex(0), 0);
+        head->moveSection(0, 3);
+        QCOMPARE(head->visualIndex(0), 0);
+        QCOMPARE(g->cells(0, 2), std::string("2"));
+    }
+
     void singleTitleRowStaysInViewAsTheHeader()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());

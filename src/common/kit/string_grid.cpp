@@ -426,6 +426,23 @@ void StringGrid::setFixedCols(int n)
     viewport()->update();
 }
 
+void StringGrid::setColsMovable(bool on)
+{
+    QHeaderView* head = horizontalHeader();
+    head->setSectionsMovable(on);
+    if (!on || movesKeptOffFixed_) return;
+    movesKeptOffFixed_ = true;
+    // A column dropped before the fixed ones (or a fixed one dragged away)
+    // goes back: the fixed columns stay at the left, where the view that
+    // keeps them in place stands.
+    connect(head, &QHeaderView::sectionMoved, this, [this, head] {
+        for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
+            if (head->visualIndex(c) != c) head->moveSection(head->visualIndex(c), c);
+    });
+}
+
+bool StringGrid::colsMovable() const { return horizontalHeader()->sectionsMovable(); }
+
 void StringGrid::setColWidth(int col, int px) { setColumnWidth(col, px); }
 
 int StringGrid::colWidth(int col) const { return columnWidth(col); }
@@ -496,6 +513,14 @@ std::vector<std::string> StringGrid::rowCells(int row) const
 {
     std::vector<std::string> out;
     for (int c = 0; c < columnCount(); ++c) out.push_back(cells(c, row));
+    return out;
+}
+
+std::vector<std::vector<std::string>> StringGrid::allCells(int fromRow) const
+{
+    std::vector<std::vector<std::string>> out;
+    out.reserve(static_cast<std::size_t>(std::max(0, rowCount() - fromRow)));
+    for (int r = std::max(0, fromRow); r < rowCount(); ++r) out.push_back(rowCells(r));
     return out;
 }
 

@@ -102,6 +102,9 @@ public:
     void setCellText(int col, int row, const QString& text);
     // The texts of one row / one column.
     std::vector<std::string> rowCells(int row) const;
+    // The texts of every row from `fromRow` on, each by logical column (the
+    // reverse of showAllCells).
+    std::vector<std::vector<std::string>> allCells(int fromRow = 0) const;
     // What the user sees in a cell: a single fixed row is shown as the
     // grid's header (it stays in view while the cells scroll; row 0 itself
     // is hidden, so rowHeight(0) is 0: use rowHeightOf).
@@ -126,6 +129,12 @@ public:
     // The height a row is shown with (the title row: the header's).
     int rowHeightOf(int row) const;
     void setColWidths(std::initializer_list<int> px);
+    // The user may drag the non-fixed columns into another order on screen
+    // (off by default). Only the view changes: a cell keeps its column, so
+    // cells(col, row) reads the same whatever order is shown. The fixed
+    // columns keep their places.
+    void setColsMovable(bool on);
+    bool colsMovable() const;
     void setDefaultRowHeight(int px);
 
     // ---- Editing ----
@@ -286,6 +295,7 @@ private:
     std::map<int, ColumnRule> rules_;
     std::map<int, Qt::Alignment> alignments_;
     bool choicesEditable_ = false;
+    bool movesKeptOffFixed_ = false;
     bool editRefused_ = false;   // the last committed edit was refused
     bool storeRefused_ = false;  // ... because the table could not store it
     bool telling_ = false;       // a refusal is being told

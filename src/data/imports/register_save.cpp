@@ -105,12 +105,16 @@ Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
     return boxNotice(txt::messageFromUtf8(textUtf8 + "\n" + detailUtf8), words().caption, kBoxStop);
 }
 
+std::string counts(const RegisterSaveResult& r, bool withSkipped)
+{
+    std::string text = "수정 " + std::to_string(r.updated) + "명, 추가 " + std::to_string(r.added) + "명";
+    if (withSkipped) text += ", 제외 " + std::to_string(r.skippedTotal()) + "명";
+    return cp(text.c_str());
+}
+
 Notice completion(const RegisterSaveResult& r)
 {
-    std::string text = words().done + "\n\n"
-                       + cp(("수정 " + std::to_string(r.updated) + "명, 추가 " + std::to_string(r.added) + "명, 제외 "
-                             + std::to_string(r.skippedTotal()) + "명")
-                                .c_str());
+    std::string text = words().done + "\n\n" + counts(r, true);
     for (int i = 0; i < kRegisterSkipReasons; ++i)
         if (r.skipped[i] > 0)
             text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + cp("명");
@@ -118,6 +122,8 @@ Notice completion(const RegisterSaveResult& r)
 }
 
 }  // namespace
+
+const std::string& RegisterSkipReason(RegisterSkip why) { return words().reasons[static_cast<std::size_t>(why)]; }
 
 int RegisterSaveResult::skippedTotal() const { return std::accumulate(skipped.begin(), skipped.end(), 0); }
 
@@ -289,6 +295,7 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
     }
     result.saved = true;
     result.notice = completion(result);
+    result.summary = w.done + "\n" + counts(result, false);
     return result;
 }
 

@@ -35,6 +35,8 @@ enum class RegisterSkip {
     EntryKept,         // "재학아님": same date as stored, and the change word is an entry word
 };
 inline constexpr int kRegisterSkipReasons = 4;
+// How the end message names a reason (CP949).
+const std::string& RegisterSkipReason(RegisterSkip why);
 
 struct RegisterSaveResult {
     bool saved = false;   // false: nothing was written, the notice says why
@@ -43,6 +45,7 @@ struct RegisterSaveResult {
     std::array<int, kRegisterSkipReasons> skipped{};   // by RegisterSkip
     int skippedTotal() const;
     Notice notice;        // the end message with the counts, or the failure
+    std::string summary;  // a saved end message's first lines: done, updated and added counts
 };
 
 // The save. Rows whose cells 1 to 10 are all blank are no students and are

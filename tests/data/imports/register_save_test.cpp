@@ -195,6 +195,11 @@ TEST_F(RegisterSave, EndMessageCountsWhatWasDoneAndWhy)
     EXPECT_EQ(r.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 1명, 제외 4명\n"
                                     " - 학과가 어느 계열에도 맞지 않음 2명\n - 학년·반·번호가 없음 2명"),
                                   k("사용자 확인"), kBoxOk));
+    // The same as the window's report takes it: the first lines, then each reason.
+    EXPECT_EQ(r.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 1명"));
+    EXPECT_EQ(RegisterSkipReason(RegisterSkip::NoPart), k("학과가 어느 계열에도 맞지 않음"));
+    EXPECT_EQ(RegisterSkipReason(RegisterSkip::NoPlace), k("학년·반·번호가 없음"));
+    EXPECT_EQ(r.skipped[static_cast<int>(RegisterSkip::NoPart)], 2);
     EXPECT_EQ(readRoster().at({1, 1, 1, 1}).at("JAEHAK"), "4");
 }
 

@@ -615,23 +615,24 @@ private slots:
         QCOMPARE(r.bytes(), before);
     }
 
-    void loadExcelOpensTheRegisterImportWhenThereIsOne()
+    void loadExcelOpensTheRegisterImportOnce()
     {
         Roster r;
         TstdForm1* w = r.openRoster();
         const int before = frame::childCount();
         QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
-        QCOMPARE(frame::childCount(), before);   // not registered: nothing opens
-        QVERIFY(r.sys.boxes.empty());
-
-        int made = 0;
-        frame::registerWindow("Tneisallcopyform1", [&made] {
-            ++made;
-            return new frame::MdiChild;
-        });
-        QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
-        QCOMPARE(made, 1);
         QCOMPARE(frame::childCount(), before + 1);
+        QWidget* import = frame::findChild("Tneisallcopyform1");
+        QVERIFY(import);
+        QCOMPARE(r.area->activeSubWindow()->widget(), import);
+
+        // Pressed again with the import open: the same window comes to the front.
+        r.area->setActiveSubWindow(w->subWindow());
+        QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
+        QCOMPARE(frame::childCount(), before + 1);
+        QCOMPARE(frame::findChild("Tneisallcopyform1"), import);
+        QCOMPARE(r.area->activeSubWindow()->widget(), import);
+        QVERIFY(r.sys.boxes.empty());
     }
 
     void deletionPanelDeletesOnePartsGrade()
