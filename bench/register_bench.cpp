@@ -15,16 +15,14 @@
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/layouts/table_layouts.h"
-#include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
+#include "sheet_files.h"
 #include "temp_folder.h"
 #include "year_folder.h"
 
 #include <benchmark/benchmark.h>
-#include <freexl.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,13 +72,7 @@ struct Register {
                                        "", "", "2024.03.02"});
                 }
         json += "]";
-        const std::string spec = sheetFile + ".json";
-        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << json << "}";
-        sheet::ProcessRunner runner;
-        sheet::ConverterRun run;
-        run.program = "/usr/bin/python3";
-        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xls", sheetFile, spec};
-        return runner.run(run).succeeded();
+        return bench::writeSheet("xls", sheetFile, json);
     }
 
     void emptyTheRoster() const
@@ -99,21 +91,9 @@ void BareFreexlRegisterRead(benchmark::State& state)
 {
     if (!reg().ok) return state.SkipWithError("the register export was not written or not loaded");
     for (auto _ : state) {
-        const void* h = nullptr;
-        if (freexl_open(reg().sheetFile.c_str(), &h) != FREEXL_OK) return state.SkipWithError("freexl_open");
-        freexl_select_active_worksheet(h, 0);
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(h, &rows, &columns);
         std::size_t seen = 0;
-        for (unsigned r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, r, c, &v);
-                seen += v.type;
-            }
+        if (!bench::freexlReadAll(reg().sheetFile, seen)) return state.SkipWithError("freexl_open");
         benchmark::DoNotOptimize(seen);
-        freexl_close(h);
     }
 }
 

@@ -32,16 +32,15 @@
 #include "data/scorefiles/score_layouts.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
+#include "sheet_files.h"
 #include "temp_folder.h"
 #include "year_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <freexl.h>
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,7 +103,7 @@ struct School {
 
         for (int c = 1; c <= kClasses; ++c) {
             const std::string path = folder.path() + "class" + std::to_string(c) + ".xls";
-            if (!write(path, classJson(c))) {
+            if (!bench::writeSheet("xls", path, classJson(c))) {
                 fail("the generator (python3-xlwt) did not write the reports");
                 return;
             }
@@ -133,17 +132,6 @@ struct School {
 
     void fail(std::string why) { error = std::move(why); }
 
-    static bool write(const std::string& path, const std::string& rows)
-    {
-        const std::string spec = path + ".json";
-        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << rows << "}";
-        sheet::ProcessRunner runner;
-        sheet::ConverterRun run;
-        run.program = "/usr/bin/python3";
-        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xls", path, spec};
-        return runner.run(run).succeeded();
-    }
-
     imports::SemesterSelection selection(int cls) const { return {1, 2, cls, 0}; }
 };
 
@@ -159,19 +147,7 @@ void BareSchoolRead(benchmark::State& state)
     for (auto _ : state) {
         std::size_t seen = 0;
         for (const std::string& path : school().reports) {
-            const void* h = nullptr;
-            if (freexl_open(path.c_str(), &h) != FREEXL_OK) return state.SkipWithError("freexl_open");
-            freexl_select_active_worksheet(h, 0);
-            unsigned rows = 0;
-            unsigned short columns = 0;
-            freexl_worksheet_dimensions(h, &rows, &columns);
-            for (unsigned r = 0; r < rows; ++r)
-                for (unsigned short c = 0; c < columns; ++c) {
-                    FreeXL_CellValue v;
-                    freexl_get_cell_value(h, r, c, &v);
-                    seen += v.type;
-                }
-            freexl_close(h);
+            if (!bench::freexlReadAll(path, seen)) return state.SkipWithError("freexl_open");
         }
         benchmark::DoNotOptimize(seen);
     }
@@ -340,13 +316,7 @@ struct OneClassXlsx {
     bool ok = false;
     OneClassXlsx()
     {
-        const std::string spec = path + ".json";
-        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << classJson(3) << "}";
-        sheet::ProcessRunner runner;
-        sheet::ConverterRun run;
-        run.program = "/usr/bin/python3";
-        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xlsx", path, spec};
-        ok = runner.run(run).succeeded();
+        ok = bench::writeSheet("xlsx", path, classJson(3));
     }
 };
 

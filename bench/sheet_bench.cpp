@@ -11,14 +11,13 @@
 // python3-openpyxl). The ratios are printed by main (table_bench.cpp).
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
+#include "sheet_files.h"
 #include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
-#include <freexl.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -65,19 +64,9 @@ struct Sheets {
     {
         report = folder.path() + "report.xls";
         oneClass = folder.path() + "class.xlsx";
-        ok = write("xls", report, reportJson(kClasses)) && write("xlsx", oneClass, reportJson(1));
+        ok = bench::writeSheet("xls", report, reportJson(kClasses)) && bench::writeSheet("xlsx", oneClass, reportJson(1));
     }
 
-    bool write(const char* format, const std::string& path, const std::string& rows)
-    {
-        const std::string spec = path + ".json";
-        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << rows << "}";
-        sheet::ProcessRunner runner;
-        sheet::ConverterRun run;
-        run.program = "/usr/bin/python3";
-        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", format, path, spec};
-        return runner.run(run).succeeded();
-    }
 };
 
 Sheets& sheets()
@@ -90,22 +79,9 @@ void BareFreexlRead(benchmark::State& state)
 {
     if (!sheets().ok) return state.SkipWithError("the generator (python3-xlwt) did not write the report");
     for (auto _ : state) {
-        const void* h = nullptr;
-        if (freexl_open(sheets().report.c_str(), &h) != FREEXL_OK) return state.SkipWithError("freexl_open");
-        freexl_select_active_worksheet(h, 0);
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(h, &rows, &columns);
         std::size_t seen = 0;
-        for (unsigned r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, r, c, &v);
-                seen += v.type;
-            }
-        }
+        if (!bench::freexlReadAll(sheets().report, seen)) return state.SkipWithError("freexl_open");
         benchmark::DoNotOptimize(seen);
-        freexl_close(h);
     }
 }
 

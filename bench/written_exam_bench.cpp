@@ -22,20 +22,18 @@
 #include "data/imports/written_exam_import.h"
 #include "data/layouts/table_layouts.h"
 #include "data/scorefiles/score_layouts.h"
-#include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "sheet_files.h"
 #include "temp_folder.h"
 #include "year_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <freexl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,13 +105,7 @@ struct Import {
         dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), subjects);
         resetPoints();
 
-        const std::string spec = report + ".json";
-        std::ofstream(spec, std::ios::binary) << "{\"rows\": " << reportJson() << "}";
-        sheet::ProcessRunner runner;
-        sheet::ConverterRun run;
-        run.program = "/usr/bin/python3";
-        run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", "xls", report, spec};
-        if (!runner.run(run).succeeded()) return;
+        if (!bench::writeSheet("xls", report, reportJson())) return;
 
         selection.exam = 2;
         sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(report);
@@ -137,22 +129,9 @@ void BareFreexlReadOfExamReport(benchmark::State& state)
 {
     if (!import().ok) return state.SkipWithError("the report could not be written or imported");
     for (auto _ : state) {
-        const void* h = nullptr;
-        if (freexl_open(import().report.c_str(), &h) != FREEXL_OK) return state.SkipWithError("freexl_open");
-        freexl_select_active_worksheet(h, 0);
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(h, &rows, &columns);
         std::size_t seen = 0;
-        for (unsigned r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, r, c, &v);
-                seen += v.type;
-            }
-        }
+        if (!bench::freexlReadAll(import().report, seen)) return state.SkipWithError("freexl_open");
         benchmark::DoNotOptimize(seen);
-        freexl_close(h);
     }
 }
 
