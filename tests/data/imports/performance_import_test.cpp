@@ -2,6 +2,7 @@
 // performance item file: one item column, the totals, the item's name.
 #include "data/imports/performance_import.h"
 #include "import_fixture.h"
+#include "matrix_reports.h"
 
 #include "data/scorefiles/performance_file.h"
 #include "data/scorefiles/score_layouts.h"
@@ -11,20 +12,12 @@
 using namespace imports;
 using importtest::blankRecord;
 using importtest::k;
+using importtest::kPerformanceReport;
 using importtest::put;
 using importtest::recordAt;
 namespace perf = scorefiles::performance;
 
 namespace {
-
-const char* kReport = R"json([
-  ["2022학년도 2학기 인문 3학년 수행평가 교과목별일람표"],
-  ["교과목 : 확률과 통계  영역 : 탐구 보고서   영역만점 : 30"],
-  ["번호", "3반", "4반"],
-  [1, 85, "(90)"],
-  [2, "(결시)", "결시"],
-  [3, null, 70.25]
-])json";
 
 class PerformanceImport : public importtest::ImportYear {
 protected:
@@ -42,7 +35,7 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
     for (const std::string format : {"xls", "xlsx"}) {
         SCOPED_TRACE(format);
         MatrixSelection sel = selection();
-        const MatrixReport report = load(format, kReport, sel);
+        const MatrixReport report = load(format, kPerformanceReport, sel);
         EXPECT_EQ(sel.subjectCode(), 12);
         EXPECT_EQ(report.itemName, k("탐구 보고서"));
 

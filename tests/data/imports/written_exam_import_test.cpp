@@ -2,6 +2,7 @@
 // file and dab.dbf, as the suite's other programs read them.
 #include "data/imports/written_exam_import.h"
 #include "import_fixture.h"
+#include "matrix_reports.h"
 
 #include "data/scorefiles/question_points.h"
 #include "data/scorefiles/score_layouts.h"
@@ -12,57 +13,14 @@
 #include <filesystem>
 
 using namespace imports;
-using importtest::blankRecord;
 using importtest::k;
+using importtest::kWrittenReport;
 using importtest::put;
 using importtest::recordAt;
+using importtest::writtenRecord;
 namespace exam = scorefiles::exam;
 
 namespace {
-
-// Classes 3..5 of part 1, grade 3 (classes 1..5), subject 12 "확률과 통계":
-// scores, absence words, a student in vocational training, empty cells.
-const char* kReport = R"json([
-  ["2022학년도 2학기 2회고사 인문 3학년 지필평가 교과목별일람표"],
-  ["교과목 : 확률과 통계", null, null, null],
-  ["번호", "3반", "4반", "5반"],
-  [1, 90, 77, null],
-  [2, "병결", null, 100],
-  [3, "결시", null, "공결"],
-  [4, 85.5, null, null],
-  [5, null, "직업과정위탁교육", null],
-  [7, null, "무단결", null],
-  [9, null, 85, null],
-  ["평균", 87.75, 81, 100]
-])json";
-
-// What each student's record holds after the import of kReport into a new file.
-struct Written {
-    int cls, number;
-    const char* score;   // JU and TSUM; nullptr: no score
-    const char* eabs;    // nullptr: not written
-};
-const Written kWritten[] = {
-    {3, 1, " 90.0000", nullptr}, {3, 2, nullptr, "2"},         {3, 3, nullptr, "0"}, {3, 4, " 85.5000", nullptr},
-    {4, 1, " 77.0000", nullptr}, {4, 7, nullptr, "5"},         {4, 9, " 85.0000", nullptr},
-    {5, 2, "100.0000", nullptr}, {5, 3, nullptr, "1"},
-};
-
-std::string expectedRecord(int cls, int number)
-{
-    std::string r = blankRecord(cls, number, 129);
-    for (const Written& w : kWritten) {
-        if (w.cls != cls || w.number != number) continue;
-        if (w.score) {
-            put(r, exam::kGEK, "  0.0000");
-            put(r, exam::kJU, w.score);
-            put(r, exam::kTSUM, w.score);
-            put(r, exam::kDAB, "1");
-        }
-        if (w.eabs) put(r, exam::kEABS, w.eabs);
-    }
-    return r;
-}
 
 class WrittenExamImport : public importtest::ImportYear {
 protected:
@@ -78,7 +36,7 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
 
         MatrixSelection sel = selection();
         sel.subjectIndex = 2;   // 통계: the report's lines choose again
-        const MatrixReport report = load(format, kReport, sel);
+        const MatrixReport report = load(format, kWrittenReport, sel);
         EXPECT_EQ(sel.part, 1);
         EXPECT_EQ(sel.grade, 3);
         EXPECT_EQ(sel.subjectCode(), 12);
@@ -115,7 +73,7 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
         const std::string all = f.bytes();
         for (int cls = 1; cls <= 5; ++cls)
             for (int number = 1; number <= 80; ++number)
-                ASSERT_EQ(recordAt(f, all, 1, cls, number), expectedRecord(cls, number)) << cls << "/" << number;
+                ASSERT_EQ(recordAt(f, all, 1, cls, number), writtenRecord(cls, number)) << cls << "/" << number;
         EXPECT_EQ(recordAt(f, all, 1, 4, 9).substr(exam::kGEK, 16), "  0.0000 85.0000");
 
         // dab.dbf: one row for the key, JU and TSUM 100.
@@ -131,7 +89,7 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
 TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
 {
     MatrixSelection sel = selection();
-    const MatrixReport report = load("xls", kReport, sel);
+    const MatrixReport report = load("xls", kWrittenReport, sel);
     ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
     {
         // Between the imports: a performance score, and an absence code of a
@@ -148,10 +106,10 @@ TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
 
     const dbfcheck::File f(scoreFile());
     const std::string all = f.bytes();
-    std::string withSil = expectedRecord(3, 1);
+    std::string withSil = writtenRecord(3, 1);
     put(withSil, exam::kSIL, " 17.5000");
     EXPECT_EQ(recordAt(f, all, 1, 3, 1), withSil);
-    std::string withEabs = expectedRecord(4, 9);
+    std::string withEabs = writtenRecord(4, 9);
     put(withEabs, exam::kEABS, "2");
     EXPECT_EQ(recordAt(f, all, 1, 4, 9), withEabs);
     EXPECT_EQ(dbfcheck::File(dab()).count(), 1u);   // no second row with the key
@@ -187,7 +145,7 @@ TEST_F(WrittenExamImport, LaterBlockWithItsOwnHeaderRow)
 TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
 {
     MatrixSelection sel = selection();
-    const MatrixReport report = load("xls", kReport, sel);
+    const MatrixReport report = load("xls", kWrittenReport, sel);
     struct Case {
         const char* what;
         int exam;
@@ -220,7 +178,7 @@ TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
 TEST_F(WrittenExamImport, ScoreFileThatCannotBeWrittenStopsBeforeTheQuestionPoints)
 {
     MatrixSelection sel = selection();
-    const MatrixReport report = load("xls", kReport, sel);
+    const MatrixReport report = load("xls", kWrittenReport, sel);
     ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
     dbf::createTable(dab(), data::dabFields(), {});
     const std::string scores = testsupport::readBytes(scoreFile());
@@ -242,7 +200,7 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
 {
     // Part 2 of grade 3 has classes 6..8: the report's classes 3..5 have no place.
     MatrixSelection sel = selection();
-    const MatrixReport report = load("xls", kReport, sel);
+    const MatrixReport report = load("xls", kWrittenReport, sel);
     sel.part = 2;
     sel.subjects = {{12, k("확률과 통계")}};
     sel.subjectIndex = 0;
