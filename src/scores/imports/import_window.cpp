@@ -11,6 +11,8 @@
 #include "data/year_context.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cctype>
@@ -44,7 +46,23 @@ bool namesExcelFile(const std::string& name)
 ImportWindow::ImportWindow(QWidget* parent) : frame::MdiChild(parent)
 {
     Animate1 = kit::progressBar(this, "Animate1", {300, 60, 320, 44});
+    Panel1 = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
+    SpeedButton1 = kit::button(Panel1, "SpeedButton1", "닫기", {8, 4, 80, 40});
+    SpeedButton2 = kit::button(Panel1, "SpeedButton2", "불러오기", {92, 4, 80, 40});
+    SpeedButton3 = kit::button(Panel1, "SpeedButton3", "저장하기", {176, 4, 80, 40});
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setFlat(true);
+    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
+    connect(SpeedButton3, &QPushButton::clicked, this, os::guard([this] { SpeedButton3Click(); }));
 }
+
+void ImportWindow::resizeEvent(QResizeEvent* event)
+{
+    frame::MdiChild::resizeEvent(event);
+    Panel1->setGeometry(0, 0, width(), 48);
+}
+
+void ImportWindow::SpeedButton1Click() { close(); }
 
 std::optional<std::string> ImportWindow::chooseSheetFile(StartFolder start)
 {

@@ -4,11 +4,14 @@
 // loaded, the messages of the import logic and the report at the end of a
 // save.
 //
+// The tool row (닫기, 불러오기, 저장하기) is the base's too; a window adds its
+// own widgets and handlers after it.
+//
 //   class TmyImport : public scores::ImportWindow {
 //       void startLoad(const QString& fileName) override;   // caption, Label4, grid emptied
 //       bool takeSheet(sheet::Sheet sheet) override;         // parse and show; false: stopped
-//       void SpeedButton2Click() { loadSheetFile(StartFolder::NeisText); }
-//       void SpeedButton3Click() {
+//       void SpeedButton2Click() override { loadSheetFile(StartFolder::NeisText); }
+//       void SpeedButton3Click() override {
 //           if (!loadedBeforeSave()) return;
 //           ... if (show(question) != os::IDYES) return; ... showSaveReport(report, endNotice);
 //       }
@@ -27,6 +30,10 @@ class ProgressBar;
 struct ResultReport;
 }  // namespace kit
 
+class QLabel;
+class QPushButton;
+class QResizeEvent;
+
 namespace scores {
 
 class ImportWindow : public frame::MdiChild {
@@ -40,6 +47,16 @@ public:
     // Counted progress of a load or a save (hidden while nothing runs).
     kit::ProgressBar* Animate1 = nullptr;
 
+    // The tool row across the top, its flat buttons each calling its handler.
+    QLabel* Panel1 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;   // 닫기
+    QPushButton* SpeedButton2 = nullptr;   // 불러오기
+    QPushButton* SpeedButton3 = nullptr;   // 저장하기
+
+    void SpeedButton1Click();                 // closes the window
+    virtual void SpeedButton2Click() = 0;     // the window's load
+    virtual void SpeedButton3Click() = 0;     // the window's save
+
     // The open dialog's texts.
     static const char* const kDialogTitle;   // "보고서형태유지를 해제한 후 액셀파일로 저장하여 읽어옵니다."
     static const char* const kFilter;        // .xls and .xlsx in any case, then any file
@@ -47,6 +64,9 @@ public:
 
 protected:
     explicit ImportWindow(QWidget* parent = nullptr);
+
+    // Panel1 across the window's width.
+    void resizeEvent(QResizeEvent* event) override;
 
     // Where the open dialog starts.
     enum class StartFolder {

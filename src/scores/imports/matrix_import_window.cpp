@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -45,11 +44,6 @@ MatrixImportWindow::~MatrixImportWindow() = default;
 
 void MatrixImportWindow::buildForm()
 {
-    Panel1 = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
-    SpeedButton1 = kit::button(Panel1, "SpeedButton1", "닫기", {8, 4, 80, 40});
-    SpeedButton2 = kit::button(Panel1, "SpeedButton2", "불러오기", {92, 4, 80, 40});
-    SpeedButton3 = kit::button(Panel1, "SpeedButton3", "저장하기", {176, 4, 80, 40});
-    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setFlat(true);
     Label3 = kit::label(Panel1, "Label3", "작업파일:", {276, 14, 70, 20});
     Label4 = kit::label(Panel1, "Label4", "", {348, 14, 620, 20});
 
@@ -74,9 +68,6 @@ void MatrixImportWindow::buildForm()
     Animate1->setGeometry(340, kGridTop + 120, 320, 44);
     Animate1->raise();
 
-    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QPushButton::clicked, this, os::guard([this] { SpeedButton3Click(); }));
     connect(ComboBox1, &QComboBox::activated, this, os::guard([this] { ComboBox1Change(); }));
     connect(ComboBox3, &QComboBox::activated, this, os::guard([this] { ComboBox3Change(); }));
     connect(ComboBox4, &QComboBox::activated, this, os::guard([this] { ComboBox4Change(); }));
@@ -87,7 +78,6 @@ void MatrixImportWindow::resizeEvent(QResizeEvent* event)
 {
     ImportWindow::resizeEvent(event);
     const int w = width(), h = height();
-    Panel1->setGeometry(0, 0, w, 48);
     StringGrid1->setGeometry(8, kGridTop, std::max(200, w - 16), std::max(100, h - kGridTop - 40));
     Panel3->setGeometry(0, h - 32, w, 28);
     Animate1->move(std::max(8, (w - Animate1->width()) / 2), kGridTop + 120);
@@ -122,8 +112,6 @@ void MatrixImportWindow::FormCreate()
 }
 
 void MatrixImportWindow::FormActivate() { StringGrid1->setFocus(); }
-
-void MatrixImportWindow::SpeedButton1Click() { close(); }
 
 // ---- The lists ----------------------------------------------------------------
 

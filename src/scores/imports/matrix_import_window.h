@@ -15,7 +15,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QResizeEvent;
 
 namespace kit {
@@ -38,10 +37,6 @@ class MatrixImportWindow : public ImportWindow {
 public:
     ~MatrixImportWindow() override;
 
-    QLabel* Panel1 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;   // 닫기
-    QPushButton* SpeedButton2 = nullptr;   // 불러오기
-    QPushButton* SpeedButton3 = nullptr;   // 저장하기
     QLabel* Label3 = nullptr;              // "작업파일:"
     QLabel* Label4 = nullptr;              // the loaded file's name
     QComboBox* ComboBox5 = nullptr;        // exam
@@ -56,9 +51,8 @@ public:
     // The report the last load kept (empty when none).
     const imports::DisplayGrid& displayGrid() const { return grid_; }
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void SpeedButton2Click() override;
+    void SpeedButton3Click() override;
     void ComboBox1Change();
     void ComboBox3Change();
     void ComboBox4Change();

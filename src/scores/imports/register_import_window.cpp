@@ -41,11 +41,6 @@ Tneisallcopyform1::~Tneisallcopyform1() = default;
 
 void Tneisallcopyform1::buildForm()
 {
-    Panel1 = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
-    SpeedButton1 = kit::button(Panel1, "SpeedButton1", "닫기", {8, 4, 80, 40});
-    SpeedButton2 = kit::button(Panel1, "SpeedButton2", "불러오기", {92, 4, 80, 40});
-    SpeedButton3 = kit::button(Panel1, "SpeedButton3", "저장하기", {176, 4, 80, 40});
-    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setFlat(true);
     Button_DataClear = kit::button(Panel1, "Button_DataClear", "기존 학적 초기화", {268, 8, 130, 32});
     Label3 = kit::label(Panel1, "Label3", "작업파일:", {416, 14, 70, 20});
     Label4 = kit::label(Panel1, "Label4", "", {488, 14, 500, 20});
@@ -63,9 +58,6 @@ void Tneisallcopyform1::buildForm()
     Animate1->setGeometry(340, kGridTop + 160, 320, 44);
     Animate1->raise();
 
-    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QPushButton::clicked, this, os::guard([this] { SpeedButton3Click(); }));
     connect(Button_DataClear, &QPushButton::clicked, this, os::guard([this] { Button_DataClearClick(); }));
 }
 
@@ -73,7 +65,6 @@ void Tneisallcopyform1::resizeEvent(QResizeEvent* event)
 {
     ImportWindow::resizeEvent(event);
     const int w = width(), h = height();
-    Panel1->setGeometry(0, 0, w, 48);
     StringGrid1->setGeometry(8, kGridTop, std::max(200, w - 16), std::max(100, h - kGridTop - 60));
     Label1->move(12, h - 54);
     Label2->move(12, h - 30);
@@ -90,8 +81,6 @@ void Tneisallcopyform1::FormCreate()
 }
 
 void Tneisallcopyform1::FormActivate() { StringGrid1->setFocus(); }
-
-void Tneisallcopyform1::SpeedButton1Click() { close(); }
 
 void Tneisallcopyform1::showRowNumbers(int rowCount)
 {

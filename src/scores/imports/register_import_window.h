@@ -28,10 +28,6 @@ public:
     explicit Tneisallcopyform1(QWidget* parent = nullptr);
     ~Tneisallcopyform1() override;
 
-    QLabel* Panel1 = nullptr;              // the tool row
-    QPushButton* SpeedButton1 = nullptr;   // 닫기
-    QPushButton* SpeedButton2 = nullptr;   // 불러오기
-    QPushButton* SpeedButton3 = nullptr;   // 저장하기
     QPushButton* Button_DataClear = nullptr;   // 기존 학적 초기화
     QLabel* Label3 = nullptr;              // "작업파일:"
     QLabel* Label4 = nullptr;              // the loaded file's name
@@ -42,9 +38,8 @@ public:
     // The department names of the last completed load that no part carries.
     const std::vector<std::string>& unknownDepartments() const { return unknown_; }
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void SpeedButton2Click() override;
+    void SpeedButton3Click() override;
     void Button_DataClearClick();
 
 protected:

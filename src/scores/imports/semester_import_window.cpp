@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -52,11 +51,6 @@ Tmalcopyform1::~Tmalcopyform1() = default;
 
 void Tmalcopyform1::buildForm()
 {
-    Panel1 = kit::panel(this, "Panel1", "", {0, 0, 1000, 48});
-    SpeedButton1 = kit::button(Panel1, "SpeedButton1", "닫기", {8, 4, 80, 40});
-    SpeedButton2 = kit::button(Panel1, "SpeedButton2", "불러오기", {92, 4, 80, 40});
-    SpeedButton3 = kit::button(Panel1, "SpeedButton3", "저장하기", {176, 4, 80, 40});
-    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setFlat(true);
     Label4 = kit::label(Panel1, "Label4", "", {276, 14, 700, 20});
     kit::setTextColour(Label4, kit::bgr(kRed));
 
@@ -111,9 +105,6 @@ void Tmalcopyform1::buildForm()
     Animate1->setGeometry(340, kPagesTop + 120, 320, 44);
     Animate1->raise();
 
-    connect(SpeedButton1, &QPushButton::clicked, this, os::guard([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QPushButton::clicked, this, os::guard([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QPushButton::clicked, this, os::guard([this] { SpeedButton3Click(); }));
     connect(ComboBox1, &QComboBox::activated, this, os::guard([this] { ComboBox1Change(); }));
     connect(ComboBox3, &QComboBox::activated, this, os::guard([this] { ComboBox3Change(); }));
     connect(ComboBox4, &QComboBox::activated, this, os::guard([this] { ComboBox4Change(); }));
@@ -123,7 +114,6 @@ void Tmalcopyform1::resizeEvent(QResizeEvent* event)
 {
     ImportWindow::resizeEvent(event);
     const int w = width(), h = height();
-    Panel1->setGeometry(0, 0, w, 48);
     AdvPageControl1->setGeometry(8, kPagesTop, std::max(200, w - 16), std::max(100, h - kPagesTop - 40));
     Panel3->setGeometry(0, h - 32, w, 28);
     Animate1->move(std::max(8, (w - Animate1->width()) / 2), kPagesTop + 120);
@@ -151,8 +141,6 @@ void Tmalcopyform1::FormCreate()
 void Tmalcopyform1::FormActivate() { StringGrid1->setFocus(); }
 
 void Tmalcopyform1::finishEditing() { StringGrid1->commitEdit(); }
-
-void Tmalcopyform1::SpeedButton1Click() { close(); }
 
 // ---- The lists ----------------------------------------------------------------
 

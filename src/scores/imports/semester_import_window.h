@@ -18,7 +18,6 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QResizeEvent;
 class QTabWidget;
 
@@ -33,10 +32,6 @@ public:
     explicit Tmalcopyform1(QWidget* parent = nullptr);
     ~Tmalcopyform1() override;
 
-    QLabel* Panel1 = nullptr;              // the button bar
-    QPushButton* SpeedButton1 = nullptr;   // 닫기
-    QPushButton* SpeedButton2 = nullptr;   // 불러오기
-    QPushButton* SpeedButton3 = nullptr;   // 저장하기
     QLabel* Label4 = nullptr;              // the loaded file's name
     QLabel* Label5 = nullptr;
     QComboBox* ComboBox1 = nullptr;        // 저장계열: part = position + 1
@@ -58,9 +53,8 @@ public:
     // The grids as the save reads them (the user's edits included).
     const imports::SemesterGrids& grids() const { return grids_; }
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void SpeedButton2Click() override;
+    void SpeedButton3Click() override;
     void ComboBox1Change();
     void ComboBox3Change();
     void ComboBox4Change();

@@ -32,6 +32,9 @@ public:
     std::vector<sheet::Sheet> taken;     // the sheets takeSheet was given
     bool takes = true;                   // what takeSheet answers
 
+    void SpeedButton2Click() override {}
+    void SpeedButton3Click() override {}
+
 protected:
     void startLoad(const QString& fileName) override { started.push_back(fileName); }
     bool takeSheet(sheet::Sheet sheet) override
