@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <unistd.h>
 
 namespace shell {
 namespace {

@@ -12,10 +12,7 @@
 #include "data/year_context.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace manual {
 namespace {
