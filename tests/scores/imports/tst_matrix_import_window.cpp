@@ -6,10 +6,10 @@
 #include "scores/imports/matrix_import_window.h"
 
 #include "common/kit/string_grid.h"
-#include "common/settings/profile.h"
 #include "common/text/cp949.h"
 #include "data/imports/import_fixture.h"
 #include "data/imports/matrix_reports.h"
+#include "import_frame.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
 #include "setup/grid_typing.h"
@@ -27,6 +27,7 @@
 #include <fstream>
 
 using importtest::blankRecord;
+using importtest::k;
 using importtest::kPerformanceReport;
 using importtest::kWrittenReport;
 using importtest::put;
@@ -43,7 +44,7 @@ namespace {
 
 const int kYesNo = os::MB_YESNO;
 
-struct Frame : testsupport::LoggedInFrame {
+struct Frame : importtest::ImportFrame {
     Frame()
     {
         testsupport::writeParts(data::yearContext(), {{1, "인문", {{1, 3}, {1, 4}, {1, 5}}},
@@ -60,47 +61,13 @@ struct Frame : testsupport::LoggedInFrame {
         dbf::createTable(dataFile("dab.dbf"), data::dabFields(), {});
         std::filesystem::create_directories(prog + "neistext");
     }
-    template <class W>
-    W* openWindow()
-    {
-        W* w = open<W>();
-        settle();
-        return w;
-    }
     // A report in the neistext folder, written by the tests' generator.
     std::string report(const char* format, const std::string& rowsJson, const std::string& name = "report")
     {
-        const std::string path = prog + "neistext/" + name + "." + format;
-        sheettest::writeSheet(format, path, rowsJson);
-        return path;
+        return neisReport(format, rowsJson, name);
     }
-    void load(scores::MatrixImportWindow* w, const std::string& path)
-    {
-        files.setNextFileName(path);
-        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-    }
-    // 저장하기, answering the question as given.
-    void save(scores::MatrixImportWindow* w, int answer = os::IDYES)
-    {
-        sys.pushAnswer(answer);
-        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
-    }
-    void setGosakind(const char* value) { ini::Profile(prog + "ini/KvWin.ini").writeString("gosa", "gosakind", value); }
-    std::vector<std::string> items(const QComboBox* box) const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < box->count(); ++i) out.push_back(txt::fromQString(box->itemText(i)));
-        return out;
-    }
-    const os::ScriptedPlatform::Box& lastBox() const { return sys.boxes.back(); }
 };
 
-std::vector<std::string> k(std::initializer_list<const char*> utf8)
-{
-    std::vector<std::string> out;
-    for (const char* s : utf8) out.push_back(fromUtf8(s));
-    return out;
-}
 
 }  // namespace
 

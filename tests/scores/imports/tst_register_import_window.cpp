@@ -11,7 +11,6 @@
 #include "common/kit/string_grid.h"
 #include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
-#include "data/sheet_files.h"
 #include "data/teachers/teacher_tables.h"
 #include "scores/imports/department_mapping_dialog.h"
 #include "setup/grid_typing.h"
@@ -19,6 +18,7 @@
 #include "tools/dbfcheck.h"
 #include "tools/modal_dialog.h"
 #include "tools/program_fixture.h"
+#include "import_frame.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -72,7 +72,7 @@ std::string registerJson(bool departmentColumn)
 using Key = std::tuple<int, int, int, int>;
 using Fields = std::map<std::string, std::string>;   // field -> stored text (UTF-8, trimmed)
 
-struct Frame : testsupport::LoggedInFrame {
+struct Frame : importtest::ImportFrame {
     Frame()
     {
         // 인문계열: grades 1..3; 자연계열: grades 2 and 3; 7차일반: grade 1 only.
@@ -82,23 +82,12 @@ struct Frame : testsupport::LoggedInFrame {
         std::filesystem::create_directories(prog + "neistext");
     }
 
-    Tneisallcopyform1* openWindow()
-    {
-        auto* w = open<Tneisallcopyform1>();
-        settle();
-        return w;
-    }
+    Tneisallcopyform1* openWindow() { return ImportFrame::openWindow<Tneisallcopyform1>(); }
     std::string report(const char* format, const std::string& rowsJson, const std::string& name = "register")
     {
-        const std::string path = prog + "neistext/" + name + "." + format;
-        sheettest::writeSheet(format, path, rowsJson);
-        return path;
+        return neisReport(format, rowsJson, name);
     }
-    void load(Tneisallcopyform1* w, const std::string& path)
-    {
-        files.setNextFileName(path);
-        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-    }
+    // 저장하기; the window asks nothing before its save.
     void save(Tneisallcopyform1* w) { QTest::mouseClick(w->SpeedButton3, Qt::LeftButton); }
 
     // Stored students: part, grade, class, number, name, status, change date.
@@ -133,7 +122,6 @@ struct Frame : testsupport::LoggedInFrame {
         }
         return out;
     }
-    const os::ScriptedPlatform::Box& lastBox() const { return sys.boxes.back(); }
 };
 
 QStringList row(const kit::StringGrid* g, int r)

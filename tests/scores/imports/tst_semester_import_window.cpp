@@ -9,7 +9,6 @@
 
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
-#include "common/settings/profile.h"
 #include "common/text/cp949.h"
 #include "data/imports/semester_fixture.h"
 #include "data/scorefiles/score_layouts.h"
@@ -17,6 +16,7 @@
 #include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
+#include "import_frame.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 
+using importtest::k;
 using semestertest::exampleReport;
 using semestertest::placedTexts;
 using semestertest::Report;
@@ -45,7 +46,7 @@ namespace {
 // Part 1 "인문계열" (grade 2: classes 1..8), part 2 "자연계열" (grade 1:
 // classes 3..7, grade 2: none), part 3 "인문" (contained in part 1's name,
 // no subjects). Subjects of part 1, grade 2 listed out of code order.
-struct Frame : testsupport::LoggedInFrame {
+struct Frame : importtest::ImportFrame {
     Frame()
     {
         testsupport::writeParts(data::yearContext(), {{1, "인문계열", {{1, 3}, {1, 8}, {1, 5}}},
@@ -67,12 +68,7 @@ struct Frame : testsupport::LoggedInFrame {
         rows.insert(rows.end(), more.begin(), more.end());
         subjecttest::writeSubjects(dataFile(""), rows);
     }
-    Tmalcopyform1* openWindow()
-    {
-        auto* w = open<Tmalcopyform1>();
-        settle();
-        return w;
-    }
+    Tmalcopyform1* openWindow() { return ImportFrame::openWindow<Tmalcopyform1>(); }
     // A report in the year folder, written by the tests' generator.
     std::string report(const char* format, const Report& r, const std::string& name = "report")
     {
@@ -80,25 +76,6 @@ struct Frame : testsupport::LoggedInFrame {
         sheettest::writeSheet(format, path, reportJson(r));
         return path;
     }
-    void load(Tmalcopyform1* w, const std::string& path)
-    {
-        files.setNextFileName(path);
-        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-    }
-    // 저장하기, answering the question as given.
-    void save(Tmalcopyform1* w, int answer = os::IDYES)
-    {
-        sys.pushAnswer(answer);
-        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
-    }
-    void setGosakind(const char* value) { ini::Profile(prog + "ini/KvWin.ini").writeString("gosa", "gosakind", value); }
-    static std::vector<std::string> items(const QComboBox* box)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < box->count(); ++i) out.push_back(txt::fromQString(box->itemText(i)));
-        return out;
-    }
-    const os::ScriptedPlatform::Box& lastBox() const { return sys.boxes.back(); }
     std::vector<std::string> boxTexts() const
     {
         std::vector<std::string> out;
@@ -106,13 +83,6 @@ struct Frame : testsupport::LoggedInFrame {
         return out;
     }
 };
-
-std::vector<std::string> k(std::initializer_list<const char*> utf8)
-{
-    std::vector<std::string> out;
-    for (const char* s : utf8) out.push_back(fromUtf8(s));
-    return out;
-}
 
 // The list editor of a row-1 cell, opened as the user does (double click).
 QComboBox* openCodeEditor(kit::StringGrid* g, int col)
