@@ -10,15 +10,20 @@
 
 namespace scoretest {
 
+// Where the record of (class, number) begins in a slot file whose records
+// start at firstClass.
+inline std::size_t recordOffset(const dbfcheck::File& f, int firstClass, int cls, int number)
+{
+    const std::size_t slot = static_cast<std::size_t>((cls - firstClass) * 80 + number - 1);
+    return static_cast<std::size_t>(f.headerLength()) + slot * static_cast<std::size_t>(f.recordLength());
+}
+
 // The bytes of the record of (class, number) in a slot file whose records
 // start at firstClass.
 inline std::string recordOf(const std::string& path, int firstClass, int cls, int number)
 {
     dbfcheck::File f(path);
-    const std::string all = f.bytes();
-    const std::size_t slot = static_cast<std::size_t>((cls - firstClass) * 80 + number - 1);
-    return all.substr(static_cast<std::size_t>(f.headerLength()) + slot * static_cast<std::size_t>(f.recordLength()),
-                      static_cast<std::size_t>(f.recordLength()));
+    return f.bytes().substr(recordOffset(f, firstClass, cls, number), static_cast<std::size_t>(f.recordLength()));
 }
 
 // A pre-filled record: live flag, class and number "%2d", then the filler.

@@ -8,6 +8,7 @@
 #include "data/layouts/table_layouts.h"
 #include "data/sheet/read_sheet.h"
 #include "data/year_context.h"
+#include "../score_file_fixture.h"
 #include "../sheet_files.h"
 #include "../subjects/subject_fixture.h"
 #include "../year_folder_fixture.h"
@@ -75,21 +76,19 @@ protected:
     data::YearContext year = datatest::yearIn(dir.path());
 };
 
-// The bytes of one record of a slot file, read with the tests' reader.
+// The bytes of one record of a slot file (all: the file's bytes), read with
+// the tests' reader.
 inline std::string recordAt(const dbfcheck::File& f, const std::string& all, int firstClass, int cls, int number)
 {
-    const std::size_t slot = static_cast<std::size_t>((cls - firstClass) * 80 + number - 1);
-    return all.substr(static_cast<std::size_t>(f.headerLength()) + slot * static_cast<std::size_t>(f.recordLength()),
-                      static_cast<std::size_t>(f.recordLength()));
+    return all.substr(scoretest::recordOffset(f, firstClass, cls, number), static_cast<std::size_t>(f.recordLength()));
 }
 
 // A record as the slot file was made: class and number "%2d", blanks after.
 inline std::string blankRecord(int cls, int number, int recordLength)
 {
-    const auto two = [](int n) { return n < 10 ? " " + std::to_string(n) : std::to_string(n); };
-    return " " + two(cls) + two(number) + std::string(static_cast<std::size_t>(recordLength - 5), ' ');
+    return scoretest::prefilled(cls, number, recordLength, ' ');
 }
 
-inline void put(std::string& record, int offset, const std::string& bytes) { record.replace(offset, bytes.size(), bytes); }
+using scoretest::put;
 
 }  // namespace importtest
