@@ -6,6 +6,7 @@
 
 #include "../score_file_fixture.h"
 #include "../year_folder_fixture.h"
+#include "manual_records.h"
 
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,29 +26,6 @@ namespace manualtest {
 
 using datatest::k;
 namespace ex = scorefiles::exam;
-
-// One student.dbf record; status and kind as text so that an empty field can be written.
-struct StudentRec {
-    int part, grade, cls, number;
-    const char* name;      // UTF-8
-    const char* status;    // JAEHAK
-    const char* skill = "1";
-};
-
-// One subname.dbf record (UTF-8 name); empty texts are empty fields.
-struct SubjectRec {
-    int part, grade;
-    const char* name;
-    const char* code;
-    const char* order;
-    const char* units = "4";
-};
-
-// One change expected in a file: bytes at a record offset of a student.
-struct Change {
-    int cls, number, offset;
-    std::string bytes;
-};
 
 class ManualFolder : public ::testing::Test {
 protected:
@@ -63,23 +40,8 @@ protected:
         dbf::createTable(year.dataDir() + "spctype.dbf", data::spctypeFields(), data::spctypeTemplateRows());
     }
 
-    void students(const std::vector<StudentRec>& recs)
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (const StudentRec& s : recs)
-            rows.push_back({std::to_string(s.part), std::to_string(s.grade), std::to_string(s.cls),
-                            std::to_string(s.number), k(s.name), s.status, "", "1", s.skill, "1", "0"});
-        dbf::createTable(year.dataDir() + "student.dbf", data::studentFields(), rows);
-    }
-
-    void subjects(const std::vector<SubjectRec>& recs)
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (const SubjectRec& s : recs)
-            rows.push_back({std::to_string(s.part), std::to_string(s.grade), k(s.name), s.code, "", s.units, "0", "1",
-                            s.order, "1", "1"});
-        dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), rows);
-    }
+    void students(const std::vector<StudentRec>& recs) { writeStudents(year.dataDir(), recs); }
+    void subjects(const std::vector<SubjectRec>& recs) { writeSubjects(year.dataDir(), recs); }
 
     // An exam score file made by the written-exam writer for the part's current range.
     void examFile(int exam, int part, int grade, int subject, const std::vector<scorefiles::ExamScoreEntry>& entries)
@@ -104,12 +66,7 @@ protected:
     void poke(const std::string& name, int firstClass, int cls, int number, int offset, const std::string& bytes)
     {
         std::string all = testsupport::readBytes(path(name));
-        dbfcheck::File f(path(name));
-        const std::size_t at = static_cast<std::size_t>(f.headerLength())
-                               + static_cast<std::size_t>((cls - firstClass) * 80 + number - 1)
-                                     * static_cast<std::size_t>(f.recordLength())
-                               + static_cast<std::size_t>(offset);
-        all.replace(at, bytes.size(), bytes);
+        all.replace(fieldOffset(path(name), firstClass, cls, number, offset), bytes.size(), bytes);
         testsupport::writeBytes(path(name), all);
     }
     std::string field(const std::string& name, int firstClass, int cls, int number, int offset, int width) const
@@ -119,13 +76,7 @@ protected:
     }
 
     // Every file of the year folder with its bytes.
-    std::map<std::string, std::string> snapshot() const
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(year.dataDir()))
-            if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readBytes(e.path().string());
-        return files;
-    }
+    Files snapshot() const { return manualtest::snapshot(year.dataDir()); }
 
     // Every file is as before except for the changes named, which are
     // applied to the copy from before (records of classes from firstClass).
@@ -136,16 +87,8 @@ protected:
         for (const auto& [name, bytes] : before) {
             SCOPED_TRACE(name);
             std::string expected = bytes;
-            if (auto it = changes.find(name); it != changes.end()) {
-                dbfcheck::File f(path(name));
-                for (const Change& c : it->second) {
-                    const std::size_t at = static_cast<std::size_t>(f.headerLength())
-                                           + static_cast<std::size_t>((c.cls - firstClass) * 80 + c.number - 1)
-                                                 * static_cast<std::size_t>(f.recordLength())
-                                           + static_cast<std::size_t>(c.offset);
-                    expected.replace(at, c.bytes.size(), c.bytes);
-                }
-            }
+            if (auto it = changes.find(name); it != changes.end())
+                expected = withChanges(bytes, path(name), firstClass, it->second);
             ASSERT_TRUE(now.count(name));
             EXPECT_EQ(now.at(name), expected);
         }

@@ -5,10 +5,10 @@
 // byte by byte and compared with their copy from before a save.
 #pragma once
 
-#include "common/dbf/table.h"
+#include "data/manual/manual_records.h"
+
 #include "common/kit/string_grid.h"
 #include "common/text/cp949.h"
-#include "data/layouts/table_layouts.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QtTest>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,30 +34,6 @@ using testsupport::u;
 namespace ex = scorefiles::exam;
 
 inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
-// One student.dbf record; status and kind as text so that an empty field can be written.
-struct StudentRec {
-    int part, grade, cls, number;
-    const char* name;      // UTF-8
-    const char* status;    // JAEHAK
-    const char* skill = "1";
-};
-
-// One subname.dbf record (UTF-8 name).
-struct SubjectRec {
-    int part, grade;
-    const char* name;
-    const char* code;
-    const char* order;
-};
-
-// Bytes expected at a record offset of a student.
-struct Change {
-    int cls, number, offset;
-    std::string bytes;
-};
-
-using Files = std::map<std::string, std::string>;
 
 // Parts 인문 (grade 1 classes 1-3, grade 2 classes 1-2, grade 3 classes 1-4),
 // 자연 (grades 2 and 3 only) and 예체 (grade 1 only) unless the test gives its own.
@@ -81,23 +56,8 @@ struct ManualFrame : testsupport::LoggedInFrame {
         return w;
     }
 
-    void students(const std::vector<StudentRec>& recs)
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (const StudentRec& s : recs)
-            rows.push_back({std::to_string(s.part), std::to_string(s.grade), std::to_string(s.cls),
-                            std::to_string(s.number), k(s.name), s.status, "", "1", s.skill, "1", "0"});
-        dbf::createTable(dataFile("student.dbf"), data::studentFields(), rows);
-    }
-
-    void subjects(const std::vector<SubjectRec>& recs)
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (const SubjectRec& s : recs)
-            rows.push_back({std::to_string(s.part), std::to_string(s.grade), k(s.name), s.code, "", "4", "0", "1",
-                            s.order, "1", "1"});
-        dbf::createTable(dataFile("subname.dbf"), data::subnameFields(), rows);
-    }
+    void students(const std::vector<StudentRec>& recs) { writeStudents(dataFile(""), recs); }
+    void subjects(const std::vector<SubjectRec>& recs) { writeSubjects(dataFile(""), recs); }
 
     static std::string fileName(int exam, int part, int grade, int subject)
     {
@@ -124,10 +84,7 @@ struct ManualFrame : testsupport::LoggedInFrame {
     // Where a student's field lies in a file whose records start at firstClass.
     std::size_t at(const std::string& name, int firstClass, int cls, int number, int offset) const
     {
-        dbfcheck::File f(dataFile(name));
-        return static_cast<std::size_t>(f.headerLength())
-               + static_cast<std::size_t>((cls - firstClass) * 80 + number - 1) * static_cast<std::size_t>(f.recordLength())
-               + static_cast<std::size_t>(offset);
+        return fieldOffset(dataFile(name), firstClass, cls, number, offset);
     }
     // Writes bytes into a student's record, as another program would.
     void poke(const std::string& name, int cls, int number, int offset, const std::string& bytes, int firstClass = 1)
@@ -144,13 +101,7 @@ struct ManualFrame : testsupport::LoggedInFrame {
     }
 
     // Every file of the year folder with its bytes.
-    Files snapshot() const
-    {
-        Files files;
-        for (const auto& e : std::filesystem::directory_iterator(data::yearContext().dataDir()))
-            if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readBytes(e.path().string());
-        return files;
-    }
+    Files snapshot() const { return manualtest::snapshot(data::yearContext().dataDir()); }
     // Every file as before except for the changes named (records from class
     // 1): "" when so, else what differs first.
     QString differencesFrom(const Files& before, const std::map<std::string, std::vector<Change>>& changes) const
@@ -159,8 +110,7 @@ struct ManualFrame : testsupport::LoggedInFrame {
         if (now.size() != before.size()) return QStringLiteral("files added or gone");
         for (const auto& [name, bytes] : before) {
             std::string expected = bytes;
-            if (auto it = changes.find(name); it != changes.end())
-                for (const Change& c : it->second) expected.replace(at(name, 1, c.cls, c.number, c.offset), c.bytes.size(), c.bytes);
+            if (auto it = changes.find(name); it != changes.end()) expected = withChanges(bytes, dataFile(name), 1, it->second);
             if (!now.count(name)) return QString::fromStdString(name + " is gone");
             const std::string& got = now.at(name);
             if (got == expected) continue;
