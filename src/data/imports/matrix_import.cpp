@@ -44,6 +44,14 @@ std::optional<Notice> selectionProblem(const MatrixSelection& selection)
     return std::nullopt;
 }
 
+std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelection& selection)
+{
+    const std::string part =
+        selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
+    return txt::fromUtf8("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
+           + std::to_string(selection.grade) + txt::fromUtf8("학년 ") + selection.subjectName();
+}
+
 scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
 {
     if (selection.part < 1 || selection.part >= data::kMaxPartRows || selection.grade < 1 || selection.grade > 3)

@@ -34,6 +34,10 @@ const std::string& userCheckCaption();
 // subject), or nullopt.
 std::optional<Notice> selectionProblem(const MatrixSelection& selection);
 
+// The beginning of the question before a save, up to the subject's name:
+// "자료변환이 이상이 없고 저장할 대상이 <exam> <part> <grade>학년 <subject>".
+std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelection& selection);
+
 // What a save asks first, or why it is refused before asking.
 struct SaveQuestion {
     std::optional<Notice> refusal;   // set: show it and write nothing

@@ -38,12 +38,9 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
     q.refusal = selectionProblem(selection);
     if (!q.refusal) q.refusal = itemProblem(item);
     if (q.refusal) return q;
-    const std::string part =
-        selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
-    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
-                          + std::to_string(selection.grade) + k("학년 ") + selection.subjectName() + " "
-                          + txt::formatInt(item, 2) + k("번항목(") + txt::trim(itemName) + k(")이 맞습니까?"),
-                      userCheckCaption(), kBoxYesNo);
+    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + " " + txt::formatInt(item, 2) + k("번항목(")
+                                   + txt::trim(itemName) + k(")이 맞습니까?"),
+                               userCheckCaption(), kBoxYesNo);
     return q;
 }
 

@@ -62,12 +62,7 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
     SaveQuestion q;
     q.refusal = selectionProblem(selection);
     if (q.refusal) return q;
-    const std::string part =
-        selection.part >= 1 && selection.part < data::kMaxPartRows ? year.partNames()[static_cast<std::size_t>(selection.part)] : "";
-    q.confirmation = boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + examName(selection.exam) + " " + part + " "
-                          + std::to_string(selection.grade) + k("학년 ") + selection.subjectName()
-                          + k(" 과목이 맞습니까?"),
-                      userCheckCaption(), kBoxYesNo);
+    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + k(" 과목이 맞습니까?"), userCheckCaption(), kBoxYesNo);
     return q;
 }
 
