@@ -56,8 +56,7 @@ bool leavesTheCell(const QKeyEvent* e)
 Tksjumipform::Tksjumipform(QWidget* parent)
     : ScoreEntryForm({"ksjumipform", "결시 점수 입력 \"수작업\"", manual::Window::Absence, 7, 3}, gSelection, parent)
 {
-    setSaveQuestion(frame::SaveQuestion::ask("변경된 내용을 저장하시겠습니까?", "사용자 알림",
-                                             os::MB_OKCANCEL | os::MB_ICONQUESTION));
+    askSaveOnClose();
     ComboBox2->setMaxVisibleItems(31);
     DBGrid1->setColumns({{"번호", 40, Qt::AlignRight | Qt::AlignVCenter}, {"성 명", 70}});
     StringGrid1->setCellColour(kit::bgr(16515071));

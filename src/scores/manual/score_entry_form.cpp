@@ -181,6 +181,12 @@ void ScoreEntryForm::finishEditing() { StringGrid1->finishEdit(); }
 
 // ---- Switches -----------------------------------------------------------------------
 
+void ScoreEntryForm::askSaveOnClose()
+{
+    const manual::Notice q = manual::saveQuestion();
+    setSaveQuestion({frame::SaveQuestion::Kind::Ask, q.text, q.caption, q.flags});
+}
+
 void ScoreEntryForm::offerSaveBeforeSwitch()
 {
     try {

@@ -104,6 +104,8 @@ protected:
     // ---- For the windows ----
     const data::YearContext& year() const;
     manual::Window window() const { return form_.window; }
+    // Closing with changes asks manual::saveQuestion() first.
+    void askSaveOnClose();
     // The save check of a switch: the grid shown is offered for saving (a
     // failed save is told, and the switch goes on).
     void offerSaveBeforeSwitch();

@@ -29,8 +29,7 @@ Col scoreColumn(const char* title, std::size_t exam)
 Tjunipsengform::Tjunipsengform(QWidget* parent)
     : ScoreEntryForm({"junipsengform", "전입생점수입력", manual::Window::TransferIn, 4, 2}, gSelection, parent)
 {
-    setSaveQuestion(frame::SaveQuestion::ask("변경된 내용을 저장하시겠습니까?", "사용자 알림",
-                                             os::MB_OKCANCEL | os::MB_ICONQUESTION));
+    askSaveOnClose();
     DBGrid1->setColumns({{"번호", 40, Qt::AlignRight | Qt::AlignVCenter}, {"성 명", 70}});
     StringGrid1->setCellColour(kit::bgr(16515071));
     StringGrid1->setFixedColour(kit::bgr(14211288));
