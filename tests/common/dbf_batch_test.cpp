@@ -26,8 +26,6 @@ namespace {
 using testsupport::startChild;
 using testsupport::waitChild;
 
-int inChild(const std::function<int()>& body) { return waitChild(startChild(body)); }
-
 // Counts the steps of the table layer while it lives.
 struct StepCounter {
     std::map<std::string, int, std::less<>> seen;

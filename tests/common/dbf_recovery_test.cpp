@@ -21,18 +21,6 @@ using dbf::Table;
 
 namespace {
 
-using testsupport::startChild;
-using testsupport::waitChild;
-
-int inChild(const std::function<int()>& body) { return waitChild(startChild(body)); }
-
-std::function<void(std::string_view)> dieAt(std::string step)
-{
-    return [step = std::move(step)](std::string_view s) {
-        if (s == step) ::_exit(42);
-    };
-}
-
 std::string le32(std::uint32_t v)
 {
     std::string out(4, '\0');

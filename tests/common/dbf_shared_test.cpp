@@ -27,17 +27,6 @@ namespace {
 using testsupport::startChild;
 using testsupport::waitChild;
 
-int inChild(const std::function<int()>& body) { return waitChild(startChild(body)); }
-
-// A hook that ends the process, as a kill would, at the n-th call of a step.
-std::function<void(std::string_view)> dieAt(std::string step, int nth = 1)
-{
-    auto seen = std::make_shared<int>(0);
-    return [step = std::move(step), nth, seen](std::string_view s) {
-        if (s == step && ++*seen == nth) ::_exit(42);
-    };
-}
-
 void change(Table& t, const std::string& name) { changeLikeASave(t, name); }
 
 // A cached edit of one field of one record.

@@ -1,9 +1,10 @@
-// Shared pieces of the table-layer tests: small layouts, file byte helpers
-// and a guard for the fault hook.
+// Shared pieces of the table-layer tests: small layouts, file byte helpers,
+// a guard for the fault hook and hooks that fail or end the process.
 #pragma once
 
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "tools/child_process.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace dbftest {
 
@@ -82,6 +85,18 @@ inline std::function<void(std::string_view)> failAt(std::string step, int nth = 
         if (s == step && ++*seen == nth) throw dbf::Error("injected fault at " + std::string(s));
     };
 }
+
+// Ends the process, as a kill would, at the n-th call (1-based) of one step.
+inline std::function<void(std::string_view)> dieAt(std::string step, int nth = 1)
+{
+    auto seen = std::make_shared<int>(0);
+    return [step = std::move(step), nth, seen](std::string_view s) {
+        if (s == step && ++*seen == nth) ::_exit(42);
+    };
+}
+
+// Runs body in a child process; its exit status.
+inline int inChild(const std::function<int()>& body) { return testsupport::waitChild(testsupport::startChild(body)); }
 
 // The changes of a save of a list: record 1 edited (NAME), a record
 // appended, record 0 deleted.
