@@ -11,6 +11,8 @@
 using namespace tiebreak;
 using report::Cell;
 using tietest::k;
+using tietest::pointOrderExample;
+using tietest::schemeTwoFirst;
 using tietest::Year;
 
 namespace {
@@ -29,37 +31,6 @@ std::vector<std::string> headingRow()
 {
     std::vector<std::string> r = {k("과목명")};
     for (int i = 1; i <= 10; ++i) r.push_back(std::to_string(i) + k("순위"));
-    return r;
-}
-
-// The example of the printed table: scheme 2 first, then scheme 1.
-TieRule schemeTwoFirst()
-{
-    TieRule r;
-    r.step2 = 1;
-    r.step1 = 2;
-    r.jmal = 1;
-    r.jmidl = 2;
-    r.su[0] = 3;
-    r.jipil = 1;
-    r.suhang = 2;
-    return r;
-}
-
-// The example of the rule's criteria: items 5, 3, 2, 1, 21, 22.
-TieRule pointOrderExample()
-{
-    TieRule r;
-    r.step1 = 2;
-    r.step2 = 1;
-    r.step3 = 3;
-    r.jipil = 2;
-    r.suhang = 1;
-    r.jmal = 2;
-    r.su[0] = 1;
-    r.malp = 1;
-    r.malPoints = {5, 4, 3};
-    r.malMini = 4;
     return r;
 }
 

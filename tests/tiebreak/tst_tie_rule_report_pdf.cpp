@@ -25,14 +25,7 @@ private slots:
         tietest::Year year;
         year.writeSubjects({{"1", "1", "수학", "2", "1", "1", "1"}, {"1", "1", "국어", "5", "2", "1", "1"}});
         QVERIFY(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
-        TieRule r;   // scheme 2 first, then scheme 1
-        r.step2 = 1;
-        r.step1 = 2;
-        r.jmal = 1;
-        r.jmidl = 2;
-        r.su[0] = 3;
-        r.jipil = 1;
-        r.suhang = 2;
+        const TieRule r = tietest::schemeTwoFirst();
         QVERIFY(SaveTieRule(year.context(), {1, 1, 1, 2}, r).ok());
         TieRule marked = r;
         marked.allnot = 1;

@@ -135,4 +135,36 @@ inline FileRow rowTexts(int semester, int part, int grade, int subject, const ti
     return row;
 }
 
+// Scheme 2 first, then scheme 1: the example of the printed table.
+inline tiebreak::TieRule schemeTwoFirst()
+{
+    tiebreak::TieRule r;
+    r.step2 = 1;
+    r.step1 = 2;
+    r.jmal = 1;
+    r.jmidl = 2;
+    r.su[0] = 3;
+    r.jipil = 1;
+    r.suhang = 2;
+    return r;
+}
+
+// Priorities 2, 1, 3; point values 5, 4, 3 down to 4: the criteria are
+// items 5, 3, 2, 1, 21, 22.
+inline tiebreak::TieRule pointOrderExample()
+{
+    tiebreak::TieRule r;
+    r.step1 = 2;
+    r.step2 = 1;
+    r.step3 = 3;
+    r.jipil = 2;
+    r.suhang = 1;
+    r.jmal = 2;
+    r.su[0] = 1;
+    r.malp = 1;
+    r.malPoints = {5, 4, 3};
+    r.malMini = 4;
+    return r;
+}
+
 }  // namespace tietest

@@ -2,6 +2,7 @@
 // order of criteria a rule stands for, the largest point values, the four
 // checks with their messages, and the rule as the window's lists show it.
 #include "data/tiebreak/tie_rule.h"
+#include "tie_fixture.h"
 
 #include "common/text/cp949.h"
 
@@ -64,17 +65,7 @@ TEST(TieRule, OrderOfCriteria)
         TieRule rule;
         std::vector<int> items;
     };
-    TieRule example;   // priorities 2, 1, 3; point values 5, 4, 3 down to 4
-    example.step1 = 2;
-    example.step2 = 1;
-    example.step3 = 3;
-    example.jipil = 2;
-    example.suhang = 1;
-    example.jmal = 2;
-    example.su[0] = 1;
-    example.malp = 1;
-    example.malPoints = {5, 4, 3};
-    example.malMini = 4;
+    const TieRule example = tietest::pointOrderExample();   // priorities 2, 1, 3; point values 5, 4, 3 down to 4
 
     TieRule noLimit;   // scheme 3 alone, minimum 0, a point value 0
     noLimit.step3 = 1;
