@@ -10,6 +10,7 @@
 #include "scores/imports/import_window.h"
 #include "setup/grid_typing.h"
 #include "tools/program_fixture.h"
+#include "tools/test_support.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -34,6 +35,13 @@ struct ImportFrame : testsupport::LoggedInFrame {
     {
         const std::string path = prog + "neistext/" + name + "." + format;
         sheettest::writeSheet(format, path, rowsJson);
+        return path;
+    }
+    // A damaged .xls at path: the compound document's signature, then
+    // nothing a reader can take.
+    static std::string damagedSheet(const std::string& path)
+    {
+        testsupport::writeBytes(path, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut short");
         return path;
     }
     // 불러오기, the open dialog answering with path.

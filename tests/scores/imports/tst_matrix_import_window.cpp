@@ -414,8 +414,7 @@ private slots:
         QCOMPARE(w->displayGrid().rowCount(), 2);
 
         // A damaged report: told, the grid emptied, and a save asks for a file.
-        const std::string broken = f.prog + "neistext/broken.xls";
-        testsupport::writeBytes(broken, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut short");
+        const std::string broken = f.damagedSheet(f.prog + "neistext/broken.xls");
         f.sys.boxes.clear();
         f.load(w, broken);
         QCOMPARE(f.sys.boxes.size(), 1u);

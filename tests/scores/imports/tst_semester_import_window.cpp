@@ -589,8 +589,7 @@ private slots:
         QCOMPARE(f.boxTexts().back(), std::string("저장된 내용이 없습니다.\r\n\r\n저장과목이 설정되지 않아 저장하지 않은 과목: 국어"));
 
         // A damaged report: told, the grids emptied, nothing to save.
-        const std::string broken = f.dataFile("broken.xls");
-        testsupport::writeBytes(broken, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut short");
+        const std::string broken = f.damagedSheet(f.dataFile("broken.xls"));
         f.sys.boxes.clear();
         f.load(w, broken);
         QCOMPARE(f.sys.boxes.size(), 1u);
