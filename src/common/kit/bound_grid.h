@@ -255,7 +255,6 @@ public:
     // ---- What changed ----
     // The rows with a cell typed or pasted since they were shown.
     const std::set<int>& changedRows() const { return changedRows_; }
-    void clearChangedRows() { changedRows_.clear(); }
     // The grid's changed mark (any key, edit or paste).
     bool changed() const { return grid_->changed(); }
     void clearChanged()

@@ -84,8 +84,6 @@ public:
     const ClassChoice& shown() const { return shown_; }
     // The window shows the chosen class now (no `leave`): `enter` runs.
     void showChosen();
-    // Forgets the choice shown (nothing is left by the next switch).
-    void forgetShown() { shown_ = {}; }
 
     // ---- Switches, for the lists' handlers ----
     // leave(shown); grades of the new part; classes; enter(chosen).
@@ -97,10 +95,6 @@ public:
 
     std::function<void(const ClassChoice& shown)> leave;
     std::function<void(const ClassChoice& chosen)> enter;
-
-    QComboBox* partBox() const { return part_; }
-    QComboBox* gradeBox() const { return grade_; }
-    QComboBox* classBox() const { return cls_; }
 
 private:
     void leaveShown();

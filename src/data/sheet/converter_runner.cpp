@@ -86,7 +86,6 @@ bool waitForEnd(pid_t pid, std::chrono::steady_clock::time_point deadline)
 }  // namespace
 
 ConverterRunner& converterRunner() { return current ? *current : processRunner(); }
-void setConverterRunner(ConverterRunner* runner) { current = runner; }
 
 ScopedConverterRunner::ScopedConverterRunner(ConverterRunner& runner) : previous_(current) { current = &runner; }
 ScopedConverterRunner::~ScopedConverterRunner() { current = previous_; }

@@ -47,9 +47,9 @@ public:
     virtual ConverterExit run(const ConverterRun& request) = 0;
 };
 
-// The runner in use: ProcessRunner unless a test installed another.
+// The runner in use: ProcessRunner unless a test installed another
+// (ScopedConverterRunner).
 ConverterRunner& converterRunner();
-void setConverterRunner(ConverterRunner* runner);   // nullptr: back to ProcessRunner
 
 class ScopedConverterRunner {
 public:
