@@ -17,12 +17,12 @@ namespace bench {
 // path; false when the generator fails.
 inline bool writeSheet(const char* format, const std::string& path, const std::string& rowsJson)
 {
-    const std::string spec = path + ".json";
-    std::ofstream(spec, std::ios::binary) << "{\"rows\": " << rowsJson << "}";
+    const std::string cells = path + ".json";
+    std::ofstream(cells, std::ios::binary) << "{\"rows\": " << rowsJson << "}";
     sheet::ProcessRunner runner;
     sheet::ConverterRun run;
     run.program = "/usr/bin/python3";
-    run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", format, path, spec};
+    run.args = {std::string(KV_SOURCE_DIR) + "/tests/tools/make_sheet.py", format, path, cells};
     return runner.run(run).succeeded();
 }
 

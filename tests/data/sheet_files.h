@@ -23,15 +23,15 @@ inline const char* kSoffice = "/usr/bin/soffice";
 // to path. Fails the test when the generator fails.
 inline void writeSheet(const std::string& format, const std::string& path, const std::string& rowsJson)
 {
-    const std::string spec = path + ".json";
-    testsupport::writeBytes(spec, "{\"rows\": " + rowsJson + "}");
+    const std::string cells = path + ".json";
+    testsupport::writeBytes(cells, "{\"rows\": " + rowsJson + "}");
     sheet::ProcessRunner runner;
     sheet::ConverterRun run;
     run.program = kPython;
-    run.args = {testsupport::testsSourceDir() + "/tools/make_sheet.py", format, path, spec};
+    run.args = {testsupport::testsSourceDir() + "/tools/make_sheet.py", format, path, cells};
     const sheet::ConverterExit e = runner.run(run);
     ASSERT_TRUE(e.succeeded()) << "make_sheet.py " << format << ": " << e.error << " status " << e.status;
-    std::filesystem::remove(spec);
+    std::filesystem::remove(cells);
 }
 
 // ssconvert's own conversion of a sheet file to .xls (BIFF8).

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Writes a test spreadsheet: make_sheet.py FORMAT OUTPUT SPEC.json
+"""Writes a test spreadsheet: make_sheet.py FORMAT OUTPUT CELLS.json
 
 FORMAT is xls (python3-xlwt, BIFF8), xlsx (python3-openpyxl) or html (an
-HTML table, as some exports are saved under an .xls name). SPEC.json holds
+HTML table, as some exports are saved under an .xls name). CELLS.json holds
 {"rows": [[cell, ...], ...]} where a cell is null (empty), a number, a text,
 or {"date": "YYYY-MM-DD"}. Rows and cells start at A1."""
 import datetime
@@ -64,8 +64,8 @@ def write_html(rows, out):
 
 
 def main():
-    fmt, out, spec = sys.argv[1:4]
-    with open(spec, encoding="utf-8") as f:
+    fmt, out, cells = sys.argv[1:4]
+    with open(cells, encoding="utf-8") as f:
         rows = json.load(f)["rows"]
     {"xls": write_xls, "xlsx": write_xlsx, "html": write_html}[fmt](rows, out)
 
