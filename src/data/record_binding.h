@@ -134,13 +134,13 @@ public:
         void write(dbf::Table& t, const Record& record) const
         {
             for (const Slot& s : slots_)
-                if (s.field->access == Access::ReadWrite) set(t, *s.field, record);
+                if (s.field->access == Access::ReadWrite) set(t, s, record);
         }
         // Sets the writable fields whose value differs from before.
         void writeChanged(dbf::Table& t, const Record& now, const Record& before) const
         {
             for (const Slot& s : slots_)
-                if (s.field->access == Access::ReadWrite && !same(*s.field, now, before)) set(t, *s.field, now);
+                if (s.field->access == Access::ReadWrite && !same(*s.field, now, before)) set(t, s, now);
         }
         // Checks that every writable number fits its field; throws
         // dbf::Error naming the field, so a caller checks before it writes.
@@ -198,20 +198,21 @@ public:
             }
             return r;
         }
-        static void set(dbf::Table& t, const Field& f, const Record& r)
+        static void set(dbf::Table& t, const Slot& s, const Record& r)
         {
+            const Field& f = *s.field;
             switch (f.kind) {
             case Kind::Text:
-                t.setString(f.name, f.textOf(r));
+                t.setString(s.ref, f.textOf(r));
                 break;
             case Kind::Number:
-                t.setInteger(f.name, f.numberOf(r));
+                t.setInteger(s.ref, f.numberOf(r));
                 break;
             case Kind::OptionalNumber:
                 if (const auto& v = r.*f.optionalPtr)
-                    t.setInteger(f.name, *v);
+                    t.setInteger(s.ref, *v);
                 else
-                    t.clearField(f.name);
+                    t.clearField(s.ref);
                 break;
             }
         }

@@ -259,6 +259,42 @@ TEST_F(SiblingWrites, ARollbackOfACleanSaveIsByteExactAndOneOverAForeignRecordSa
     EXPECT_NE(notices[0].find("레코드 2"), std::string::npos);
 }
 
+TEST_F(SiblingWrites, AJournalSealedByTheEarlierByteWiseSumIsStillRolledBack)
+{
+    // The journal as an earlier version sealed it: magic, body length,
+    // body, FNV-1a of the body, end mark.
+    const auto resealed = [](std::string file, bool damage) {
+        std::uint64_t n = 0;
+        for (int i = 0; i < 8; ++i) n |= std::uint64_t(static_cast<unsigned char>(file[8 + i])) << (8 * i);
+        if (damage) file[16 + n / 2] ^= 0x01;
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::size_t i = 16; i < 16 + n; ++i) {
+            h ^= static_cast<unsigned char>(file[i]);
+            h *= 1099511628211ull;
+        }
+        if (damage) file[16 + n / 2] ^= 0x01;
+        for (int i = 0; i < 8; ++i) file[16 + n + i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+        return file;
+    };
+    const std::string journal = dir.file(".a.dbf-journal");
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "its sum does not match" : "its sum matches");
+        testsupport::writeBytes(dir.file("a.dbf"), beforeA);
+        ASSERT_EQ(crashedCommit("written"), 42);
+        const std::string crashed = testsupport::readBytes(dir.file("a.dbf"));
+        ASSERT_NE(crashed, beforeA);
+        testsupport::writeBytes(journal, resealed(testsupport::readBytes(journal), damaged));
+        {
+            Table a;
+            a.open(dir.path(), "a.dbf");
+        }
+        // A sum that matches neither seal is a journal whose writer died
+        // before it was complete: removed, and the table left alone.
+        EXPECT_EQ(testsupport::readBytes(dir.file("a.dbf")), damaged ? crashed : beforeA);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+}
+
 TEST_F(SiblingWrites, AppendedRecordsOfADeadSaveAreMarkedDeletedWhenAnotherProgramAppendedAfterThem)
 {
     ASSERT_EQ(crashedCommit("written"), 42);

@@ -263,6 +263,34 @@ TEST_F(RosterTable, CancelDropsAnEditAndAnAppend)
     EXPECT_EQ(testsupport::readBytes(path), before);
 }
 
+TEST_F(RosterTable, SettersThroughResolvedFieldsWriteWhatSettersByNameWrite)
+{
+    Table byName, byRef;
+    byName.open(dir.path(), "student.dbf");
+    byName.next();
+    byName.edit();
+    byName.setString("NAME", k("이수정"));
+    byName.setInteger("BAN", 7);
+    byName.clearField("ZIP");
+    byName.post();
+    const std::string expected = testsupport::readBytes(path);
+    testsupport::writeBytes(path, before);
+
+    byRef.open(dir.path(), "student.dbf");
+    const dbf::FieldRef name = byRef.fieldRef("name"), ban = byRef.fieldRef("BAN"), zip = byRef.fieldRef("ZIP");
+    EXPECT_THROW(byRef.setString(name, "x"), dbf::Error) << "not editing";
+    byRef.next();
+    byRef.edit();
+    byRef.setString(name, k("이수정"));
+    byRef.setInteger(ban, 7);
+    byRef.clearField(zip);
+    EXPECT_THROW(byRef.setInteger(dbf::FieldRef{}, 1), dbf::Error);
+    EXPECT_THROW(byRef.setInteger(dbf::FieldRef{99}, 1), dbf::Error);
+    EXPECT_THROW(byRef.setInteger(ban, 1234), dbf::Error) << "wider than BAN";
+    byRef.post();
+    EXPECT_EQ(testsupport::readBytes(path), expected);
+}
+
 TEST_F(RosterTable, SettersNeedAnEditAndAWritableTable)
 {
     Table t;

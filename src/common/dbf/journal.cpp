@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,8 @@ std::string le32(std::uint64_t v)
     return out;
 }
 
+// FNV-1a, a byte at a time: the layout hash, and the seal of journals
+// written by earlier versions.
 std::uint64_t checksum(std::string_view s)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -59,6 +62,28 @@ std::uint64_t checksum(std::string_view s)
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+// The seal of a journal's body, eight bytes at a step: each step is a
+// bijection of the sum so far and the word, so a changed word always
+// changes the sum. A journal holds whole record images (a register import
+// writes about a megabyte), which the byte-wise sum took a millisecond over.
+std::uint64_t sealSum(std::string_view s)
+{
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ s.size();
+    const auto mix = [&](std::uint64_t w) {
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        mix(w);
+    }
+    for (; i < s.size(); ++i) mix(static_cast<unsigned char>(s[i]));
     return h;
 }
 
@@ -75,7 +100,7 @@ std::string seal(std::string_view magic, const std::string& body)
     out.reserve(body.size() + 32);
     put64(out, body.size());
     out += body;
-    put64(out, checksum(body));
+    put64(out, sealSum(body));
     out += kEnd;
     return out;
 }
@@ -94,7 +119,8 @@ Parsed unseal(std::string_view file, std::string_view magic, std::string_view& b
     const std::uint64_t n = get64(file, 8);
     if (n > file.size() - 16 || file.size() - 16 - n < 16) return Parsed::Torn;
     body = file.substr(16, n);
-    if (get64(file, 16 + n) != checksum(body) || file.substr(24 + n) != kEnd) return Parsed::Torn;
+    const std::uint64_t sum = get64(file, 16 + n);
+    if ((sum != sealSum(body) && sum != checksum(body)) || file.substr(24 + n) != kEnd) return Parsed::Torn;
     return Parsed::Complete;
 }
 

@@ -58,7 +58,13 @@ std::string appendedBytes(const std::string& image, std::size_t at, std::string_
 
 void place(std::string& image, std::size_t at, std::string_view bytes)
 {
-    if (image.size() < at + bytes.size()) image.resize(at + bytes.size());
+    if (image.size() <= at + bytes.size()) {
+        // Reaching the end (an append): cut and extend, no fill in between.
+        if (image.size() > at) image.resize(at);
+        else image.resize(at, '\0');
+        image.append(bytes);
+        return;
+    }
     image.replace(at, bytes.size(), bytes);
 }
 
@@ -1037,25 +1043,33 @@ struct Table::Impl {
         else cancel();
     }
 
-    char* setterTarget(std::string_view name, std::size_t& width, const FieldDef*& def)
+    // The field's index in the record being edited; a name is looked up
+    // first (an unknown one throws), a FieldRef is checked against the layout.
+    int setterIndex(std::string_view name)
+    {
+        requireEditing();
+        return layout->require(name);
+    }
+    int setterIndex(FieldRef f)
+    {
+        requireEditing();
+        if (f.index < 0 || static_cast<std::size_t>(f.index) >= layout->fields.size())
+            throw Error("테이블에 없는 필드입니다.");
+        return f.index;
+    }
+    void requireEditing() const
     {
         requireOpen();
         if (state == State::Browse)
             throw Error("레코드가 편집 상태가 아닙니다 (edit 또는 append 먼저): " + io::shown(path));
-        const int i = layout->require(name);
-        def = &layout->fields[i];
-        width = def->width;
-        return buffer.data() + layout->offsets[i];
     }
 
-    template <typename Encode>
-    void assign(std::string_view name, const Encode& encode)
+    template <typename Field, typename Encode>
+    void assign(Field field, const Encode& encode)
     {
-        std::size_t width = 0;
-        const FieldDef* def = nullptr;
-        char* target = setterTarget(name, width, def);
-        const std::string bytes = encode(*def);
-        std::copy(bytes.begin(), bytes.end(), target);
+        const int i = setterIndex(field);
+        const std::string bytes = encode(layout->fields[i]);
+        std::copy(bytes.begin(), bytes.end(), buffer.data() + layout->offsets[i]);
         modified = true;
     }
 
@@ -1502,6 +1516,21 @@ void Table::setValue(std::string_view field, const Value& value)
 }
 
 void Table::clearField(std::string_view field)
+{
+    d->assign(field, [](const FieldDef& f) { return std::string(f.width, ' '); });
+}
+
+void Table::setString(FieldRef field, std::string_view value)
+{
+    d->assign(field, [&](const FieldDef& f) { return encodeText(f, value); });
+}
+
+void Table::setInteger(FieldRef field, long long value)
+{
+    d->assign(field, [&](const FieldDef& f) { return encodeInteger(f, value); });
+}
+
+void Table::clearField(FieldRef field)
 {
     d->assign(field, [](const FieldDef& f) { return std::string(f.width, ' '); });
 }

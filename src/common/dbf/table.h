@@ -252,6 +252,10 @@ public:
     void setRaw(std::string_view field, std::string_view bytes);       // exactly the field's width
     void setValue(std::string_view field, const Value& value);         // text or number
     void clearField(std::string_view field);                           // all blanks
+    // The same through fields resolved once.
+    void setString(FieldRef field, std::string_view value);
+    void setInteger(FieldRef field, long long value);
+    void clearField(FieldRef field);
     void post();
     void cancel();
     bool isEditing() const;

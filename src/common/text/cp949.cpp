@@ -262,6 +262,8 @@ std::string cutBytes(std::string_view s, std::size_t maxBytes)
 
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from)
 {
+    // Not even as bytes: nowhere on a character boundary either.
+    if (!needle.empty() && haystack.find(needle, from) == std::string_view::npos) return std::string_view::npos;
     for (std::size_t i = 0; i <= haystack.size(); i += i < haystack.size() ? charSize(haystack, i) : 1) {
         if (i < from) continue;
         if (haystack.compare(i, needle.size(), needle) == 0 && endsOnBoundary(haystack, i, needle.size()))
