@@ -159,13 +159,6 @@ SaveAnswer askSave(const SaveQuestion& question)
     return (question.flags & os::MB_BUTTONMASK) == os::MB_YESNOCANCEL ? SaveAnswer::Cancel : SaveAnswer::Discard;
 }
 
-SaveAnswer askSaveChanges(int flags, const std::string& captionCp949)
-{
-    SaveQuestion q = SaveQuestion::ask("바뀐내용을 저장하시겠습니까?", "저장", flags);
-    if (!captionCp949.empty()) q.caption = captionCp949;
-    return askSave(q);
-}
-
 SaveRefused::SaveRefused(std::string textCp949, int icon)
     : std::runtime_error(txt::toUtf8(textCp949)), text_(std::move(textCp949)), icon_(icon)
 {
