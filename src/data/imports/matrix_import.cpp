@@ -56,10 +56,7 @@ std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelect
 
 scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
 {
-    if (selection.part < 1 || selection.part >= data::kMaxPartRows || selection.grade < 1 || selection.grade > 3)
-        return {0, 0};
-    const data::ClassRange r =
-        year.partClassRanges()[static_cast<std::size_t>(selection.part)][static_cast<std::size_t>(selection.grade)];
+    const data::ClassRange r = year.classRange(selection.part, selection.grade);
     return {r.first, r.last};
 }
 
