@@ -249,19 +249,21 @@ void MdiChild::requireLoaded() const
                       os::MB_ICONSTOP);
 }
 
+SaveAnswer MdiChild::answerSaveQuestion()
+{
+    if (saveQuestion_.kind != SaveQuestion::Kind::Ask) return SaveAnswer::Save;
+    const SaveAnswer answer = askSave(saveQuestion_);
+    if (answer == SaveAnswer::Discard) discardChanges();
+    return answer;
+}
+
 bool MdiChild::offerSave()
 {
     if (!loaded()) return true;
     finishEditing();
-    if (!isModified()) return true;
-    if (saveQuestion_.kind == SaveQuestion::Kind::Ask) {
-        switch (askSave(saveQuestion_)) {
-        case SaveAnswer::Cancel: return false;
-        case SaveAnswer::Discard: discardChanges(); return true;
-        case SaveAnswer::Save: break;
-        }
-    }
-    if (saveQuestion_.kind != SaveQuestion::Kind::Nothing) save();
+    if (!isModified() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
+    if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
+    save();
     return true;
 }
 
@@ -269,13 +271,9 @@ bool MdiChild::saveBeforeClose(bool evenUnmodified)
 {
     if (!loaded() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
     finishEditing();
-    if (!evenUnmodified && !isModified()) return true;
-    if (!evenUnmodified && saveQuestion_.kind == SaveQuestion::Kind::Ask) {
-        switch (askSave(saveQuestion_)) {
-        case SaveAnswer::Cancel: return false;
-        case SaveAnswer::Discard: discardChanges(); return true;
-        case SaveAnswer::Save: break;
-        }
+    if (!evenUnmodified) {
+        if (!isModified()) return true;
+        if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
     }
     std::string reason;
     int icon = os::MB_ICONSTOP;

@@ -276,6 +276,9 @@ private:
     friend QWidget* showOrCreateChild(const std::string&);
     bool askCloseQuery();
     void applyShape();
+    // The window's question, when it asks one (Save otherwise); the changes
+    // are dropped when the answer is Discard.
+    SaveAnswer answerSaveQuestion();
 
     WindowShape shape_;
     SaveQuestion saveQuestion_;
