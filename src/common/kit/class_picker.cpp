@@ -45,9 +45,8 @@ int ClassPicker::fillGrades(int part, int position)
     const QSignalBlocker block(grade_);
     int pos = position == -2 ? grade_->currentIndex() : position;
     grade_->clear();
-    if (part >= 1 && part < data::kMaxPartRows)
-        for (int g = 1; g <= 3; ++g)
-            if (data::yearContext().partClassRanges()[part][g].last > 0) grade_->addItem(QString::number(g));
+    for (int g = 1; g <= 3; ++g)
+        if (data::yearContext().classRange(part, g).last > 0) grade_->addItem(QString::number(g));
     if (grade_->count() == 2 && pos == 2) pos = 1;
     if (grade_->count() == 1 && pos > 0) pos = 0;
     grade_->setCurrentIndex(pos < grade_->count() ? pos : -1);
@@ -62,7 +61,7 @@ int ClassPicker::fillClasses(int part, int grade, int position)
     if (grade >= 1 && grade <= 3) {
         cls_->clear();
         if (part >= 1 && part < data::kMaxPartRows) {
-            const data::ClassRange range = data::yearContext().partClassRanges()[part][grade];
+            const data::ClassRange range = data::yearContext().classRange(part, grade);
             for (int c = range.first; c <= range.last; ++c) {
                 if (c == 0 && rules_.skipClassZero) continue;
                 char text[16];

@@ -56,7 +56,7 @@ std::vector<SectionRow> sectionRows(const data::YearContext& year, int grade)
 {
     std::vector<SectionRow> rows;
     for (int p = 1; p <= year.maxPartCount() && p < data::kMaxPartRows; ++p) {
-        const data::ClassRange& range = year.partClassRanges()[p][grade];
+        const data::ClassRange range = year.classRange(p, grade);
         for (int c = range.first; c <= range.last; ++c)
             if (c != 0) rows.push_back({p, c});
     }
