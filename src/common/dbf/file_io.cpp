@@ -68,6 +68,19 @@ void notify(const std::string& text)
 std::string shown(const std::string& path) { return txt::nameForMessage(path); }
 
 std::string systemMessage(int err) { return fileops::systemMessage(err); }
+
+std::string le32(std::uint32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::uint32_t getLE32(std::string_view s, std::size_t at)
+{
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
 std::string folderOf(const std::string& path) { return fileops::folderOf(path); }
 std::string baseName(const std::string& path) { return fileops::baseName(path); }
 

@@ -42,6 +42,10 @@ std::string folderOf(const std::string& path);
 std::string baseName(const std::string& path);
 std::string systemMessage(int err);
 
+// The little-endian 32-bit numbers of a dBASE header (the record count).
+std::string le32(std::uint32_t v);
+std::uint32_t getLE32(std::string_view s, std::size_t at);
+
 // The file a path names: the target of a symbolic link (so that locks,
 // journals and identity checks are those of the real file, whoever opens it
 // by which name), else the path itself.

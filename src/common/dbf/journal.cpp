@@ -39,20 +39,6 @@ std::uint64_t get64(std::string_view s, std::size_t at)
     return v;
 }
 
-std::uint32_t get32(std::string_view s, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
-    return v;
-}
-
-std::string le32(std::uint64_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 // FNV-1a, a byte at a time: the layout hash, and the seal of journals
 // written by earlier versions.
 std::uint64_t checksum(std::string_view s)
@@ -416,7 +402,7 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
     for (std::uint64_t off : ourAppended) plan.writes.push_back({off, "*"});
     if (countNow.size() == 4 && cur.length >= hl) {
         const std::uint64_t present = (cur.length - hl) / rl;
-        const std::uint64_t count = get32(countNow, 0);
+        const std::uint64_t count = getLE32(countNow, 0);
         if (count > present) plan.writes.push_back({4, le32(present)});
     }
     return plan;
@@ -463,7 +449,7 @@ std::string mismatch(const Journal& j, const std::string& table, const Identity&
 {
     if (j.table != baseName(table)) return "다른 파일 " + shown(j.table) + "의 기록입니다";
     if (!(j.identity == id)) return "그 뒤 다른 프로그램이 파일을 새로 썼거나 다른 곳에서 옮겨 온 파일입니다";
-    if (header.size() < j.headerLength || get32(header, 8) != (j.headerLength | j.recordLength << 16)
+    if (header.size() < j.headerLength || getLE32(header, 8) != (j.headerLength | j.recordLength << 16)
         || layoutHash(header, static_cast<std::size_t>(j.headerLength)) != j.layoutHash)
         return "그 뒤 파일의 형식이 바뀌었습니다";
     if (!j.transaction.empty() && !isTransactionJournalName(j.transaction)) return "함께 저장한 기록의 이름이 잘못되었습니다";
