@@ -121,17 +121,18 @@ std::uint64_t fileLength(int fd, const std::string& path)
 // terabytes is not something to count on).
 constexpr std::uint64_t kLargestReadable = std::uint64_t(2) << 30;
 
-std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path)
+void readUpTo(int fd, std::string& out, std::size_t size, std::uint64_t offset, const std::string& path)
 {
-    std::string out;
-    if (size > kLargestReadable)
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+    const auto tooLarge = [&] {
+        return Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+    };
+    if (size > kLargestReadable) throw tooLarge();
     try {
         out.resize(size);
     } catch (const std::bad_alloc&) {
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+        throw tooLarge();
     } catch (const std::length_error&) {
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+        throw tooLarge();
     }
     std::size_t done = 0;
     while (done < size) {
@@ -142,6 +143,12 @@ std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
+}
+
+std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path)
+{
+    std::string out;
+    readUpTo(fd, out, size, offset, path);
     return out;
 }
 

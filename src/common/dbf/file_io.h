@@ -22,8 +22,10 @@ std::string shown(const std::string& path);
 
 // Reads the whole file that fd refers to.
 std::string readAll(int fd, const std::string& path);
-// Reads at most size bytes at offset (fewer at the end of the file).
+// Reads at most size bytes at offset (fewer at the end of the file); the
+// second form into out, reusing its memory.
 std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path);
+void readUpTo(int fd, std::string& out, std::size_t size, std::uint64_t offset, const std::string& path);
 void preadExact(int fd, char* buf, std::size_t size, std::uint64_t offset, const std::string& path);
 std::string preadString(int fd, std::size_t size, std::uint64_t offset, const std::string& path);
 void pwriteAll(int fd, std::string_view bytes, std::uint64_t offset, const std::string& path);

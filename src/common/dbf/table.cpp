@@ -603,24 +603,10 @@ struct Table::Impl {
     mutable std::string scratch;   // bytes read for the checks before writing
 
     // Up to size bytes at offset (fewer at the end of the file).
-    std::string readUpTo(std::size_t size, std::uint64_t offset) const
-    {
-        std::string out;
-        readUpTo(out, size, offset);
-        return out;
-    }
+    std::string readUpTo(std::size_t size, std::uint64_t offset) const { return io::readUpTo(fd, size, offset, path); }
     void readUpTo(std::string& out, std::size_t size, std::uint64_t offset) const
     {
-        out.resize(size);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw Error("파일을 읽을 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")");
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        out.resize(done);
+        io::readUpTo(fd, out, size, offset, path);
     }
 
     // The part of the file a table needs: the header, the records the
