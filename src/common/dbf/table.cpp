@@ -750,14 +750,21 @@ struct Table::Impl {
         if (savepoint && i < savepoint->count) savepoint->images.try_emplace(i, recordAt(i));
     }
 
+    // Puts records back into the image (their bytes then) and cuts it to
+    // count records and the bytes that followed them then.
+    void restoreImage(const std::map<std::uint32_t, std::string>& images, std::uint32_t n, const std::string& tail)
+    {
+        for (const auto& [i, bytes] : images) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
+        data.resize(static_cast<std::size_t>(recordOffset(n)));
+        data += tail;
+        data.replace(4, 4, le32(n));
+    }
+
     // The image as it was before the first pending change.
     void dropPending()
     {
         if (!pending) return;
-        for (const auto& [i, bytes] : before) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
-        data.resize(static_cast<std::size_t>(recordOffset(originalCount)));
-        data += originalTail;
-        data.replace(4, 4, le32(originalCount));
+        restoreImage(before, originalCount, originalTail);
         before.clear();
         originalTail.clear();
         pending = false;
@@ -773,10 +780,7 @@ struct Table::Impl {
             dropPending();
             return;
         }
-        for (const auto& [i, bytes] : sp.images) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
-        data.resize(static_cast<std::size_t>(recordOffset(sp.count)));
-        data += sp.tail;
-        data.replace(4, 4, le32(sp.count));
+        restoreImage(sp.images, sp.count, sp.tail);
         for (auto it = before.begin(); it != before.end();)
             it = std::binary_search(sp.keys.begin(), sp.keys.end(), it->first) ? std::next(it) : before.erase(it);
         pending = true;
