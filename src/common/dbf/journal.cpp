@@ -536,25 +536,35 @@ std::uint64_t layoutHash(std::string_view header, std::size_t headerLength)
 
 // ---- writing ------------------------------------------------------------------------
 
-void writeJournal(const std::string& table, unsigned mode, const Journal& j)
+namespace {
+
+// Makes the file at path (where none is) holding bytes, then puts it and its
+// name on disk. Throws Error, leaving no file behind.
+void writeNewFile(const std::string& path, std::string_view bytes, mode_t createMode, std::optional<mode_t> chmodTo = {})
 {
-    fault("journal");
-    const std::string path = journalPath(table);
-    const std::string bytes = seal(kPending, encode(j));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0) throw Error("저장 기록 파일을 만들 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
     try {
-        // Whoever may write the table may read its journal after a crash.
-        if (::fchmod(fd, static_cast<mode_t>(mode & 0666)) != 0) { /* keeps 0600 */ }
+        if (chmodTo && ::fchmod(fd, *chmodTo) != 0) { /* keeps createMode */ }
         pwriteAll(fd, bytes, 0, path);
         syncFile(fd, path);
-        syncFolderOf(path);   // its name too, before the table changes
+        syncFolderOf(path);   // its name too
     } catch (...) {
         ::close(fd);
         removeQuietly(path);
         throw;
     }
     ::close(fd);
+}
+
+}  // namespace
+
+void writeJournal(const std::string& table, unsigned mode, const Journal& j)
+{
+    fault("journal");
+    // Whoever may write the table may read its journal after a crash. The
+    // journal and its name are on disk before the table changes.
+    writeNewFile(journalPath(table), seal(kPending, encode(j)), 0600, static_cast<mode_t>(mode & 0666));
     fault("journaled");
 }
 
@@ -564,19 +574,7 @@ void writeTransactionJournal(const std::string& path, const std::vector<std::str
     std::string body;
     put64(body, tableJournals.size());
     for (const std::string& name : tableJournals) putBytes(body, name);
-    const std::string bytes = seal(kTransaction, body);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error("저장 기록 파일을 만들 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
-    try {
-        pwriteAll(fd, bytes, 0, path);
-        syncFile(fd, path);
-        syncFolderOf(path);
-    } catch (...) {
-        ::close(fd);
-        removeQuietly(path);
-        throw;
-    }
-    ::close(fd);
+    writeNewFile(path, seal(kTransaction, body), 0644);
 }
 
 // ---- recovery ------------------------------------------------------------------------
