@@ -67,6 +67,12 @@ void notify(const std::string& text)
 
 std::string shown(const std::string& path) { return txt::nameForMessage(path); }
 
+std::string replacedWhileWriting(const std::string& path)
+{
+    return "저장하는 동안 다른 프로그램이 " + shown(path)
+           + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.";
+}
+
 std::string systemMessage(int err) { return fileops::systemMessage(err); }
 
 std::string le32(std::uint32_t v)

@@ -20,6 +20,10 @@ void notify(const std::string& text);
 // A path or file name fit for a message.
 std::string shown(const std::string& path);
 
+// The message of a run of writes whose file another program replaced (put a
+// new file at its path) meanwhile: the writes went to the old file.
+std::string replacedWhileWriting(const std::string& path);
+
 // Reads the whole file that fd refers to.
 std::string readAll(int fd, const std::string& path);
 // Reads at most size bytes at offset (fewer at the end of the file); the

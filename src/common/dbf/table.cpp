@@ -963,9 +963,7 @@ struct Table::Impl {
                 batchDiskCount += added;
             }
             io::syncFile(fd, path);
-            if (!isCurrentFile())
-                throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
-                            + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
+            if (!isCurrentFile()) throw Error(io::replacedWhileWriting(path));
         } catch (...) {
             if (report) throw;
         }
