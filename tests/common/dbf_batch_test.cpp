@@ -128,9 +128,7 @@ TEST_F(Batches, ARecordAnotherProgramChangedIsRefusedInsideTheBatchAndTheOthersA
     dbf::WriteBatch batch(t);
     // Another program that takes no lock changes record 6 meanwhile.
     const std::size_t at = kRosterHeader + 5 * kRosterRecord + oZIP;
-    const int fd = ::open(dir.file("class.dbf").c_str(), O_RDWR);
-    ASSERT_EQ(::pwrite(fd, "THEIRS ", 7, static_cast<off_t>(at)), 7);
-    ::close(fd);
+    writeWithoutLock(dir.file("class.dbf"), at, "THEIRS ");
     int refused = 0;
     for (int bun = 1; bun <= 10; ++bun) {
         ASSERT_TRUE(t.locate("SCODE;HAK;BAN;BUN", {1, 1, 1, bun}));

@@ -21,27 +21,11 @@ using dbf::Table;
 
 namespace {
 
-std::string le32(std::uint32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 std::uint32_t countIn(const std::string& bytes)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[4 + i]);
     return v;
-}
-
-// A write of another program: in place, no lock.
-void patch(const std::string& path, std::uint64_t at, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
 }
 
 std::uint64_t recordAt(int r) { return kRosterHeader + std::uint64_t(r) * kRosterRecord; }
@@ -84,15 +68,15 @@ std::vector<Sibling> siblings()
         {"appends a record",
          [](const std::string& path, const std::string&) {
              const std::uint32_t n = countIn(testsupport::readBytes(path));
-             patch(path, recordAt(static_cast<int>(n)), siblingRecord());
-             patch(path, 4, le32(n + 1));
+             writeWithoutLock(path, recordAt(static_cast<int>(n)), siblingRecord());
+             writeWithoutLock(path, 4, le32(n + 1));
          },
          [](const dbfcheck::File& f, std::uint32_t) { return anyLiveNamed(f, "Sib"); }},
         {"edits a record the save changes",
-         [](const std::string& path, const std::string&) { patch(path, recordAt(1) + oZIP, "SIB1   "); },
+         [](const std::string& path, const std::string&) { writeWithoutLock(path, recordAt(1) + oZIP, "SIB1   "); },
          [](const dbfcheck::File& f, std::uint32_t) { return f.count() > 1 && f.field(1, "ZIP") == "SIB1   "; }},
         {"edits another record",
-         [](const std::string& path, const std::string&) { patch(path, recordAt(2) + oZIP, "SIB2   "); },
+         [](const std::string& path, const std::string&) { writeWithoutLock(path, recordAt(2) + oZIP, "SIB2   "); },
          [](const dbfcheck::File& f, std::uint32_t) { return f.count() > 2 && f.field(2, "ZIP") == "SIB2   "; }},
         {"rewrites the file and renames it over",
          [](const std::string& path, const std::string& original) {
@@ -243,7 +227,7 @@ TEST_F(SiblingWrites, ARollbackOfACleanSaveIsByteExactAndOneOverAForeignRecordSa
     // record stays as it wrote it, the first goes back, and the message
     // names the file and record 2.
     ASSERT_EQ(crashedCommit("written"), 42);
-    patch(dir.file("a.dbf"), recordAt(1) + oZIP, "SIB1   ");
+    writeWithoutLock(dir.file("a.dbf"), recordAt(1) + oZIP, "SIB1   ");
     const std::string theirs = testsupport::readBytes(dir.file("a.dbf")).substr(recordAt(1), kRosterRecord);
     {
         Table a;
@@ -300,8 +284,8 @@ TEST_F(SiblingWrites, AppendedRecordsOfADeadSaveAreMarkedDeletedWhenAnotherProgr
     ASSERT_EQ(crashedCommit("written"), 42);
     const std::string path = dir.file("a.dbf");
     const std::uint32_t n = countIn(testsupport::readBytes(path));   // the save's count: 4
-    patch(path, recordAt(static_cast<int>(n)), siblingRecord());
-    patch(path, 4, le32(n + 1));
+    writeWithoutLock(path, recordAt(static_cast<int>(n)), siblingRecord());
+    writeWithoutLock(path, 4, le32(n + 1));
     {
         Table a;
         a.open(dir.path(), "a.dbf");

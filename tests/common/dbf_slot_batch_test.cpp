@@ -32,21 +32,6 @@ constexpr int kSIL = 21, kTSUM = 37, kDAB = 79;
 // Where the record of (class, number) starts in a file of classes 3..6.
 std::size_t recordAt(int cls, int number) { return kHeader + ((cls - 3) * 80 + number - 1) * kRecord; }
 
-std::string le32(std::uint32_t v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-            static_cast<char>(v >> 24)};
-}
-
-// Writes bytes into the file as a program that takes no lock does.
-void writeWithoutLock(const std::string& path, std::size_t at, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-}
-
 // 1 when another process can take the exclusive lock on the file now.
 int anotherProcessCanLock(const std::string& path)
 {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dbftest {
@@ -66,6 +68,24 @@ inline std::string replaced(std::string bytes, std::size_t at, std::string_view 
 {
     bytes.replace(at, with.size(), with);
     return bytes;
+}
+
+// A number of a dBASE header (the record count) as its four bytes.
+inline std::string le32(std::uint32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// Writes bytes into the file as another program that takes no lock does:
+// in place.
+inline void writeWithoutLock(const std::string& path, std::uint64_t at, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
 }
 
 // Sets the fault hook for the life of the guard.
