@@ -208,23 +208,9 @@ TEST_F(SlotBatches, AFileReplacedDuringTheRunIsAFailureAndTheNewFileIsLeftAlone)
 TEST_F(SlotBatches, ALockAnotherProgramKeepsEndsInAMessageWithinTheBound)
 {
     const auto previous = fileops::setLockWaitLimit(std::chrono::milliseconds(300));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     // A program that locks one record (a classic POSIX lock on its bytes) and keeps it.
-    const pid_t holder = startChild([&] {
-        const int fd = ::open(path.c_str(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = static_cast<off_t>(recordAt(3, 2));
-        fl.l_len = kRecord;
-        if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
-        (void)!::write(ready[1], "x", 1);
-        ::pause();
-        return 0;
-    });
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ForeignLock holder;
+    ASSERT_NO_FATAL_FAILURE(holder.take(path, recordAt(3, 2), kRecord));
 
     const auto start = std::chrono::steady_clock::now();
     {
@@ -237,10 +223,7 @@ TEST_F(SlotBatches, ALockAnotherProgramKeepsEndsInAMessageWithinTheBound)
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
-    ::kill(holder, SIGKILL);
-    waitChild(holder);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.release();
     fileops::setLockWaitLimit(previous);
     EXPECT_EQ(testsupport::readBytes(path), before);
 

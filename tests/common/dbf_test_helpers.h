@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,51 @@ inline std::function<void(std::string_view)> dieAt(std::string step, int nth = 1
 
 // Runs body in a child process; its exit status.
 inline int inChild(const std::function<int()>& body) { return testsupport::waitChild(testsupport::startChild(body)); }
+
+// Another program that takes a classic POSIX lock on bytes of a file and
+// keeps it until release() (or the end of the guard).
+class ForeignLock {
+public:
+    ForeignLock() = default;
+    ~ForeignLock() { release(); }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+    // Returns once the lock on [start, start + length) is held.
+    void take(const std::string& path, std::uint64_t start, std::uint64_t length)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        holder_ = testsupport::startChild([&] {
+            const int fd = ::open(path.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(start);
+            fl.l_len = static_cast<off_t>(length);
+            if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            return 0;
+        });
+        ::close(ready[1]);
+        char c;
+        const ssize_t n = ::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        ASSERT_EQ(n, 1) << "the other program could not take the lock";
+    }
+
+    void release()
+    {
+        if (holder_ < 0) return;
+        ::kill(holder_, SIGKILL);
+        testsupport::waitChild(holder_);
+        holder_ = -1;
+    }
+
+private:
+    pid_t holder_ = -1;
+};
 
 // The changes of a save of a list: record 1 edited (NAME), a record
 // appended, record 0 deleted.
