@@ -136,6 +136,24 @@ protected:
         });
     }
 
+    // The same save of both files in one transaction, committed in a child
+    // process that dies at the nth "written" step (1: a written, b not yet).
+    int crashedTransaction(int nthWritten = 1)
+    {
+        return inChild([&] {
+            Table a, b;
+            a.open(dir.path(), "a.dbf");
+            b.open(dir.path(), "b.dbf");
+            dbf::Transaction tx({&a, &b});
+            tx.begin();
+            changeLikeASave(a, "X");
+            changeLikeASave(b, "X");
+            Table::setFaultHook(dieAt("written", nthWritten));
+            tx.commit();
+            return 0;
+        });
+    }
+
     // Empties the folder (but for the files a case keeps).
     void clear(const std::string& keep = "")
     {
@@ -417,22 +435,7 @@ TEST_F(ForeignJournals, ATransactionJournalStaysWhileAJournalNamingItCannotBeRea
     // A transaction died with both tables written; b's journal then cannot be
     // read (a folder in its place): a's rollback must not take the
     // transaction journal away from b.
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook([](std::string_view s) {
-                      static int written = 0;
-                      if (s == "written" && ++written == 2) ::_exit(42);
-                  });
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(2), 42);
     const std::string bJournal = dir.file(".b.dbf-journal");
     std::filesystem::rename(bJournal, dir.file("b-journal.kept"));
     std::filesystem::create_directory(bJournal);
@@ -458,19 +461,7 @@ TEST_F(ForeignJournals, ATransactionJournalStaysWhileAJournalNamingItCannotBeRea
 
 TEST_F(SiblingWrites, ATransactionThatDiedIsUndoneWholeInAFolderMovedSince)
 {
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook(dieAt("written"));   // a written, b not yet
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(), 42);   // a written, b not yet
     const std::string here = dir.path().substr(0, dir.path().size() - 1), moved = here + "-moved";
     std::filesystem::rename(here, moved);
     std::string a, b;
@@ -583,19 +574,7 @@ TEST_F(SiblingWrites, ATableOpenedThroughALinkKeepsItsJournalAndLockOnTheRealFil
 
 TEST_F(SiblingWrites, StartUpResolvesEveryLeftoverOfTheFolderButAFileStillBeingWritten)
 {
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook(dieAt("written"));
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(), 42);
     testsupport::writeBytes(dir.file(".KvWin.ini.tmp-Ab12Cd"), "a settings file half written");
     testsupport::writeBytes(dir.file(".c.dbf-transaction-0123456789abcdef"), "a transaction nobody names");
     const int writing = ::open(dir.file(".x.ini.tmp-ZZ99zz").c_str(), O_RDWR | O_CREAT, 0644);
