@@ -168,11 +168,11 @@ void SemesterLoadSchool(benchmark::State& state)
     }
 }
 
-// The bytes a semester-1 save writes, per file kind: runs of adjacent
-// fields at their record offsets.
 // Which of the two sets of scores the next save round writes (either side).
 int saveRound = 0;
 
+// The bytes a semester-1 save writes, per file kind: runs of adjacent
+// fields at their record offsets.
 struct Run {
     long long offset;
     std::string bytes;

@@ -286,30 +286,28 @@ void changeClass(dbf::Table& t, const std::vector<int>& records, int round)
     }
 }
 
-// A loop of 70-record cached commits on a fresh copy of the roster; the
-// changes are made outside the timing, commit() writes them.
-void commitLoop(benchmark::State& state, const char* tag,
-                const std::function<void(dbf::Table&, const std::string&, const std::vector<int>&)>& commit)
+// A loop of 70-record cached commits on the fresh copy `name` of the
+// roster; the changes are made outside the timing, commit() writes them.
+void commitLoop(benchmark::State& state, const std::string& name,
+                const std::function<void(dbf::Table&, const std::vector<int>&)>& commit)
 {
-    const long n = state.range(0);
-    const std::string name = scratchCopy(n, tag);
     dbf::Table t;
     t.open(folder().path(), name);
     t.setCachedUpdates(true);
-    const std::vector<int> records = classRecords(n);
+    const std::vector<int> records = classRecords(state.range(0));
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         changeClass(t, records, ++round);
         state.ResumeTiming();
-        commit(t, folder().path() + name, records);
+        commit(t, records);
     }
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
 void CommitJournal(benchmark::State& state)
 {
-    commitLoop(state, "journal", [](dbf::Table& t, const std::string&, const std::vector<int>&) { t.applyUpdates(); });
+    commitLoop(state, scratchCopy(state.range(0), "journal"), [](dbf::Table& t, const std::vector<int>&) { t.applyUpdates(); });
 }
 
 // The same commit as a whole-file replacement from memory: the image (read
@@ -317,28 +315,18 @@ void CommitJournal(benchmark::State& state)
 // file, synced, renamed over the table, the folder synced.
 void CommitWhole(benchmark::State& state)
 {
-    const long n = state.range(0);
-    const std::string name = scratchCopy(n, "whole");
+    const std::string name = scratchCopy(state.range(0), "whole");
     const std::string path = folder().path() + name;
     std::string image;
     if (fileops::readWholeFile(path, image) != fileops::ReadResult::Ok) std::abort();
-    dbf::Table t;
-    t.open(folder().path(), name);
-    t.setCachedUpdates(true);
-    const std::vector<int> records = classRecords(n);
-    const std::size_t header = t.header().headerLength, length = t.header().recordLength;
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        changeClass(t, records, ++round);
-        state.ResumeTiming();
+    commitLoop(state, name, [&](dbf::Table& t, const std::vector<int>& records) {
+        const std::size_t header = t.header().headerLength, length = t.header().recordLength;
         for (int r : records) image.replace(header + std::size_t(r) * length, length, t.record(static_cast<std::uint32_t>(r)));
         if (!fileops::writeFileAtomic(path, image)) std::abort();
         state.PauseTiming();
         t.cancelUpdates();
         state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kPerClass);
+    });
 }
 
 // The same 70 records' field written through shapelib, then one sync.

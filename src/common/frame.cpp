@@ -159,13 +159,6 @@ SaveAnswer askSave(const SaveQuestion& question)
     return (question.flags & os::MB_BUTTONMASK) == os::MB_YESNOCANCEL ? SaveAnswer::Cancel : SaveAnswer::Discard;
 }
 
-SaveAnswer askSaveChanges(int flags, const std::string& captionCp949)
-{
-    SaveQuestion q = SaveQuestion::ask("바뀐내용을 저장하시겠습니까?", "저장", flags);
-    if (!captionCp949.empty()) q.caption = captionCp949;
-    return askSave(q);
-}
-
 SaveRefused::SaveRefused(std::string textCp949, int icon)
     : std::runtime_error(txt::toUtf8(textCp949)), text_(std::move(textCp949)), icon_(icon)
 {
@@ -249,19 +242,21 @@ void MdiChild::requireLoaded() const
                       os::MB_ICONSTOP);
 }
 
+SaveAnswer MdiChild::answerSaveQuestion()
+{
+    if (saveQuestion_.kind != SaveQuestion::Kind::Ask) return SaveAnswer::Save;
+    const SaveAnswer answer = askSave(saveQuestion_);
+    if (answer == SaveAnswer::Discard) discardChanges();
+    return answer;
+}
+
 bool MdiChild::offerSave()
 {
     if (!loaded()) return true;
     finishEditing();
-    if (!isModified()) return true;
-    if (saveQuestion_.kind == SaveQuestion::Kind::Ask) {
-        switch (askSave(saveQuestion_)) {
-        case SaveAnswer::Cancel: return false;
-        case SaveAnswer::Discard: discardChanges(); return true;
-        case SaveAnswer::Save: break;
-        }
-    }
-    if (saveQuestion_.kind != SaveQuestion::Kind::Nothing) save();
+    if (!isModified() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
+    if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
+    save();
     return true;
 }
 
@@ -269,13 +264,9 @@ bool MdiChild::saveBeforeClose(bool evenUnmodified)
 {
     if (!loaded() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
     finishEditing();
-    if (!evenUnmodified && !isModified()) return true;
-    if (!evenUnmodified && saveQuestion_.kind == SaveQuestion::Kind::Ask) {
-        switch (askSave(saveQuestion_)) {
-        case SaveAnswer::Cancel: return false;
-        case SaveAnswer::Discard: discardChanges(); return true;
-        case SaveAnswer::Save: break;
-        }
+    if (!evenUnmodified) {
+        if (!isModified()) return true;
+        if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
     }
     std::string reason;
     int icon = os::MB_ICONSTOP;

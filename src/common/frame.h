@@ -147,8 +147,6 @@ struct SaveQuestion {
 // (stay).
 enum class SaveAnswer { Save, Discard, Cancel };
 SaveAnswer askSave(const SaveQuestion& question);
-// The "바뀐내용을 저장하시겠습니까?" question, caption "저장" unless given.
-SaveAnswer askSaveChanges(int flags, const std::string& captionCp949 = {});
 
 // A save that does not go ahead for a reason the user can mend (a row that
 // is not complete, ...), as opposed to a failure of the files. The text is
@@ -276,6 +274,9 @@ private:
     friend QWidget* showOrCreateChild(const std::string&);
     bool askCloseQuery();
     void applyShape();
+    // The window's question, when it asks one (Save otherwise); the changes
+    // are dropped when the answer is Discard.
+    SaveAnswer answerSaveQuestion();
 
     WindowShape shape_;
     SaveQuestion saveQuestion_;

@@ -13,6 +13,12 @@ constexpr std::size_t kCodeBytes = 9;
 
 }  // namespace
 
+ClassRange YearContext::classRange(int part, int grade) const
+{
+    if (part < 1 || part >= kMaxPartRows || grade < 1 || grade > 3) return {};
+    return partClassRanges_[static_cast<std::size_t>(part)][static_cast<std::size_t>(grade)];
+}
+
 void YearContext::setProgramFolder(const std::string& folder)
 {
     appDir_ = folder;

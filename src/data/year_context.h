@@ -34,6 +34,9 @@ public:
     const std::string& dataDir() const { return dataDir_; }             // appDir + processYearText + "data/"
     int maxPartCount() const { return maxPartCount_; }                  // CHOIDAE of school.dbf, 0..20
     const PartClassRanges& partClassRanges() const { return partClassRanges_; }
+    // partClassRanges()[part][grade]; no classes (0..0) outside parts 1..30
+    // and grades 1..3.
+    ClassRange classRange(int part, int grade) const;
     const PartTexts& partNames() const { return partNames_; }           // trimmed PARTNAME, up to 29 bytes
     const PartTexts& partCodes() const { return partCodes_; }           // trimmed KCODE, up to 9 bytes
     const std::string& schoolName() const { return schoolName_; }       // trimmed SNAME

@@ -41,13 +41,7 @@ void substituteKoreanFont()
 // undone) goes to the user as a message.
 void showTableNotice(const std::string& utf8)
 {
-    std::string text;
-    try {
-        text = txt::fromUtf8(utf8);
-    } catch (const txt::EncodingError&) {
-        text = utf8;
-    }
-    os::platform().messageBox(text, os::applicationTitle(), os::MB_OK | os::MB_ICONEXCLAMATION);
+    os::platform().messageBox(txt::messageFromUtf8(utf8), os::applicationTitle(), os::MB_OK | os::MB_ICONEXCLAMATION);
 }
 
 // Qt's own dialogs (the print preview, the file dialog) speak Korean as the

@@ -6,6 +6,7 @@
 #include "data/year_folder_fixture.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,11 @@ TEST(YearContext, PartsStayWithinTheirLimits)
     EXPECT_EQ(year.partCodes()[2], "123456789");
     EXPECT_EQ(year.partClassRanges()[2][1], (data::ClassRange{1, 3}));
     EXPECT_EQ(year.partClassRanges()[2][3], (data::ClassRange{2, 2}));
+    EXPECT_EQ(year.classRange(2, 1), (data::ClassRange{1, 3}));
+    EXPECT_EQ(year.classRange(2, 3), (data::ClassRange{2, 2}));
+    // Outside the table: no classes, never a read past it.
+    for (const auto& [part, grade] : {std::pair{0, 1}, {-1, 1}, {data::kMaxPartRows, 1}, {2, 0}, {2, 4}})
+        EXPECT_EQ(year.classRange(part, grade), (data::ClassRange{})) << part << " " << grade;
 
     for (int outside : {0, 21, -1}) {
         year.setPart({outside, "x", "y", {{{1, 1}, {1, 1}, {1, 1}}}});

@@ -251,7 +251,7 @@ private slots:
         QFETCH(int, expected);
         testsupport::ProgramFolder f(testsupport::ProgramFiles::EmptyIni);
         f.sys.pushAnswer(answer);
-        QCOMPARE(int(frame::askSaveChanges(flags)), expected);
+        QCOMPARE(int(frame::askSave(frame::SaveQuestion::ask("바뀐내용을 저장하시겠습니까?", "저장", flags))), expected);
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.sys.boxes[0].text, fromUtf8("바뀐내용을 저장하시겠습니까?"));
         QCOMPARE(f.sys.boxes[0].caption, fromUtf8("저장"));

@@ -70,7 +70,6 @@ int ClassPicker::fillClasses(int part, int grade, int position)
                 cls_->addItem(QString::fromLatin1(text));
             }
         }
-        cls_->setCurrentIndex(cls_->count() > 0 ? 0 : -1);
     }
     if (pos >= cls_->count() && rules_.classPosition == PickerRules::ClassPosition::KeepOrLast) pos = cls_->count() - 1;
     cls_->setCurrentIndex(pos < cls_->count() ? pos : -1);

@@ -62,16 +62,18 @@ private:
     std::vector<QPointer<QWidget>> fields_;
 };
 
-// The name a field goes by: the caption of the label whose buddy it is,
-// trimmed, without a closing colon; empty when no label names it.
-QString fieldName(const QWidget* field)
+// The field as a message names it ("'학교명' 칸", UTF-8): the caption of
+// the label whose buddy it is, trimmed, without a closing colon; empty when
+// no label names it.
+std::string fieldPlace(const QWidget* field)
 {
     const QWidget* form = field->window();
     for (const QLabel* l : form->findChildren<QLabel*>()) {
         if (l->buddy() != field) continue;
         QString name = l->text().trimmed();
         while (name.endsWith(QLatin1Char(':'))) name.chop(1);
-        return name.trimmed();
+        name = name.trimmed();
+        return name.isEmpty() ? std::string() : QStringLiteral("'%1' 칸").arg(name).toStdString();
     }
     return {};
 }
@@ -83,9 +85,9 @@ std::string fieldText(const QWidget* field, const QString& text)
     try {
         return txt::fromQString(text);
     } catch (const txt::EncodingError& e) {
-        const QString name = fieldName(field);
-        if (name.isEmpty()) throw;
-        throw e.at(QStringLiteral("'%1' 칸").arg(name).toStdString());
+        const std::string place = fieldPlace(field);
+        if (place.empty()) throw;
+        throw e.at(place);
     }
 }
 
@@ -149,8 +151,7 @@ private:
 
     void tell()
     {
-        const QString name = fieldName(edit_);
-        const std::string place = name.isEmpty() ? std::string() : QStringLiteral("'%1' 칸").arg(name).toStdString();
+        const std::string place = fieldPlace(edit_);
         // A password's characters are never shown, not even as code points.
         const char32_t shown = edit_->echoMode() == QLineEdit::Normal ? refused_ : 0;
         const txt::EncodingError refusal(shown, place);

@@ -73,11 +73,7 @@ std::string ResultReport::text() const
 
 void showResultReport(const ResultReport& report, const char* captionUtf8)
 {
-    if (g_scripted) {
-        g_scripted->shown.push_back(report);
-        return;
-    }
-    message(report.text(), captionUtf8, os::MB_OK | os::MB_ICONINFORMATION);
+    showResultReport(report, cp(captionUtf8), os::MB_OK | os::MB_ICONINFORMATION);
 }
 
 void showResultReport(const ResultReport& report, const std::string& captionCp949, int flags)

@@ -699,15 +699,8 @@ void StringGrid::tellRefusal(int col)
 bool StringGrid::checkCell(int col, int row)
 {
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return true;
-    const ColumnRule* rule = ruleOf(col);
-    if (!rule || !rule->accepts) return true;
-    std::string text;
-    try {
-        text = cells(col, row);
-    } catch (const txt::EncodingError&) {
-        return true;   // a stored text the files cannot hold (a damaged file): the save names it
-    }
-    if (text.empty() || rule->accepts(text)) return true;
+    // A stored text the files cannot hold (a damaged file) passes: the save names it.
+    if (ruleAccepts(col, cellText(col, row))) return true;
     setCellText(col, row, QString());
     changed_ = true;
     emit cellEdited(col, row);

@@ -3,6 +3,8 @@
 #include "common/text/cp949.h"
 #include "data/year_context.h"
 
+#include <utility>
+
 namespace imports {
 
 const std::vector<std::string>& examNames()
@@ -54,10 +56,7 @@ std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelect
 
 scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
 {
-    if (selection.part < 1 || selection.part >= data::kMaxPartRows || selection.grade < 1 || selection.grade > 3)
-        return {0, 0};
-    const data::ClassRange r =
-        year.partClassRanges()[static_cast<std::size_t>(selection.part)][static_cast<std::size_t>(selection.grade)];
+    const data::ClassRange r = year.classRange(selection.part, selection.grade);
     return {r.first, r.last};
 }
 
@@ -75,15 +74,47 @@ std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational
     return counts;
 }
 
-std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+std::string skippedLine(const std::vector<SkipCount>& skippedReasons)
 {
     std::string parts;
-    for (const SkipCount& s : skippedCounts(skipped, vocational, range)) {
+    for (const SkipCount& s : skippedReasons) {
         if (!parts.empty()) parts += ", ";
         parts += s.reason + " " + std::to_string(s.count) + txt::fromUtf8("칸");
     }
     if (parts.empty()) return {};
     return txt::fromUtf8("건너뛴 칸: ") + parts;
+}
+
+scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection)
+{
+    return {selection.exam, selection.part, selection.grade, selection.subjectCode()};
+}
+
+ImportResult refusedSave(Notice why)
+{
+    ImportResult result;
+    result.ok = false;
+    result.notice = std::move(why);
+    return result;
+}
+
+void endSave(ImportResult& result, std::string text, int flags)
+{
+    const std::string skipped = skippedLine(result.skippedReasons);
+    result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
+    result.summary = std::move(text);
+}
+
+void endEmptySave(ImportResult& result)
+{
+    endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
+}
+
+void failSave(ImportResult& result, std::string_view message)
+{
+    result.ok = false;
+    result.scores = result.absences = result.blanked = 0;
+    result.notice = boxNotice(txt::messageFromUtf8(message), userCheckCaption(), kBoxStop);
 }
 
 }  // namespace imports

@@ -78,7 +78,24 @@ std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational
 
 // The lines of the end message after its first line: the skipped cells by
 // reason ("" when none was skipped).
-std::string skippedLine(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+std::string skippedLine(const std::vector<SkipCount>& skippedReasons);
+
+// The score files' key of the selection's exam, part, grade and subject.
+scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection);
+
+// A save refused before anything was read or written: not ok, notice why.
+ImportResult refusedSave(Notice why);
+
+// Ends a save: its summary is text; its notice shows text and, below it, the
+// line of skipped cells (from result.skippedReasons) in a box of flags.
+void endSave(ImportResult& result, std::string text, int flags);
+
+// Ends a save that found no student to write: nothing was saved.
+void endEmptySave(ImportResult& result);
+
+// Stops a save the score file refused: not ok, no student counted as
+// written, message (UTF-8) in a stop box.
+void failSave(ImportResult& result, std::string_view message);
 
 // Told how far a save is: `done` of `total` steps (the files it writes).
 using SaveProgress = std::function<void(int done, int total)>;

@@ -47,16 +47,12 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
 ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
                                    std::string_view itemName, const DisplayGrid& grid, const SaveProgress& progress)
 {
-    ImportResult result;
     auto problem = selectionProblem(selection);
     if (!problem) problem = itemProblem(item);
-    if (problem) {
-        result.ok = false;
-        result.notice = *problem;
-        return result;
-    }
-    const scorefiles::SubjectKey key{selection.exam, selection.part, selection.grade, selection.subjectCode()};
+    if (problem) return refusedSave(*problem);
+    const scorefiles::SubjectKey key = subjectKeyOf(selection);
     const scorefiles::ClassRange range = classRangeOf(year, selection);
+    ImportResult result;
     result.fileName = scorefiles::performanceFileName(key);
 
     const MatrixWalk walk = WalkMatrix(grid, range);
@@ -69,23 +65,16 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
         entries.push_back({cell.cls, cell.number, score});
     }
     result.skippedReasons = skippedCounts(result.skipped, 0, range);
-    const std::string skipped = skippedLine(result.skipped, 0, range);
-    const auto end = [&](std::string text, int flags) {
-        result.summary = text;
-        result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
-    };
 
     if (entries.empty()) {
-        end(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
+        endEmptySave(result);
         return result;
     }
 
     const scorefiles::SaveOutcome out =
         scorefiles::SavePerformanceItem(year.dataDir(), key, range, item, std::string(itemName), entries);
     if (!out.ok) {
-        result.ok = false;
-        result.scores = result.blanked = 0;
-        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
+        failSave(result, out.message);
         return result;
     }
     result.created = out.created;
@@ -93,7 +82,7 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
                           + std::to_string(result.scores) + k("명을 저장했습니다.");
     if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
     if (progress) progress(1, 1);
-    end(k("저장이 모두 끝났습니다.") + "\n" + written, kBoxOk);
+    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written, kBoxOk);
     return result;
 }
 

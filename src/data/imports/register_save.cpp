@@ -70,13 +70,6 @@ std::optional<int> firstMatch(const std::vector<StatusWord>& list, std::string_v
 
 int number(const std::string& cell) { return txt::leadingInt(cell); }
 
-// The class range of a part and grade; none outside grades 1..3.
-data::ClassRange classRange(const data::YearContext& year, int part, int grade)
-{
-    if (part < 1 || part >= data::kMaxPartRows || grade < 1 || grade > 3) return {};
-    return year.partClassRanges()[part][grade];
-}
-
 // A row of the grid, its cells trimmed.
 struct Line {
     std::string kind, change, date, grade, department, cls, number, name, zip, address;
@@ -209,10 +202,10 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         const int grade = number(line.grade), cls = number(line.cls), num = number(line.number);
         // A "7차일반" row from grade 2 on whose part has no classes in that
         // grade belongs to the first part whose range of the grade holds the class.
-        if (line.department == w.generalCourse && grade >= 2 && classRange(year, part, grade).first <= 0) {
+        if (line.department == w.generalCourse && grade >= 2 && year.classRange(part, grade).first <= 0) {
             part = 0;
             for (int k = 1; k <= year.maxPartCount() && part == 0; ++k) {
-                const data::ClassRange range = classRange(year, k, grade);
+                const data::ClassRange range = year.classRange(k, grade);
                 if (range.first <= cls && cls <= range.last) part = k;
             }
             if (part == 0) {

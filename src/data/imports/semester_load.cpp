@@ -308,7 +308,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
         }
     }
 
-    const data::ClassRange range = year.partClassRanges()[static_cast<std::size_t>(s.part)][static_cast<std::size_t>(s.grade)];
+    const data::ClassRange range = year.classRange(s.part, s.grade);
     s.cls = 0;
     for (int c = range.first; c <= range.last; ++c)
         if (c != 0) {

@@ -179,7 +179,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         return refuse(k("저장과목 코드는 ") + partName(grids.codesPart) + " " + std::to_string(grids.codesGrade)
                       + k("학년의 과목입니다. ") + partName(part) + " " + std::to_string(grade)
                       + k("학년의 과목 코드를 다시 찾은 뒤 저장하세요. 아무것도 저장하지 않았습니다."));
-    const data::ClassRange range = year.partClassRanges()[static_cast<std::size_t>(part)][static_cast<std::size_t>(grade)];
+    const data::ClassRange range = year.classRange(part, grade);
     const scorefiles::ClassRange fileRange{range.first, range.last};
 
     // Every column and every student value first; nothing is written yet.

@@ -13,8 +13,6 @@ namespace {
 
 std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
-scorefiles::SubjectKey keyOf(const MatrixSelection& s) { return {s.exam, s.part, s.grade, s.subjectCode()}; }
-
 std::string pointsLine(scorefiles::PointsRowChange change)
 {
     switch (change) {
@@ -69,14 +67,10 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
                                    const DisplayGrid& grid, const SaveProgress& progress)
 {
-    ImportResult result;
-    if (auto problem = selectionProblem(selection)) {
-        result.ok = false;
-        result.notice = *problem;
-        return result;
-    }
-    const scorefiles::SubjectKey key = keyOf(selection);
+    if (auto problem = selectionProblem(selection)) return refusedSave(*problem);
+    const scorefiles::SubjectKey key = subjectKeyOf(selection);
     const scorefiles::ClassRange range = classRangeOf(year, selection);
+    ImportResult result;
     result.fileName = scorefiles::examScoreFileName(key);
 
     const MatrixWalk walk = WalkMatrix(grid, range);
@@ -102,22 +96,15 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         entries.push_back(e);
     }
     result.skippedReasons = skippedCounts(result.skipped, result.vocational, range);
-    const std::string skipped = skippedLine(result.skipped, result.vocational, range);
-    const auto end = [&](std::string text, int flags) {
-        result.summary = text;
-        result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
-    };
 
     if (entries.empty()) {
-        end(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
+        endEmptySave(result);
         return result;
     }
 
     const scorefiles::SaveOutcome out = scorefiles::SaveExamScores(year.dataDir(), key, range, entries);
     if (!out.ok) {
-        result.ok = false;
-        result.scores = result.absences = 0;
-        result.notice = boxNotice(txt::messageFromUtf8(out.message), userCheckCaption(), kBoxStop);
+        failSave(result, out.message);
         return result;
     }
     result.created = out.created;
@@ -129,11 +116,11 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
     if (!points.ok) {
         result.ok = false;
-        end(txt::messageFromUtf8(points.message) + "\n" + written, kBoxStop);
+        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, kBoxStop);
         return result;
     }
     if (progress) progress(2, 2);
-    end(k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), kBoxOk);
+    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), kBoxOk);
     return result;
 }
 

@@ -23,12 +23,6 @@ Notice box(const char* text, const char* caption, int flags) { return {k(text), 
 
 const std::string kFourBlanks = "    ";
 
-int firstClassOf(const data::YearContext& year, int part, int grade)
-{
-    if (part < 1 || part >= data::kMaxPartRows || grade < 1 || grade > 3) return 0;
-    return year.partClassRanges()[part][grade].first;
-}
-
 std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
 {
     std::string label = f.subject.codeText + " " + f.subject.name;
@@ -199,7 +193,7 @@ RecordRead readExamRecord(const data::YearContext& year, const ShownStudent& sho
     const std::string name = scorefiles::examScoreFileName(examKey(shown, exam, subjectCode));
     if (!fileops::existsCaseInsensitive(year.dataDir(), name)) return out;
     dbf::SlotFile file;
-    if (!file.open(dbf::resolvePath(year.dataDir(), name), firstClassOf(year, shown.part, shown.grade),
+    if (!file.open(dbf::resolvePath(year.dataDir(), name), year.classRange(shown.part, shown.grade).first,
                    scorefiles::examScoreFields(), dbf::SlotFile::Mode::Read)) {
         out.state = FileState::Unreadable;
         out.problem = file.lastError();
@@ -236,7 +230,7 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
                         const std::vector<FilePatches>& files)
 {
     SaveResult result;
-    const int firstClass = firstClassOf(year, shown.part, shown.grade);
+    const int firstClass = year.classRange(shown.part, shown.grade).first;
     for (const FilePatches& f : files) {
         const std::string name = scorefiles::examScoreFileName(examKey(shown, f.exam, f.subject.code));
         const auto fail = [&](const std::string& whyUtf8) {

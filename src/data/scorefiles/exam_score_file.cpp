@@ -1,7 +1,6 @@
 #include "data/scorefiles/exam_score_file.h"
 
 #include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
 #include "common/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
 
@@ -53,19 +52,8 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
         }
     }
 
-    const std::string path = dbf::resolvePath(dataDir, name);
-    try {
-        out.created = dbf::CreateSlotFile(path, range.first, range.last, examScoreFields(), kBlankFiller);
-    } catch (const dbf::Error& e) {
-        return refuse(name + " 파일을 만들 수 없습니다. " + e.what());
-    }
-    const auto made = fileClassRange(path, dbf::headerLengthOf(examScoreFields()), dbf::recordLengthOf(examScoreFields()));
-    if (!made || made->first > range.first || made->last < range.last)
-        return refuse(rangeMismatchMessage(name, made, range));
-
     dbf::SlotFile file;
-    if (!file.open(path, made->first, examScoreFields(), dbf::SlotFile::Mode::Update))
-        return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    if (auto problem = openScoreFile(dataDir, name, range, examScoreFields(), file, out.created)) return refuse(*problem);
     dbf::SlotBatch batch(file);
     if (!batch.started()) return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
     for (const Patch& p : patches) {

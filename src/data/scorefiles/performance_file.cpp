@@ -64,20 +64,8 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     std::string nameField = txt::trim(txt::cutBytes(txt::trim(itemName), kItemNameBytes));
     nameField.resize(kItemNameWidth, ' ');
 
-    const std::string path = dbf::resolvePath(dataDir, name);
-    try {
-        out.created = dbf::CreateSlotFile(path, range.first, range.last, performanceFields(), kBlankFiller);
-    } catch (const dbf::Error& e) {
-        return refuse(name + " 파일을 만들 수 없습니다. " + e.what());
-    }
-    const auto made =
-        fileClassRange(path, dbf::headerLengthOf(performanceFields()), dbf::recordLengthOf(performanceFields()));
-    if (!made || made->first > range.first || made->last < range.last)
-        return refuse(rangeMismatchMessage(name, made, range));
-
     dbf::SlotFile file;
-    if (!file.open(path, made->first, performanceFields(), dbf::SlotFile::Mode::Update))
-        return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    if (auto problem = openScoreFile(dataDir, name, range, performanceFields(), file, out.created)) return refuse(*problem);
     // The items are read and the records written under one lock: no other
     // writer's item falls between the totals made here and their write.
     dbf::SlotBatch batch(file);
@@ -118,7 +106,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
         if (p.endsEntry) ++out.written;
     }
     // The name lives in the record of slot item - 1: the file's first class, number item.
-    if (!file.patchField(made->first, item, kITEMNAME, nameField))
+    if (!file.patchField(file.firstClass(), item, kITEMNAME, nameField))
         return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
     if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
     return out;

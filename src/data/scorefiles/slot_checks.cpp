@@ -1,6 +1,7 @@
 #include "data/scorefiles/slot_checks.h"
 
 #include "common/dbf/slot_file.h"
+#include "common/dbf/table.h"
 #include "common/text/cp949.h"
 
 #include <cmath>
@@ -19,6 +20,37 @@ unsigned le(const unsigned char* p, int bytes)
     unsigned v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
+}
+
+// The class range a slot file was made with, read from its header (record
+// count) and its first record's BAN. nullopt when the file does not hold a
+// whole number of classes or cannot be read.
+std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    const unsigned count = le(head + 4, 4);
+    if (le(head + 8, 2) != static_cast<unsigned>(headerLength) || le(head + 10, 2) != static_cast<unsigned>(recordLength))
+        return std::nullopt;
+    if (count == 0 || count % dbf::kSlotsPerClass != 0) return std::nullopt;
+    char key[5];
+    in.seekg(headerLength);
+    if (!in.read(key, sizeof key)) return std::nullopt;
+    const std::string_view ban(key + 1, 2), bun(key + 3, 2);
+    if (txt::trim(ban).empty() || txt::leadingInt(bun) != 1) return std::nullopt;
+    const int first = txt::leadingInt(ban);
+    return ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
+}
+
+// The message refusing a file whose range does not cover the current one.
+std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
+                                 const ClassRange& current)
+{
+    const std::string made = fileRange ? rangeText(*fileRange) + "으로 만들어져 있어"
+                                       : "반 범위를 알 수 없는 파일이라";
+    return fileName + " 파일은 " + made + " 지금의 반 범위 " + rangeText(current)
+           + "을 담지 못합니다. 아무것도 저장하지 않았습니다.";
 }
 
 }  // namespace
@@ -40,31 +72,20 @@ bool hasSlot(const ClassRange& range, int cls, int number)
     return cls >= range.first && cls <= range.last && number >= 1 && number <= dbf::kSlotsPerClass;
 }
 
-std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength)
+std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name, const ClassRange& range,
+                                         const dbf::FieldList& fields, dbf::SlotFile& file, bool& created)
 {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[12];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
-    const unsigned count = le(head + 4, 4);
-    if (le(head + 8, 2) != static_cast<unsigned>(headerLength) || le(head + 10, 2) != static_cast<unsigned>(recordLength))
-        return std::nullopt;
-    if (count == 0 || count % dbf::kSlotsPerClass != 0) return std::nullopt;
-    char key[5];
-    in.seekg(headerLength);
-    if (!in.read(key, sizeof key)) return std::nullopt;
-    const std::string_view ban(key + 1, 2), bun(key + 3, 2);
-    if (txt::trim(ban).empty() || txt::leadingInt(bun) != 1) return std::nullopt;
-    const int first = txt::leadingInt(ban);
-    return ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
-}
-
-std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
-                                 const ClassRange& current)
-{
-    const std::string made = fileRange ? rangeText(*fileRange) + "으로 만들어져 있어"
-                                       : "반 범위를 알 수 없는 파일이라";
-    return fileName + " 파일은 " + made + " 지금의 반 범위 " + rangeText(current)
-           + "을 담지 못합니다. 아무것도 저장하지 않았습니다.";
+    const std::string path = dbf::resolvePath(dataDir, name);
+    try {
+        created = dbf::CreateSlotFile(path, range.first, range.last, fields, kBlankFiller);
+    } catch (const dbf::Error& e) {
+        return name + " 파일을 만들 수 없습니다. " + e.what();
+    }
+    const auto made = fileClassRange(path, dbf::headerLengthOf(fields), dbf::recordLengthOf(fields));
+    if (!made || made->first > range.first || made->last < range.last) return rangeMismatchMessage(name, made, range);
+    if (!file.open(path, made->first, fields, dbf::SlotFile::Mode::Update))
+        return name + " 파일에 쓸 수 없습니다. " + file.lastError();
+    return std::nullopt;
 }
 
 std::string studentName(int cls, int number)

@@ -1,8 +1,9 @@
 // Checks the score-file writers make before their first write: the class
-// range of the part and grade, the range an existing file was made with, and
-// whether a formatted value fits its field.
+// range of the part and grade, the range an existing file was made with (as
+// the file is made or opened), and whether a formatted value fits its field.
 #pragma once
 
+#include "common/dbf/slot_file.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -20,14 +21,12 @@ std::optional<std::string> classRangeProblem(const ClassRange& range, const std:
 // last and 1 <= number <= 80.
 bool hasSlot(const ClassRange& range, int cls, int number);
 
-// The class range a slot file was made with, read from its header (record
-// count) and its first record's BAN. nullopt when the file does not hold a
-// whole number of classes or cannot be read.
-std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength);
-
-// The message refusing a file whose range does not cover the current one.
-std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
-                                 const ClassRange& current);
+// Makes the score file name in dataDir (records of fields, blank-filled)
+// when it is missing, and opens it in file for update, refusing one whose
+// class range does not cover range. The message refusing the save, or
+// nullopt; created tells whether the file was made.
+std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name, const ClassRange& range,
+                                         const dbf::FieldList& fields, dbf::SlotFile& file, bool& created);
 
 // "3반 15번"
 std::string studentName(int cls, int number);

@@ -28,8 +28,6 @@ kit::RunLong<scores::MatrixState> gPerformance{scores::MatrixState{}};
 
 constexpr unsigned kRed = 0x0000FF;   // 0xBBGGRR
 
-int positionOf(const QComboBox* box) { return box->currentIndex(); }
-
 }  // namespace
 
 namespace scores {
@@ -117,7 +115,7 @@ void MatrixImportWindow::FormActivate() { StringGrid1->setFocus(); }
 
 void MatrixImportWindow::ComboBox1Change()
 {
-    state_->part = positionOf(ComboBox1) + 1;
+    state_->part = kit::boxIndex(ComboBox1) + 1;
     kit::selectItem(ComboBox3, 0);
     state_->grade = 1;
     FillSubjectCombo();
@@ -125,18 +123,18 @@ void MatrixImportWindow::ComboBox1Change()
 
 void MatrixImportWindow::ComboBox3Change()
 {
-    state_->grade = positionOf(ComboBox3) + 1;
+    state_->grade = kit::boxIndex(ComboBox3) + 1;
     FillSubjectCombo();
 }
 
 void MatrixImportWindow::ComboBox4Change()
 {
-    const int index = positionOf(ComboBox4);
+    const int index = kit::boxIndex(ComboBox4);
     state_->subjectIndex = index;
     state_->subjectCode = index >= 0 && index < static_cast<int>(subjects_.size()) ? subjects_[index].code : 0;
 }
 
-void MatrixImportWindow::ComboBox5Change() { state_->exam = positionOf(ComboBox5) + 1; }
+void MatrixImportWindow::ComboBox5Change() { state_->exam = kit::boxIndex(ComboBox5) + 1; }
 
 void MatrixImportWindow::FillSubjectCombo()
 {
@@ -161,11 +159,11 @@ void MatrixImportWindow::showSubjects(const std::vector<imports::SubjectChoice>&
 imports::MatrixSelection MatrixImportWindow::selection() const
 {
     imports::MatrixSelection s;
-    s.exam = positionOf(ComboBox5) + 1;
-    s.part = positionOf(ComboBox1) + 1;
-    s.grade = positionOf(ComboBox3) + 1;
+    s.exam = kit::boxIndex(ComboBox5) + 1;
+    s.part = kit::boxIndex(ComboBox1) + 1;
+    s.grade = kit::boxIndex(ComboBox3) + 1;
     s.subjects = subjects_;
-    s.subjectIndex = positionOf(ComboBox4);
+    s.subjectIndex = kit::boxIndex(ComboBox4);
     return s;
 }
 

@@ -36,8 +36,6 @@ constexpr unsigned kRed = 0x0000FF;   // 0xBBGGRR
 constexpr int kChoiceRow = 56;
 constexpr int kPagesTop = 90;
 
-int numberShown(const QComboBox* box) { return box->currentIndex() < 0 ? 0 : txt::leadingInt(kit::currentText(box)); }
-
 }  // namespace
 
 Tmalcopyform1::Tmalcopyform1(QWidget* parent) : ImportWindow(parent)
@@ -148,7 +146,7 @@ void Tmalcopyform1::fillClassList()
 {
     const int position = picker_->fillClasses(gState->part, gState->grade, gState->classPosition);
     gState->classPosition = position;
-    gState->cls = numberShown(ComboBox4);
+    gState->cls = picker_->chosenClass();
 }
 
 void Tmalcopyform1::ComboBox1Change()
@@ -162,7 +160,7 @@ void Tmalcopyform1::ComboBox1Change()
 
 void Tmalcopyform1::ComboBox3Change()
 {
-    gState->grade = numberShown(ComboBox3);
+    gState->grade = picker_->chosenGrade();
     fillClassList();
     lookUpCodesAgain();
 }
@@ -170,15 +168,15 @@ void Tmalcopyform1::ComboBox3Change()
 void Tmalcopyform1::ComboBox4Change()
 {
     gState->classPosition = ComboBox4->currentIndex();
-    gState->cls = numberShown(ComboBox4);
+    gState->cls = picker_->chosenClass();
 }
 
 imports::SemesterSelection Tmalcopyform1::selection() const
 {
     imports::SemesterSelection s;
     s.part = ComboBox1->currentIndex() + 1;
-    s.grade = numberShown(ComboBox3);
-    s.cls = numberShown(ComboBox4);
+    s.grade = picker_->chosenGrade();
+    s.cls = picker_->chosenClass();
     s.semesterIndex = ComboBox2->currentIndex() <= 0 ? 0 : 1;
     return s;
 }

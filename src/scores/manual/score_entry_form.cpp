@@ -27,6 +27,17 @@ int listWidth(const kit::ListGrid* list)
     return w;
 }
 
+// A save step whose refusal is told, and goes no further.
+template <class Step>
+void tellingRefusal(const Step& step)
+{
+    try {
+        step();
+    } catch (const frame::SaveRefused& refused) {
+        kit::message(refused.text(), "사용자알림", os::MB_OK | refused.icon());
+    }
+}
+
 }  // namespace
 
 ScoreEntryForm::ScoreEntryForm(const Form& form, kit::RunLong<Selection>& selection, QWidget* parent)
@@ -187,23 +198,9 @@ void ScoreEntryForm::askSaveOnClose()
     setSaveQuestion({frame::SaveQuestion::Kind::Ask, q.text, q.caption, q.flags});
 }
 
-void ScoreEntryForm::offerSaveBeforeSwitch()
-{
-    try {
-        offerSave();
-    } catch (const frame::SaveRefused& refused) {
-        kit::message(refused.text(), "사용자알림", os::MB_OK | refused.icon());
-    }
-}
+void ScoreEntryForm::offerSaveBeforeSwitch() { tellingRefusal([this] { offerSave(); }); }
 
-void ScoreEntryForm::saveTellingFailure()
-{
-    try {
-        save();
-    } catch (const frame::SaveRefused& refused) {
-        kit::message(refused.text(), "사용자알림", os::MB_OK | refused.icon());
-    }
-}
+void ScoreEntryForm::saveTellingFailure() { tellingRefusal([this] { save(); }); }
 
 void ScoreEntryForm::takeChoice()
 {

@@ -19,8 +19,6 @@
 
 namespace {
 
-using kit::u;
-
 constexpr int kFirstClassCol = 3;   // columns 3..8: first and last class of grades 1..3
 constexpr int kColCount = 9;
 const char* const kClassMask = "99;0;";
@@ -67,7 +65,6 @@ TpartForm1::~TpartForm1() = default;
 
 void TpartForm1::buildForm()
 {
-
     kit::label(this, "Label1", "7차일반학과가 있을경우 반드시 1번계열로 설정하세요.", {10, 8, 600, 20});
     QLabel* warn = kit::label(this, "Label2", "주의=>처음 설정한 시작반과 종료반을 나중에 수정하면 안됩니다!!", {10, 30, 600, 20});
     kit::setTextColour(warn, Qt::red);

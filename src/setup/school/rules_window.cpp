@@ -17,16 +17,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include <string_view>
-
 namespace {
 
 kit::RunLong<int> gRuleD{0};
 kit::RunLong<int> gRuleE{0};
-
-using kit::u;
-
-
 
 enum class Group { Rules, Talents, Awards };
 

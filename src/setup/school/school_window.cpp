@@ -29,10 +29,7 @@ namespace {
 kit::RunLong<int> gScreenChoice{1};
 kit::RunLong<int> gChosenCardType{1};
 
-using kit::u;
-
 using kit::isEnter;
-
 
 void fillNumbers(QComboBox* box, int from, int to)
 {

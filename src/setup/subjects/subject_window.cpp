@@ -311,10 +311,8 @@ void Tsubnameform::SpeedButton3Click()
 
 void Tsubnameform::SpeedButton6Click()
 {
-    // The list's empty row is no subject: there is nothing to modify.
-    if (!list_.hasSubjects() || national_.empty()) return;
+    if (!currentIsSubject() || national_.empty()) return;
     const data::Subject subject = list_.at(std::max(0, list_.current()));
-    if (txt::trim(subject.name).empty()) return;
     if (kit::message(subject.name + cp(" 과목에 대한 과목명자료를 수정합니다!."), cp("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
 
     // The subject keeps its national code unless the user picked a national
@@ -338,9 +336,14 @@ void Tsubnameform::focusLater(QWidget* first, QWidget* second)
     second->setFocus();
 }
 
+bool Tsubnameform::currentIsSubject() const
+{
+    return !list_.empty() && !txt::trim(list_.at(std::max(0, list_.current())).name).empty();
+}
+
 void Tsubnameform::SpeedButton4Click()
 {
-    if (!list_.hasSubjects() || txt::trim(list_.at(std::max(0, list_.current())).name).empty()) return;
+    if (!currentIsSubject()) return;
     if (kit::message("해당과목을 삭제합니다!", "삭제", os::MB_OKCANCEL | os::MB_ICONSTOP) != os::IDOK) return;
     list_.remove(std::max(0, list_.current()));
     showSubjects();

@@ -92,6 +92,9 @@ private:
     void switchTo(int part, int grade);
     void readListForSwitch(int part, int grade);
     void focusLater(QWidget* first, QWidget* second);
+    // Whether the current row is a subject: the list's empty row (and a new
+    // row not yet filled) is none, and modify and delete leave it alone.
+    bool currentIsSubject() const;
     int partOfItem(int index) const;
     // Opens the entry dialog with what the add and modify handlers give it.
     void openEntryDialog(setup::EntryMode mode, const char* captionUtf8, const std::string& name,

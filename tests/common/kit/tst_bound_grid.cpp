@@ -6,6 +6,7 @@
 
 #include "common/kit/form_kit.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QApplication>
@@ -59,23 +60,6 @@ struct Grid : testsupport::ProgramFolder {
                          {3, "", "", std::nullopt, "", "c"}});
     }
     ~Grid() { delete g; }
-
-    // Key events carrying their text (Hangul included), one per character.
-    static void keys(QWidget* w, const QString& text)
-    {
-        for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-    // Types into a cell as the user does: the first key opens the editor.
-    void type(int col, int row, const QString& text)
-    {
-        g->setFocus();
-        g->selectCell(col, row);
-        keys(g, text.left(1));
-        QWidget* editor = QApplication::focusWidget();
-        QVERIFY(editor && editor != g);
-        keys(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
 
     kit::StringGrid* g = nullptr;
     std::unique_ptr<kit::BoundGrid<Pupil>> bound;
@@ -148,7 +132,7 @@ private slots:
     void typedAndPastedRowsAreTheChangedOnes()
     {
         Grid t;
-        t.type(1, 2, QStringLiteral("ab"));
+        testsupport::typeInto(t.g, 1, 2, QStringLiteral("ab"));
         QCOMPARE(t.bound->changedRows(), (std::set<int>{1}));
         QVERIFY(t.bound->changed());
         t.g->selectCell(1, 3);
@@ -164,13 +148,13 @@ private slots:
     void aTypedTextTheCheckRefusesEmptiesTheCellWithTheMessage()
     {
         Grid t;
-        t.type(1, 1, u("가나다라"));
+        testsupport::typeInto(t.g, 1, 1, u("가나다라"));
         QCOMPARE(t.sys.boxes.size(), 1u);
         QCOMPARE(t.sys.boxes[0].text, fromUtf8("이름은 한글 세 자까지입니다"));
         QCOMPARE(t.sys.boxes[0].caption, fromUtf8("경고"));
         QCOMPARE(t.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
         QCOMPARE(t.g->cellText(1, 1), QString());
-        t.type(1, 1, u("가나다"));
+        testsupport::typeInto(t.g, 1, 1, u("가나다"));
         QCOMPARE(t.sys.boxes.size(), 1u);
         QCOMPARE(t.g->cellText(1, 1), u("가나다"));
         // A stored text checked as it stands (a key or a click on it).
@@ -295,7 +279,7 @@ private slots:
         t.g->finishEdit();
         QCOMPARE(t.g->cellText(2, 1), u("  병결"));
         QVERIFY(t.bound->changedRows().empty());
-        t.type(2, 1, QStringLiteral("3"));
+        testsupport::typeInto(t.g, 2, 1, QStringLiteral("3"));
         QCOMPARE(t.g->cellText(2, 1), QStringLiteral("3"));
     }
 

@@ -7,6 +7,7 @@
 #include "common/kit/run_long.h"
 #include "common/system/scripted_platform.h"
 #include "common/text/cp949.h"
+#include "setup/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QMdiArea>
@@ -15,6 +16,7 @@
 
 #include <stdexcept>
 
+using testsupport::settle;
 using testsupport::u;
 using txt::fromUtf8;
 
@@ -79,14 +81,6 @@ struct Frame : testsupport::MdiFrame {
     }
     TSaveForm* openWindow() { return frame::showOrCreate<TSaveForm>(); }
 };
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 bool closes(TSaveForm* w)
 {
