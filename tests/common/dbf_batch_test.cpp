@@ -128,9 +128,7 @@ TEST_F(Batches, ARecordAnotherProgramChangedIsRefusedInsideTheBatchAndTheOthersA
     dbf::WriteBatch batch(t);
     // Another program that takes no lock changes record 6 meanwhile.
     const std::size_t at = kRosterHeader + 5 * kRosterRecord + oZIP;
-    const int fd = ::open(dir.file("class.dbf").c_str(), O_RDWR);
-    ASSERT_EQ(::pwrite(fd, "THEIRS ", 7, static_cast<off_t>(at)), 7);
-    ::close(fd);
+    writeWithoutLock(dir.file("class.dbf"), at, "THEIRS ");
     int refused = 0;
     for (int bun = 1; bun <= 10; ++bun) {
         ASSERT_TRUE(t.locate("SCODE;HAK;BAN;BUN", {1, 1, 1, bun}));
@@ -172,23 +170,9 @@ TEST_F(Batches, ABatchWhoseFileWasReplacedSaysSoAndLeavesTheNewFileAlone)
 TEST_F(Batches, ARecordLockHeldByAnotherProgramEndsInAMessageWithinTheBound)
 {
     const auto previous = fileops::setLockWaitLimit(std::chrono::milliseconds(300));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     // A program that locks one record (a classic POSIX lock on its bytes) and keeps it.
-    const pid_t holder = startChild([&] {
-        const int fd = ::open(dir.file("a.dbf").c_str(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = kRosterHeader + kRosterRecord;
-        fl.l_len = kRosterRecord;
-        if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
-        (void)!::write(ready[1], "x", 1);
-        ::pause();
-        return 0;
-    });
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ForeignLock holder;
+    ASSERT_NO_FATAL_FAILURE(holder.take(dir.file("a.dbf"), kRosterHeader + kRosterRecord, kRosterRecord));
     for (const bool reading : {true, false}) {
         SCOPED_TRACE(reading ? "reading" : "writing");
         const auto start = std::chrono::steady_clock::now();
@@ -202,10 +186,7 @@ TEST_F(Batches, ARecordLockHeldByAnotherProgramEndsInAMessageWithinTheBound)
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
-    ::kill(holder, SIGKILL);
-    waitChild(holder);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.release();
     fileops::setLockWaitLimit(previous);
     Table a;   // and opens once it is let go
     a.open(dir.path(), "a.dbf");

@@ -21,27 +21,11 @@ using dbf::Table;
 
 namespace {
 
-std::string le32(std::uint32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 std::uint32_t countIn(const std::string& bytes)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[4 + i]);
     return v;
-}
-
-// A write of another program: in place, no lock.
-void patch(const std::string& path, std::uint64_t at, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
 }
 
 std::uint64_t recordAt(int r) { return kRosterHeader + std::uint64_t(r) * kRosterRecord; }
@@ -84,15 +68,15 @@ std::vector<Sibling> siblings()
         {"appends a record",
          [](const std::string& path, const std::string&) {
              const std::uint32_t n = countIn(testsupport::readBytes(path));
-             patch(path, recordAt(static_cast<int>(n)), siblingRecord());
-             patch(path, 4, le32(n + 1));
+             writeWithoutLock(path, recordAt(static_cast<int>(n)), siblingRecord());
+             writeWithoutLock(path, 4, le32(n + 1));
          },
          [](const dbfcheck::File& f, std::uint32_t) { return anyLiveNamed(f, "Sib"); }},
         {"edits a record the save changes",
-         [](const std::string& path, const std::string&) { patch(path, recordAt(1) + oZIP, "SIB1   "); },
+         [](const std::string& path, const std::string&) { writeWithoutLock(path, recordAt(1) + oZIP, "SIB1   "); },
          [](const dbfcheck::File& f, std::uint32_t) { return f.count() > 1 && f.field(1, "ZIP") == "SIB1   "; }},
         {"edits another record",
-         [](const std::string& path, const std::string&) { patch(path, recordAt(2) + oZIP, "SIB2   "); },
+         [](const std::string& path, const std::string&) { writeWithoutLock(path, recordAt(2) + oZIP, "SIB2   "); },
          [](const dbfcheck::File& f, std::uint32_t) { return f.count() > 2 && f.field(2, "ZIP") == "SIB2   "; }},
         {"rewrites the file and renames it over",
          [](const std::string& path, const std::string& original) {
@@ -148,6 +132,24 @@ protected:
             changeLikeASave(a, "X");
             Table::setFaultHook(dieAt(step));
             a.applyUpdates();
+            return 0;
+        });
+    }
+
+    // The same save of both files in one transaction, committed in a child
+    // process that dies at the nth "written" step (1: a written, b not yet).
+    int crashedTransaction(int nthWritten = 1)
+    {
+        return inChild([&] {
+            Table a, b;
+            a.open(dir.path(), "a.dbf");
+            b.open(dir.path(), "b.dbf");
+            dbf::Transaction tx({&a, &b});
+            tx.begin();
+            changeLikeASave(a, "X");
+            changeLikeASave(b, "X");
+            Table::setFaultHook(dieAt("written", nthWritten));
+            tx.commit();
             return 0;
         });
     }
@@ -243,7 +245,7 @@ TEST_F(SiblingWrites, ARollbackOfACleanSaveIsByteExactAndOneOverAForeignRecordSa
     // record stays as it wrote it, the first goes back, and the message
     // names the file and record 2.
     ASSERT_EQ(crashedCommit("written"), 42);
-    patch(dir.file("a.dbf"), recordAt(1) + oZIP, "SIB1   ");
+    writeWithoutLock(dir.file("a.dbf"), recordAt(1) + oZIP, "SIB1   ");
     const std::string theirs = testsupport::readBytes(dir.file("a.dbf")).substr(recordAt(1), kRosterRecord);
     {
         Table a;
@@ -300,8 +302,8 @@ TEST_F(SiblingWrites, AppendedRecordsOfADeadSaveAreMarkedDeletedWhenAnotherProgr
     ASSERT_EQ(crashedCommit("written"), 42);
     const std::string path = dir.file("a.dbf");
     const std::uint32_t n = countIn(testsupport::readBytes(path));   // the save's count: 4
-    patch(path, recordAt(static_cast<int>(n)), siblingRecord());
-    patch(path, 4, le32(n + 1));
+    writeWithoutLock(path, recordAt(static_cast<int>(n)), siblingRecord());
+    writeWithoutLock(path, 4, le32(n + 1));
     {
         Table a;
         a.open(dir.path(), "a.dbf");
@@ -433,22 +435,7 @@ TEST_F(ForeignJournals, ATransactionJournalStaysWhileAJournalNamingItCannotBeRea
     // A transaction died with both tables written; b's journal then cannot be
     // read (a folder in its place): a's rollback must not take the
     // transaction journal away from b.
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook([](std::string_view s) {
-                      static int written = 0;
-                      if (s == "written" && ++written == 2) ::_exit(42);
-                  });
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(2), 42);
     const std::string bJournal = dir.file(".b.dbf-journal");
     std::filesystem::rename(bJournal, dir.file("b-journal.kept"));
     std::filesystem::create_directory(bJournal);
@@ -474,19 +461,7 @@ TEST_F(ForeignJournals, ATransactionJournalStaysWhileAJournalNamingItCannotBeRea
 
 TEST_F(SiblingWrites, ATransactionThatDiedIsUndoneWholeInAFolderMovedSince)
 {
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook(dieAt("written"));   // a written, b not yet
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(), 42);   // a written, b not yet
     const std::string here = dir.path().substr(0, dir.path().size() - 1), moved = here + "-moved";
     std::filesystem::rename(here, moved);
     std::string a, b;
@@ -599,19 +574,7 @@ TEST_F(SiblingWrites, ATableOpenedThroughALinkKeepsItsJournalAndLockOnTheRealFil
 
 TEST_F(SiblingWrites, StartUpResolvesEveryLeftoverOfTheFolderButAFileStillBeingWritten)
 {
-    ASSERT_EQ(inChild([&] {
-                  Table a, b;
-                  a.open(dir.path(), "a.dbf");
-                  b.open(dir.path(), "b.dbf");
-                  dbf::Transaction tx({&a, &b});
-                  tx.begin();
-                  changeLikeASave(a, "X");
-                  changeLikeASave(b, "X");
-                  Table::setFaultHook(dieAt("written"));
-                  tx.commit();
-                  return 0;
-              }),
-              42);
+    ASSERT_EQ(crashedTransaction(), 42);
     testsupport::writeBytes(dir.file(".KvWin.ini.tmp-Ab12Cd"), "a settings file half written");
     testsupport::writeBytes(dir.file(".c.dbf-transaction-0123456789abcdef"), "a transaction nobody names");
     const int writing = ::open(dir.file(".x.ini.tmp-ZZ99zz").c_str(), O_RDWR | O_CREAT, 0644);

@@ -32,21 +32,6 @@ constexpr int kSIL = 21, kTSUM = 37, kDAB = 79;
 // Where the record of (class, number) starts in a file of classes 3..6.
 std::size_t recordAt(int cls, int number) { return kHeader + ((cls - 3) * 80 + number - 1) * kRecord; }
 
-std::string le32(std::uint32_t v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-            static_cast<char>(v >> 24)};
-}
-
-// Writes bytes into the file as a program that takes no lock does.
-void writeWithoutLock(const std::string& path, std::size_t at, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-}
-
 // 1 when another process can take the exclusive lock on the file now.
 int anotherProcessCanLock(const std::string& path)
 {
@@ -223,23 +208,9 @@ TEST_F(SlotBatches, AFileReplacedDuringTheRunIsAFailureAndTheNewFileIsLeftAlone)
 TEST_F(SlotBatches, ALockAnotherProgramKeepsEndsInAMessageWithinTheBound)
 {
     const auto previous = fileops::setLockWaitLimit(std::chrono::milliseconds(300));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     // A program that locks one record (a classic POSIX lock on its bytes) and keeps it.
-    const pid_t holder = startChild([&] {
-        const int fd = ::open(path.c_str(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = static_cast<off_t>(recordAt(3, 2));
-        fl.l_len = kRecord;
-        if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
-        (void)!::write(ready[1], "x", 1);
-        ::pause();
-        return 0;
-    });
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ForeignLock holder;
+    ASSERT_NO_FATAL_FAILURE(holder.take(path, recordAt(3, 2), kRecord));
 
     const auto start = std::chrono::steady_clock::now();
     {
@@ -252,10 +223,7 @@ TEST_F(SlotBatches, ALockAnotherProgramKeepsEndsInAMessageWithinTheBound)
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
-    ::kill(holder, SIGKILL);
-    waitChild(holder);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.release();
     fileops::setLockWaitLimit(previous);
     EXPECT_EQ(testsupport::readBytes(path), before);
 

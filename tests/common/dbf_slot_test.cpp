@@ -12,12 +12,6 @@ using dbf::SlotFile;
 
 namespace {
 
-std::string le32(std::uint32_t v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-            static_cast<char>(v >> 24)};
-}
-
 TEST(DbaseHeader, ExamScoreFileOfTenClasses)
 {
     testsupport::TempDir dir;

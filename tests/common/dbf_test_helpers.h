@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dbftest {
@@ -68,6 +71,24 @@ inline std::string replaced(std::string bytes, std::size_t at, std::string_view 
     return bytes;
 }
 
+// A number of a dBASE header (the record count) as its four bytes.
+inline std::string le32(std::uint32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// Writes bytes into the file as another program that takes no lock does:
+// in place.
+inline void writeWithoutLock(const std::string& path, std::uint64_t at, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
 // Sets the fault hook for the life of the guard.
 class FaultHook {
 public:
@@ -97,6 +118,51 @@ inline std::function<void(std::string_view)> dieAt(std::string step, int nth = 1
 
 // Runs body in a child process; its exit status.
 inline int inChild(const std::function<int()>& body) { return testsupport::waitChild(testsupport::startChild(body)); }
+
+// Another program that takes a classic POSIX lock on bytes of a file and
+// keeps it until release() (or the end of the guard).
+class ForeignLock {
+public:
+    ForeignLock() = default;
+    ~ForeignLock() { release(); }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+    // Returns once the lock on [start, start + length) is held.
+    void take(const std::string& path, std::uint64_t start, std::uint64_t length)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        holder_ = testsupport::startChild([&] {
+            const int fd = ::open(path.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(start);
+            fl.l_len = static_cast<off_t>(length);
+            if (::fcntl(fd, F_SETLK, &fl) != 0) return 1;
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            return 0;
+        });
+        ::close(ready[1]);
+        char c;
+        const ssize_t n = ::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        ASSERT_EQ(n, 1) << "the other program could not take the lock";
+    }
+
+    void release()
+    {
+        if (holder_ < 0) return;
+        ::kill(holder_, SIGKILL);
+        testsupport::waitChild(holder_);
+        holder_ = -1;
+    }
+
+private:
+    pid_t holder_ = -1;
+};
 
 // The changes of a save of a list: record 1 edited (NAME), a record
 // appended, record 0 deleted.

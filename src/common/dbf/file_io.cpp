@@ -67,7 +67,26 @@ void notify(const std::string& text)
 
 std::string shown(const std::string& path) { return txt::nameForMessage(path); }
 
+std::string replacedWhileWriting(const std::string& path)
+{
+    return "저장하는 동안 다른 프로그램이 " + shown(path)
+           + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.";
+}
+
 std::string systemMessage(int err) { return fileops::systemMessage(err); }
+
+std::string le32(std::uint32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::uint32_t getLE32(std::string_view s, std::size_t at)
+{
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
 std::string folderOf(const std::string& path) { return fileops::folderOf(path); }
 std::string baseName(const std::string& path) { return fileops::baseName(path); }
 
@@ -108,17 +127,18 @@ std::uint64_t fileLength(int fd, const std::string& path)
 // terabytes is not something to count on).
 constexpr std::uint64_t kLargestReadable = std::uint64_t(2) << 30;
 
-std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path)
+void readUpTo(int fd, std::string& out, std::size_t size, std::uint64_t offset, const std::string& path)
 {
-    std::string out;
-    if (size > kLargestReadable)
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+    const auto tooLarge = [&] {
+        return Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+    };
+    if (size > kLargestReadable) throw tooLarge();
     try {
         out.resize(size);
     } catch (const std::bad_alloc&) {
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+        throw tooLarge();
     } catch (const std::length_error&) {
-        throw Error("파일이 너무 커서 읽을 수 없습니다 (" + std::to_string(size) + "바이트): " + shown(path));
+        throw tooLarge();
     }
     std::size_t done = 0;
     while (done < size) {
@@ -129,6 +149,12 @@ std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
+}
+
+std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path)
+{
+    std::string out;
+    readUpTo(fd, out, size, offset, path);
     return out;
 }
 

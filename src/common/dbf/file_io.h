@@ -20,10 +20,16 @@ void notify(const std::string& text);
 // A path or file name fit for a message.
 std::string shown(const std::string& path);
 
+// The message of a run of writes whose file another program replaced (put a
+// new file at its path) meanwhile: the writes went to the old file.
+std::string replacedWhileWriting(const std::string& path);
+
 // Reads the whole file that fd refers to.
 std::string readAll(int fd, const std::string& path);
-// Reads at most size bytes at offset (fewer at the end of the file).
+// Reads at most size bytes at offset (fewer at the end of the file); the
+// second form into out, reusing its memory.
 std::string readUpTo(int fd, std::size_t size, std::uint64_t offset, const std::string& path);
+void readUpTo(int fd, std::string& out, std::size_t size, std::uint64_t offset, const std::string& path);
 void preadExact(int fd, char* buf, std::size_t size, std::uint64_t offset, const std::string& path);
 std::string preadString(int fd, std::size_t size, std::uint64_t offset, const std::string& path);
 void pwriteAll(int fd, std::string_view bytes, std::uint64_t offset, const std::string& path);
@@ -41,6 +47,10 @@ void removeQuietly(const std::string& path);
 std::string folderOf(const std::string& path);
 std::string baseName(const std::string& path);
 std::string systemMessage(int err);
+
+// The little-endian 32-bit numbers of a dBASE header (the record count).
+std::string le32(std::uint32_t v);
+std::uint32_t getLE32(std::string_view s, std::size_t at);
 
 // The file a path names: the target of a symbolic link (so that locks,
 // journals and identity checks are those of the real file, whoever opens it

@@ -39,20 +39,6 @@ std::uint64_t get64(std::string_view s, std::size_t at)
     return v;
 }
 
-std::uint32_t get32(std::string_view s, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
-    return v;
-}
-
-std::string le32(std::uint64_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 // FNV-1a, a byte at a time: the layout hash, and the seal of journals
 // written by earlier versions.
 std::uint64_t checksum(std::string_view s)
@@ -416,7 +402,7 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
     for (std::uint64_t off : ourAppended) plan.writes.push_back({off, "*"});
     if (countNow.size() == 4 && cur.length >= hl) {
         const std::uint64_t present = (cur.length - hl) / rl;
-        const std::uint64_t count = get32(countNow, 0);
+        const std::uint64_t count = getLE32(countNow, 0);
         if (count > present) plan.writes.push_back({4, le32(present)});
     }
     return plan;
@@ -463,7 +449,7 @@ std::string mismatch(const Journal& j, const std::string& table, const Identity&
 {
     if (j.table != baseName(table)) return "다른 파일 " + shown(j.table) + "의 기록입니다";
     if (!(j.identity == id)) return "그 뒤 다른 프로그램이 파일을 새로 썼거나 다른 곳에서 옮겨 온 파일입니다";
-    if (header.size() < j.headerLength || get32(header, 8) != (j.headerLength | j.recordLength << 16)
+    if (header.size() < j.headerLength || getLE32(header, 8) != (j.headerLength | j.recordLength << 16)
         || layoutHash(header, static_cast<std::size_t>(j.headerLength)) != j.layoutHash)
         return "그 뒤 파일의 형식이 바뀌었습니다";
     if (!j.transaction.empty() && !isTransactionJournalName(j.transaction)) return "함께 저장한 기록의 이름이 잘못되었습니다";
@@ -550,25 +536,35 @@ std::uint64_t layoutHash(std::string_view header, std::size_t headerLength)
 
 // ---- writing ------------------------------------------------------------------------
 
-void writeJournal(const std::string& table, unsigned mode, const Journal& j)
+namespace {
+
+// Makes the file at path (where none is) holding bytes, then puts it and its
+// name on disk. Throws Error, leaving no file behind.
+void writeNewFile(const std::string& path, std::string_view bytes, mode_t createMode, std::optional<mode_t> chmodTo = {})
 {
-    fault("journal");
-    const std::string path = journalPath(table);
-    const std::string bytes = seal(kPending, encode(j));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0) throw Error("저장 기록 파일을 만들 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
     try {
-        // Whoever may write the table may read its journal after a crash.
-        if (::fchmod(fd, static_cast<mode_t>(mode & 0666)) != 0) { /* keeps 0600 */ }
+        if (chmodTo && ::fchmod(fd, *chmodTo) != 0) { /* keeps createMode */ }
         pwriteAll(fd, bytes, 0, path);
         syncFile(fd, path);
-        syncFolderOf(path);   // its name too, before the table changes
+        syncFolderOf(path);   // its name too
     } catch (...) {
         ::close(fd);
         removeQuietly(path);
         throw;
     }
     ::close(fd);
+}
+
+}  // namespace
+
+void writeJournal(const std::string& table, unsigned mode, const Journal& j)
+{
+    fault("journal");
+    // Whoever may write the table may read its journal after a crash. The
+    // journal and its name are on disk before the table changes.
+    writeNewFile(journalPath(table), seal(kPending, encode(j)), 0600, static_cast<mode_t>(mode & 0666));
     fault("journaled");
 }
 
@@ -578,19 +574,7 @@ void writeTransactionJournal(const std::string& path, const std::vector<std::str
     std::string body;
     put64(body, tableJournals.size());
     for (const std::string& name : tableJournals) putBytes(body, name);
-    const std::string bytes = seal(kTransaction, body);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error("저장 기록 파일을 만들 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
-    try {
-        pwriteAll(fd, bytes, 0, path);
-        syncFile(fd, path);
-        syncFolderOf(path);
-    } catch (...) {
-        ::close(fd);
-        removeQuietly(path);
-        throw;
-    }
-    ::close(fd);
+    writeNewFile(path, seal(kTransaction, body), 0644);
 }
 
 // ---- recovery ------------------------------------------------------------------------

@@ -445,9 +445,7 @@ bool SlotFile::endBatch()
     const Unlock unlock(d->fd);
     const bool wrote = d->dirty;
     if (!flush()) return false;
-    if (wrote && !d->isCurrentFile())
-        return d->fail("저장하는 동안 다른 프로그램이 " + io::shown(d->path)
-                       + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
+    if (wrote && !d->isCurrentFile()) return d->fail(io::replacedWhileWriting(d->path));
     return true;
 }
 

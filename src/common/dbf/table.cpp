@@ -27,22 +27,12 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t getLE32(const std::string& s, std::size_t at)
-{
-    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
-    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
+using io::getLE32;
+using io::le32;
 
 std::uint16_t getLE16(const std::string& s, std::size_t at)
 {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
-std::string le32(std::uint32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
 }
 
 std::string fieldText(const std::string& name) { return txt::toUtf8(name); }
@@ -613,24 +603,10 @@ struct Table::Impl {
     mutable std::string scratch;   // bytes read for the checks before writing
 
     // Up to size bytes at offset (fewer at the end of the file).
-    std::string readUpTo(std::size_t size, std::uint64_t offset) const
-    {
-        std::string out;
-        readUpTo(out, size, offset);
-        return out;
-    }
+    std::string readUpTo(std::size_t size, std::uint64_t offset) const { return io::readUpTo(fd, size, offset, path); }
     void readUpTo(std::string& out, std::size_t size, std::uint64_t offset) const
     {
-        out.resize(size);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw Error("파일을 읽을 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")");
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        out.resize(done);
+        io::readUpTo(fd, out, size, offset, path);
     }
 
     // The part of the file a table needs: the header, the records the
@@ -774,14 +750,21 @@ struct Table::Impl {
         if (savepoint && i < savepoint->count) savepoint->images.try_emplace(i, recordAt(i));
     }
 
+    // Puts records back into the image (their bytes then) and cuts it to
+    // count records and the bytes that followed them then.
+    void restoreImage(const std::map<std::uint32_t, std::string>& images, std::uint32_t n, const std::string& tail)
+    {
+        for (const auto& [i, bytes] : images) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
+        data.resize(static_cast<std::size_t>(recordOffset(n)));
+        data += tail;
+        data.replace(4, 4, le32(n));
+    }
+
     // The image as it was before the first pending change.
     void dropPending()
     {
         if (!pending) return;
-        for (const auto& [i, bytes] : before) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
-        data.resize(static_cast<std::size_t>(recordOffset(originalCount)));
-        data += originalTail;
-        data.replace(4, 4, le32(originalCount));
+        restoreImage(before, originalCount, originalTail);
         before.clear();
         originalTail.clear();
         pending = false;
@@ -797,10 +780,7 @@ struct Table::Impl {
             dropPending();
             return;
         }
-        for (const auto& [i, bytes] : sp.images) data.replace(static_cast<std::size_t>(recordOffset(i)), bytes.size(), bytes);
-        data.resize(static_cast<std::size_t>(recordOffset(sp.count)));
-        data += sp.tail;
-        data.replace(4, 4, le32(sp.count));
+        restoreImage(sp.images, sp.count, sp.tail);
         for (auto it = before.begin(); it != before.end();)
             it = std::binary_search(sp.keys.begin(), sp.keys.end(), it->first) ? std::next(it) : before.erase(it);
         pending = true;
@@ -983,9 +963,7 @@ struct Table::Impl {
                 batchDiskCount += added;
             }
             io::syncFile(fd, path);
-            if (!isCurrentFile())
-                throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
-                            + " 파일을 새 파일로 바꾸어 놓아, 저장한 내용이 그 파일에 들어가지 않았습니다. 다시 불러온 뒤 저장하세요.");
+            if (!isCurrentFile()) throw Error(io::replacedWhileWriting(path));
         } catch (...) {
             if (report) throw;
         }

@@ -166,13 +166,6 @@ std::string toUtf8(std::string_view cp949)
 
 namespace {
 
-std::string codePointName(char32_t cp)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-    return code;
-}
-
 // True when the UTF-8 character can go into a message shown through CP949.
 bool showable(std::string_view utf8Char, char32_t cp)
 {
@@ -186,27 +179,16 @@ bool showable(std::string_view utf8Char, char32_t cp)
     }
 }
 
-bool validUtf8(std::string_view s)
-{
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = decodeUtf8(s, i, cp);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string nameForMessage(std::string_view name)
 {
     std::string out;
-    if (validUtf8(name)) {
+    if (isUtf8(name)) {
         char32_t cp = 0;
         for (std::size_t i = 0; i < name.size();) {
             const std::size_t n = decodeUtf8(name, i, cp);
-            out += showable(name.substr(i, n), cp) ? std::string(name.substr(i, n)) : codePointName(cp);
+            out += showable(name.substr(i, n), cp) ? std::string(name.substr(i, n)) : codePointText(cp);
             i += n;
         }
         return out;
