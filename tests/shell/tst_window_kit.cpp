@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -481,6 +482,54 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCOMPARE(g->cellText(2, 1), cell);
         }
+    }
+
+    void whatAMaskRefusesLeavesTheSelectedTextAsItWas()
+    {
+        // A score cell: a letter or a Hangul syllable typed over it changes
+        // nothing (Qt alone left ".50", a score of 0.5); a digit still
+        // replaces what was selected.
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setEditMask(2, " 000.00;1;_");
+        g->setCells(2, 1, " 085.50");
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->selectCell(2, 1);
+        g->setFocus();
+        QTest::keyClick(g.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "H");
+        QInputMethodEvent composing(u("ㅎ"), {});
+        QApplication::sendEvent(editor, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(u("한"));
+        QApplication::sendEvent(editor, &committed);
+        QVERIFY(editor->hasSelectedText());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->cellText(2, 1), u(" 085.50"));
+
+        g->selectCell(2, 1);
+        QTest::keyClick(g.get(), Qt::Key_F2);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "09");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->cellText(2, 1), u(" 09 .  "));
+
+        // A masked field of a form the same way.
+        QWidget form;
+        auto* e = kit::maskEdit(&form, "Edit1", {10, 10, 80, 24}, "000-000;1;_");
+        form.show();
+        e->setFocus();
+        e->setText("123456");
+        e->selectAll();
+        QTest::keyClicks(e, "x");
+        QCOMPARE(kit::maskedText(e), std::string("123-456"));
+        QTest::keyClicks(e, "7");
+        QCOMPARE(kit::maskedText(e), std::string("7  -   "));
     }
 
     void enterMovesRightThenToTheNextRowsFirstCell()

@@ -269,8 +269,7 @@ void setLowerCase(QLineEdit* e)
 QLineEdit* maskEdit(QWidget* parent, const char* name, const QRect& geometry, const std::string& vclMask)
 {
     QLineEdit* e = edit(parent, name, geometry);
-    const EditMask mask = EditMask::parse(vclMask);
-    if (!mask.empty()) e->setInputMask(mask.qtMask);
+    maskEditor(e, EditMask::parse(vclMask));
     e->setProperty("kitEditMask", QString::fromLatin1(vclMask.c_str()));
     return e;
 }

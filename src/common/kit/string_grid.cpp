@@ -8,12 +8,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 namespace kit {
 namespace {
@@ -131,6 +133,64 @@ QString EditMask::cellText(const QString& displayText) const
     return anyFilled ? out : QString();
 }
 
+namespace {
+
+// What an event would type into a line edit: a key's text, or what an
+// input method composes or commits.
+QString typedBy(const QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint() ? text : QString();
+    }
+    if (event->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<const QInputMethodEvent*>(event);
+        return im->commitString().isEmpty() ? im->preeditString() : im->commitString();
+    }
+    return {};
+}
+
+// A masked editor drops its selected text before the mask looks at what
+// is typed, so a stray letter (or a Hangul syllable being composed) over a
+// selected " 85.50" left ".50". The guard types into a copy of the editor
+// first: when nothing of it lands, it is not typed and the text stays.
+class MaskRefusalGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* e = qobject_cast<QLineEdit*>(watched);
+        if (!e || !e->hasSelectedText() || e->inputMask().isEmpty()) return false;
+        const QString typed = typedBy(event);
+        if (typed.isEmpty()) return false;
+        // Typed into a copy, against the copy with the selection only deleted.
+        const auto copy = [e] {
+            auto probe = std::make_unique<QLineEdit>();
+            probe->setInputMask(e->inputMask());
+            probe->setText(e->text());
+            probe->setSelection(e->selectionStart(), e->selectionLength());
+            return probe;
+        };
+        const auto withTyped = copy(), withoutSelection = copy();
+        withTyped->insert(typed);
+        withoutSelection->del();
+        return withTyped->displayText() == withoutSelection->displayText();
+    }
+};
+
+}  // namespace
+
+void maskEditor(QLineEdit* editor, const EditMask& mask)
+{
+    if (mask.empty()) return;
+    editor->setInputMask(mask.qtMask);
+    editor->installEventFilter(new MaskRefusalGuard(editor));
+}
+
 QString EditMask::editorText(const QString& cell) const
 {
     if (empty() || cell.isEmpty()) return cell;
@@ -170,8 +230,7 @@ public:
         }
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        const EditMask mask = grid_->maskFor(index.column(), index.row());
-        if (!mask.empty()) e->setInputMask(mask.qtMask);
+        maskEditor(e, grid_->maskFor(index.column(), index.row()));
         return e;
     }
 

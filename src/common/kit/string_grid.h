@@ -57,6 +57,10 @@ struct EditMask {
     QString places;
 };
 
+// Puts the mask on an editor. What the mask refuses leaves the editor as
+// it was (Qt would drop the selected text first).
+void maskEditor(QLineEdit* editor, const EditMask& mask);
+
 // What a column takes besides its mask: the texts it shows in place of the
 // codes typed (taken as they are, also when pasted), and a check of a
 // cell's text with the message that tells a refusal. A refused typed text
