@@ -339,13 +339,33 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
         h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if (fixedRows_ == 1 && it->row() == 0) syncHeaders();
+        if (fixedRows_ == 1 && it->row() == 0) syncHeader(it->column());
     });
 
     // The fixed columns stay in place: a second view over the same cells,
     // current cell and selection stands over them and follows the grid's
-    // rows; the grid itself scrolls sideways by pixels beneath it.
+    // rows; the grid itself scrolls sideways by pixels beneath it. The view
+    // is made when the grid is first shown with fixed columns, so a grid
+    // never seen (a page behind another) costs no second view.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col >= fixedCols_) return;
+        if (fixedView_) fixedView_->setColumnWidth(col, size);
+        placeFixedView();
+    });
+    // A hidden row is resized to 0 before it is marked hidden.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        if (!fixedView_) return;
+        fixedView_->setRowHidden(row, size == 0);
+        if (size > 0) fixedView_->setRowHeight(row, size);
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model(), sig, this, [this] { syncFixedView(); });
+}
+
+void StringGrid::makeFixedView()
+{
     fixedView_ = new QTableView(this);
     fixedView_->setObjectName(QStringLiteral("fixedColumns"));
     fixedView_->setModel(model());
@@ -368,23 +388,12 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     fixedView_->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedView_->verticalScrollBar(), &QScrollBar::setValue);
     connect(fixedView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (col >= fixedCols_) return;
-        fixedView_->setColumnWidth(col, size);
-        placeFixedView();
-    });
-    // A hidden row is resized to 0 before it is marked hidden.
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-        fixedView_->setRowHidden(row, size == 0);
-        if (size > 0) fixedView_->setRowHeight(row, size);
-    });
-    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(model(), sig, this, [this] { syncFixedView(); });
+    syncFixedView();
 }
 
 void StringGrid::syncFixedView()
 {
+    if (!fixedView_) return placeFixedView();
     for (int c = 0; c < columnCount(); ++c) {
         const bool fixed = c < fixedCols_;
         fixedView_->setColumnHidden(c, !fixed);
@@ -407,6 +416,10 @@ int StringGrid::fixedViewWidth() const
 void StringGrid::placeFixedView()
 {
     const bool on = fixedCols_ > 0 && fixedCols_ < columnCount();
+    if (!fixedView_) {
+        if (!on || !isVisible()) return;
+        return makeFixedView();   // placed by its first sync
+    }
     fixedView_->setVisible(on);
     if (!on) return;
     QHeaderView* head = horizontalHeader();
@@ -423,7 +436,13 @@ void StringGrid::placeFixedView()
 void StringGrid::updateGeometries()
 {
     QTableWidget::updateGeometries();
-    if (fixedView_) placeFixedView();
+    placeFixedView();
+}
+
+void StringGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    placeFixedView();
 }
 
 void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -447,11 +466,21 @@ void StringGrid::syncHeaders()
     const bool titleRow = fixedRows_ == 1;
     horizontalHeader()->setVisible(titleRow);
     if (rowCount() > 0) setRowHidden(0, titleRow);
-    if (titleRow) {
-        QStringList labels;
-        for (int c = 0; c < columnCount(); ++c) labels << cellText(c, 0);
-        setHorizontalHeaderLabels(labels);
-        horizontalHeader()->setFixedHeight(verticalHeader()->defaultSectionSize());
+    if (!titleRow) return;
+    for (int c = 0; c < columnCount(); ++c) syncHeader(c);
+    const int height = verticalHeader()->defaultSectionSize();
+    if (horizontalHeader()->minimumHeight() != height || horizontalHeader()->maximumHeight() != height)
+        horizontalHeader()->setFixedHeight(height);
+}
+
+void StringGrid::syncHeader(int col)
+{
+    // Only a title that differs is written: each one written is redrawn.
+    const QString text = cellText(col, 0);
+    if (QTableWidgetItem* head = horizontalHeaderItem(col)) {
+        if (head->text() != text) head->setText(text);
+    } else {
+        setHorizontalHeaderItem(col, new QTableWidgetItem(text));
     }
 }
 
@@ -533,16 +562,6 @@ QTableWidgetItem* StringGrid::itemAt(int col, int row) const
     return item(row, col);
 }
 
-QTableWidgetItem* StringGrid::ensureItem(int col, int row)
-{
-    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
-    QTableWidgetItem* it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(row, col, it);
-    }
-    return it;
-}
 
 std::string StringGrid::cells(int col, int row) const { return cellCp949(col, row, cellText(col, row)); }
 
@@ -565,7 +584,12 @@ QString StringGrid::cellText(int col, int row) const
 
 void StringGrid::setCellText(int col, int row, const QString& text)
 {
-    if (QTableWidgetItem* it = ensureItem(col, row)) it->setText(text);
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    if (QTableWidgetItem* it = item(row, col)) return it->setText(text);
+    // A new cell is made with its text, and told as a changed one is.
+    auto* it = new QTableWidgetItem(text);
+    setItem(row, col, it);
+    emit itemChanged(it);
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const
@@ -600,24 +624,26 @@ void StringGrid::clearAll()
     viewport()->update();
 }
 
+void StringGrid::resetCells(int rows, int cols)
+{
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+        QTableWidget::setRowCount(std::max(rows, fixedRows_ + 1));
+        setColumnCount(std::max(cols, fixedCols_ + 1));
+    }
+    syncHeaders();
+    viewport()->update();
+}
+
 void StringGrid::showAllCells(const std::vector<std::vector<std::string>>& rowsCp949)
 {
     std::size_t widest = 0;
     for (const auto& r : rowsCp949) widest = std::max(widest, r.size());
-    {
-        const QSignalBlocker block(this);
-        setUpdatesEnabled(false);
-        clearContents();
-        QTableWidget::setRowCount(std::max(static_cast<int>(rowsCp949.size()), fixedRows_ + 1));
-        setColumnCount(std::max(static_cast<int>(widest), fixedCols_ + 1));
-        for (std::size_t r = 0; r < rowsCp949.size(); ++r)
-            for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
-                if (!rowsCp949[r][c].empty())
-                    setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(txt::toQString(rowsCp949[r][c])));
-        setUpdatesEnabled(true);
-    }
-    syncHeaders();
-    viewport()->update();
+    resetCells(static_cast<int>(rowsCp949.size()), static_cast<int>(widest));
+    for (std::size_t r = 0; r < rowsCp949.size(); ++r)
+        for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
+            if (!rowsCp949[r][c].empty()) setCells(static_cast<int>(c), static_cast<int>(r), rowsCp949[r][c]);
 }
 
 void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)
@@ -641,8 +667,10 @@ void StringGrid::setColWidths(std::initializer_list<int> px)
 void StringGrid::setDefaultRowHeight(int px)
 {
     verticalHeader()->setDefaultSectionSize(px);
-    fixedView_->verticalHeader()->setDefaultSectionSize(px);
-    for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
+    if (fixedView_) fixedView_->verticalHeader()->setDefaultSectionSize(px);
+    // The default resizes the rows shown; a hidden row takes it when shown.
+    for (int r = 0; r < rowCount(); ++r)
+        if (isRowHidden(r) || rowHeight(r) != px) setRowHeight(r, px);
     syncHeaders();
 }
 

@@ -118,6 +118,11 @@ public:
     void clearCells();
     // Empties every cell, the fixed ones included; the size stays.
     void clearAll();
+    // Empties every cell, the fixed ones included, and sizes the grid to
+    // `rows` and `cols` (at least one row and column more than the fixed
+    // ones), for cells written one by one after it: only the cells given a
+    // text cost anything. Not a change of the user's (no changed mark).
+    void resetCells(int rows, int cols);
     // Shows these rows from cell (0, 0), the fixed ones included: the grid
     // takes their number of rows and the widest row's number of cells (at
     // least one row and column more than the fixed ones); every cell past a
@@ -252,12 +257,13 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class GridDelegate;
     QTableWidgetItem* itemAt(int col, int row) const;
-    QTableWidgetItem* ensureItem(int col, int row);
     void syncHeaders();
+    void syncHeader(int col);
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     bool handleKey(QKeyEvent* event, bool fromEditor);
     void moveToNextCell();
@@ -278,6 +284,7 @@ private:
     bool ruleAccepts(int col, const QString& text) const;
     void tellRefusal(int col);
     // The view that keeps the fixed columns in place.
+    void makeFixedView();
     void syncFixedView();
     void placeFixedView();
     int fixedViewWidth() const;
