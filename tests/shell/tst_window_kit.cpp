@@ -266,6 +266,12 @@ private slots:
         std::unique_ptr<kit::StringGrid> g(makeGrid());
         g->setTitles({"번호", "성명", "담임"});
         const std::string name = fromUtf8("홍길동");
+        int told = 0;   // each cell written is told once, a new one too
+        QObject::connect(g.get(), &QTableWidget::itemChanged, g.get(), [&] { ++told; });
+        g->setCells(2, 1, name);
+        QCOMPARE(told, 1);
+        g->setCells(2, 1, "x");
+        QCOMPARE(told, 2);
         g->setCells(2, 1, name);
         QCOMPARE(g->cells(2, 1), name);
         QCOMPARE(g->cellText(2, 1), u("홍길동"));

@@ -586,10 +586,8 @@ void StringGrid::setCellText(int col, int row, const QString& text)
 {
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
     if (QTableWidgetItem* it = item(row, col)) return it->setText(text);
-    // A new cell is made with its text, and told as a changed one is.
-    auto* it = new QTableWidgetItem(text);
-    setItem(row, col, it);
-    emit itemChanged(it);
+    // A new cell is made with its text (told once, as a changed one is).
+    setItem(row, col, new QTableWidgetItem(text));
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const
