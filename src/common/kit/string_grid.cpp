@@ -344,10 +344,14 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
 
     // The fixed columns stay in place: a second view over the same cells,
     // current cell and selection stands over them and follows the grid's
-    // rows; the grid itself scrolls sideways by pixels beneath it. The view
-    // is made when the grid is first shown with fixed columns, so a grid
-    // never seen (a page behind another) costs no second view.
+    // rows; the grid itself scrolls sideways by pixels beneath it. Until
+    // the grid first scrolls sideways its fixed columns stand at its left
+    // as they are, so the view is made then: a grid never scrolled (or
+    // never seen) costs no second view.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!fixedView_) placeFixedView();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (col >= fixedCols_) return;
         if (fixedView_) fixedView_->setColumnWidth(col, size);
@@ -417,7 +421,7 @@ void StringGrid::placeFixedView()
 {
     const bool on = fixedCols_ > 0 && fixedCols_ < columnCount();
     if (!fixedView_) {
-        if (!on || !isVisible()) return;
+        if (!on || !isVisible() || horizontalScrollBar()->value() == 0) return;
         return makeFixedView();   // placed by its first sync
     }
     fixedView_->setVisible(on);
@@ -634,14 +638,37 @@ void StringGrid::resetCells(int rows, int cols)
     viewport()->update();
 }
 
+void StringGrid::writeAtOnce(const std::function<void()>& write)
+{
+    struct Told {
+        StringGrid* grid;
+        ~Told() { grid->tellAllCells(); }
+    } told{this};
+    const QSignalBlocker quiet(model());
+    write();
+}
+
+void StringGrid::tellAllCells()
+{
+    // The table's model has no notice of its own for many cells: the views
+    // are told the whole grid changed, once (the grid's own itemChanged,
+    // which names one cell, is held back).
+    const QSignalBlocker block(this);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
+    syncHeaders();
+}
+
 void StringGrid::showAllCells(const std::vector<std::vector<std::string>>& rowsCp949)
 {
     std::size_t widest = 0;
     for (const auto& r : rowsCp949) widest = std::max(widest, r.size());
     resetCells(static_cast<int>(rowsCp949.size()), static_cast<int>(widest));
-    for (std::size_t r = 0; r < rowsCp949.size(); ++r)
-        for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
-            if (!rowsCp949[r][c].empty()) setCells(static_cast<int>(c), static_cast<int>(r), rowsCp949[r][c]);
+    writeAtOnce([&] {
+        for (std::size_t r = 0; r < rowsCp949.size(); ++r)
+            for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
+                if (!rowsCp949[r][c].empty()) setCells(static_cast<int>(c), static_cast<int>(r), rowsCp949[r][c]);
+    });
 }
 
 void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)

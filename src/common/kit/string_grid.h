@@ -123,6 +123,10 @@ public:
     // ones), for cells written one by one after it: only the cells given a
     // text cost anything. Not a change of the user's (no changed mark).
     void resetCells(int rows, int cols);
+    // Runs `write`, which writes many cells (not the grid's size): the views
+    // hear of them once, when it ends, rather than cell by cell, and no
+    // itemChanged is sent for them.
+    void writeAtOnce(const std::function<void()>& write);
     // Shows these rows from cell (0, 0), the fixed ones included: the grid
     // takes their number of rows and the widest row's number of cells (at
     // least one row and column more than the fixed ones); every cell past a
@@ -264,6 +268,8 @@ private:
     QTableWidgetItem* itemAt(int col, int row) const;
     void syncHeaders();
     void syncHeader(int col);
+    // Every cell told changed at once (after writeAtOnce).
+    void tellAllCells();
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     bool handleKey(QKeyEvent* event, bool fromEditor);
     void moveToNextCell();

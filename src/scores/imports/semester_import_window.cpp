@@ -213,7 +213,9 @@ void Tmalcopyform1::showGrids()
         {StringGrid1, &grids_.scores}, {StringGrid2, &grids_.grades}, {StringGrid3, &grids_.ranks}, {StringGrid4, &grids_.averages}};
     for (const auto& [g, cells] : shown) {
         g->resetCells(cells->rowCount(), cells->columnCount());
-        cells->forEachCell([g = g](int row, int col, const std::string& text) { g->setCells(col, row, text); });
+        g->writeAtOnce([g = g, cells = cells] {
+            cells->forEachCell([g](int row, int col, const std::string& text) { g->setCells(col, row, text); });
+        });
         g->setColWidth(0, 60);
         g->setColWidth(1, 100);
     }
