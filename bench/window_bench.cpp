@@ -20,7 +20,8 @@
 //                           widths
 // The bare sides are set up the plain way: one item for each cell that
 // holds text, the titles as header labels. Both sides' widgets are made and
-// destroyed within the iteration. Setting up checks that each bare side shows
+// destroyed within the iteration, inside a window already shown (the frame;
+// a plain widget for the bare ones). Setting up checks that each bare side shows
 // what its window shows. The ratios are printed by main (table_bench.cpp).
 #include "common/dbf/table.h"
 #include "common/frame.h"
@@ -109,6 +110,7 @@ public:
 struct Setting {
     bench::TempFolder folder{"kvwindows"};
     QMainWindow* main = nullptr;
+    QWidget* bareHost = nullptr;   // shown once: the bare widgets open inside it, as the windows open inside the frame
     sheet::Sheet report;
     std::string reportPath;
     QSize pages, rosterGrid;   // the page control's and the roster grid's sizes in the windows
@@ -165,6 +167,9 @@ struct Setting {
         main->resize(1280, 860);
         main->show();
         frame::setMdiArea(area);
+        bareHost = new QWidget;
+        bareHost->resize(main->size());
+        bareHost->show();
         frame::registerWindow("Tmalcopyform1", [] { return static_cast<frame::MdiChild*>(new SemesterWindow); });
         frame::registerWindow<TstdForm1>();
 
@@ -271,12 +276,14 @@ void BareTablesOpenLoad(benchmark::State& state)
     Setting& s = setting();
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) {
-        auto* tabs = new QTabWidget;
+        auto* tabs = new QTabWidget(s.bareHost);
         QTableWidget* tables[4];
         const imports::SemesterGrids opening = imports::initialSemesterGrids();
         const imports::CellGrid* first[] = {&opening.scores, &opening.grades, &opening.ranks, &opening.averages};
         for (int i = 0; i < 4; ++i) {
-            auto* t = new QTableWidget(first[i]->rowCount() - 1, first[i]->columnCount());
+            auto* t = new QTableWidget;
+            t->setRowCount(first[i]->rowCount() - 1);
+            t->setColumnCount(first[i]->columnCount());
             t->verticalHeader()->hide();
             t->verticalHeader()->setDefaultSectionSize(s.semesterRowHeight);
             fill(t, *first[i]);
@@ -321,7 +328,9 @@ void BareRosterTable(benchmark::State& state)
     Setting& s = setting();
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) {
-        auto* t = new QTableWidget(data::kRosterPlaces, data::kRosterColumns);
+        auto* t = new QTableWidget(s.bareHost);
+        t->setRowCount(data::kRosterPlaces);
+        t->setColumnCount(data::kRosterColumns);
         t->verticalHeader()->hide();
         t->verticalHeader()->setDefaultSectionSize(s.rosterRowHeight);
         QStringList titles;

@@ -566,7 +566,6 @@ QTableWidgetItem* StringGrid::itemAt(int col, int row) const
     return item(row, col);
 }
 
-
 std::string StringGrid::cells(int col, int row) const { return cellCp949(col, row, cellText(col, row)); }
 
 std::string StringGrid::cellCp949(int col, int row, const QString& text) const
