@@ -776,6 +776,32 @@ private slots:
         QCOMPARE(g->cellBackground(3, 1), QColor(0xF1, 0xFE, 0xFE));
     }
 
+    // In the plain look a cell its row keeps from being edited (no file to
+    // store it in) looks like the fixed cells; a read-only column, a grid
+    // that takes no input at all and the drawn looks keep their colours.
+    void aCellThatTakesNoInputLooksLikeTheFixedOnes()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setColReadOnly(3);
+        g->onCellEditable = [](int col, int row) { return !(col == 2 && row == 2); };
+        const QColor base = g->palette().color(QPalette::Base);
+        QCOMPARE(g->cellBackground(2, 2), g->palette().color(QPalette::Button));
+        QCOMPARE(g->cellBackground(2, 1), base);
+        QCOMPARE(g->cellBackground(3, 2), base);
+        g->setFixedColour(QColor(0xD8, 0xD8, 0xD8));
+        g->setCellColour(QColor(0xFB, 0xFF, 0xFF));
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xD8, 0xD8, 0xD8));
+        QCOMPARE(g->cellBackground(2, 1), QColor(0xFB, 0xFF, 0xFF));
+        g->setEditable(false);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xFB, 0xFF, 0xFF));
+        g->setEditable(true);
+        g->setNavyCurrentCell(true);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xFB, 0xFF, 0xFF));
+        g->setNavyCurrentCell(false);
+        g->setColoured(true);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xC1, 0xE8, 0xFD));
+    }
+
     void selectCellHookCanRefuseTheMove()
     {
         std::unique_ptr<kit::StringGrid> g(makeGrid());

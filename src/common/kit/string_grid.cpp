@@ -974,6 +974,12 @@ QColor StringGrid::cellBackground(int col, int row) const
     if (isFixed(col, row)) return fixedColour_.isValid() ? fixedColour_ : palette().color(QPalette::Button);
     if (navy_ && col == currentColumn() && row == currentRow()) return kNavy;
     if (coloured_) return col % 2 == 1 ? kOddColumn : kEvenColumn;
+    // In the plain look, a cell its row keeps from being edited (no file to
+    // store it in) looks like the fixed cells, which take no input either.
+    // The drawn looks (coloured columns, a navy current cell) keep their
+    // colours; those windows say so in the row's text.
+    if (!navy_ && editable_ && !colReadOnly(col) && !cellEditable(col, row))
+        return fixedColour_.isValid() ? fixedColour_ : palette().color(QPalette::Button);
     return cellColour_.isValid() ? cellColour_ : palette().color(QPalette::Base);
 }
 

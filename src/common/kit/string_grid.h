@@ -241,7 +241,9 @@ public:
     void setFixedColour(QColor colour);
     bool coloured() const { return coloured_; }
     bool navyCurrentCell() const { return navy_; }
-    // The background a cell is painted with (tests and the delegate).
+    // The background a cell is painted with (tests and the delegate). In
+    // the plain look a cell that takes no input (onCellEditable) is painted
+    // as the fixed cells.
     QColor cellBackground(int col, int row) const;
 
     // ---- Changed mark: set by any key, a finished edit or a paste ----
