@@ -53,14 +53,13 @@ struct Frame : ManualFrame {
     }
 };
 
-// Types a target and leaves the cell without Enter.
+// Types a target and leaves the editor open: what the user does next ends it.
 void typeWithoutEnter(kit::StringGrid* g, int row, const QString& keys)
 {
     g->setFocus();
     g->selectCell(8, row);
     testsupport::typeKeys(g, keys.left(1));
     testsupport::typeKeys(QApplication::focusWidget(), keys.mid(1));
-    g->finishEdit();
 }
 
 }  // namespace
