@@ -1,5 +1,6 @@
 #include "common/frame.h"
 
+#include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
@@ -334,6 +335,11 @@ bool MdiChild::saveBeforeClose(bool evenUnmodified)
     discardChanges();
     refusal_.reset();
     return true;
+}
+
+void MdiChild::finishEditing()
+{
+    for (kit::StringGrid* grid : findChildren<kit::StringGrid*>()) grid->finishEdit();
 }
 
 void MdiChild::FormCloseQuery(bool& canClose) { canClose = saveBeforeClose(saveOnClose_); }

@@ -278,8 +278,9 @@ protected:
     virtual void FormCloseQuery(bool& canClose);
     virtual void FormClose() {}
     // Before the protocol looks at isModified(): an edit still open in the
-    // window (a grid cell being typed) is ended, so it counts.
-    virtual void finishEditing() {}
+    // window (a cell of any of its string grids being typed) is ended, so it
+    // counts.
+    virtual void finishEditing();
 
     // Declared once, in the constructor: object name, caption and size now;
     // placement and title buttons when the frame shows the window.
