@@ -383,6 +383,16 @@ void showMessage(const std::string& textCp949) { os::platform().showMessage(text
 
 void beep() { os::platform().beep(); }
 
+int show(const data::Notice& notice)
+{
+    if (notice.beep) beep();
+    if (notice.plain) {
+        showMessage(notice.text);
+        return os::IDOK;
+    }
+    return message(notice.text, notice.caption, notice.flags);
+}
+
 void fillList(QComboBox* box, const std::vector<std::string>& itemsCp949)
 {
     for (const std::string& item : itemsCp949) addItem(box, item);

@@ -35,22 +35,22 @@ const std::string& userCheckCaption()
     return caption;
 }
 
-std::optional<Notice> nothingToImport(const MatrixReport& report, std::string_view reportName)
+std::optional<data::Notice> nothingToImport(const MatrixReport& report, std::string_view reportName)
 {
     if (report.studentLines > 0) return std::nullopt;
-    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n") + std::string(reportName)
-                         + txt::fromUtf8("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."),
-                     userCheckCaption(), kBoxExclamation);
+    return data::boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n") + std::string(reportName)
+                               + txt::fromUtf8("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."),
+                           userCheckCaption(), data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
-std::optional<Notice> selectionProblem(const MatrixSelection& selection)
+std::optional<data::Notice> selectionProblem(const MatrixSelection& selection)
 {
     if (selection.exam < 1 || selection.exam > 4)
-        return boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
-                      kBoxExclamation);
+        return data::boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
+                               data::MB_OK | data::MB_ICONEXCLAMATION);
     if (selection.subjectCode() <= 0)
-        return boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
-                      kBoxExclamation);
+        return data::boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
+                               data::MB_OK | data::MB_ICONEXCLAMATION);
     return std::nullopt;
 }
 
@@ -98,7 +98,7 @@ scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection)
     return {selection.exam, selection.part, selection.grade, selection.subjectCode()};
 }
 
-ImportResult refusedSave(Notice why)
+ImportResult refusedSave(data::Notice why)
 {
     ImportResult result;
     result.ok = false;
@@ -109,20 +109,21 @@ ImportResult refusedSave(Notice why)
 void endSave(ImportResult& result, std::string text, int flags)
 {
     const std::string skipped = skippedLine(result.skippedReasons);
-    result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
+    result.notice = data::boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
     result.summary = std::move(text);
 }
 
 void endEmptySave(ImportResult& result)
 {
-    endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
+    endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."),
+            data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 void failSave(ImportResult& result, std::string_view message)
 {
     result.ok = false;
     result.scores = result.absences = result.blanked = 0;
-    result.notice = boxNotice(txt::messageFromUtf8(message), userCheckCaption(), kBoxStop);
+    result.notice = data::boxNotice(txt::messageFromUtf8(message), userCheckCaption(), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace imports

@@ -9,10 +9,11 @@ namespace {
 
 std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
-std::optional<Notice> itemProblem(int item)
+std::optional<data::Notice> itemProblem(int item)
 {
     if (item >= 1 && item <= scorefiles::performance::kItems) return std::nullopt;
-    return boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(), kBoxExclamation);
+    return data::boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(),
+                           data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -38,9 +39,9 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
     q.refusal = selectionProblem(selection);
     if (!q.refusal) q.refusal = itemProblem(item);
     if (q.refusal) return q;
-    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + " " + txt::formatInt(item, 2) + k("번항목(")
-                                   + txt::trim(itemName) + k(")이 맞습니까?"),
-                               userCheckCaption(), kBoxYesNo);
+    q.confirmation = data::boxNotice(saveQuestionTarget(year, selection) + " " + txt::formatInt(item, 2) + k("번항목(")
+                                         + txt::trim(itemName) + k(")이 맞습니까?"),
+                                     userCheckCaption(), data::MB_YESNO);
     return q;
 }
 
@@ -82,7 +83,7 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
                           + std::to_string(result.scores) + k("명을 저장했습니다.");
     if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
     if (progress) progress(1, 1);
-    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written, kBoxOk);
+    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written, data::MB_OK);
     return result;
 }
 

@@ -124,7 +124,7 @@ RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContex
         std::string answer = txt::trim(*departmentAnswer);
         if (answer.empty()) {
             load.outcome = RegisterLoad::Outcome::Stopped;
-            load.notice = plainNotice(words().noDepartment);
+            load.notice = data::plainNotice(words().noDepartment);
             return false;
         }
         department = std::move(answer);
@@ -158,7 +158,7 @@ RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContex
         // An empty sheet, or one of another kind: said now, not by a save
         // that finds nothing to write.
         load.outcome = RegisterLoad::Outcome::Stopped;
-        load.notice = boxNotice(words().nothingFound, words().caption, kBoxExclamation);
+        load.notice = data::boxNotice(words().nothingFound, words().caption, data::MB_OK | data::MB_ICONEXCLAMATION);
         return load;
     }
     for (RegisterRow& row : load.rows) row.resize(static_cast<std::size_t>(widest));

@@ -96,9 +96,10 @@ void putAddress(data::Student& s, const Line& line)
     s.juso = line.address.size() > kAddressAfter ? line.address : std::string();
 }
 
-Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
+data::Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
 {
-    return boxNotice(txt::messageFromUtf8(textUtf8 + "\n" + detailUtf8), words().caption, kBoxStop);
+    return data::boxNotice(txt::messageFromUtf8(textUtf8 + "\n" + detailUtf8), words().caption,
+                           data::MB_OK | data::MB_ICONSTOP);
 }
 
 std::string counts(const RegisterSaveResult& r, bool withSkipped)
@@ -120,14 +121,14 @@ std::string repeatedLine(const std::vector<std::string>& repeated)
     return text;
 }
 
-Notice completion(const RegisterSaveResult& r)
+data::Notice completion(const RegisterSaveResult& r)
 {
     std::string text = words().done + "\n\n" + counts(r, true);
     for (int i = 0; i < kRegisterSkipReasons; ++i)
         if (r.skipped[i] > 0)
             text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + cp("명");
     if (!r.repeated.empty()) text += "\n" + repeatedLine(r.repeated);
-    return boxNotice(std::move(text), words().caption, kBoxOk);
+    return data::boxNotice(std::move(text), words().caption, data::MB_OK);
 }
 
 // "2학년 3반 5번 김민준(12, 40번째 줄)": a student and the lines of the grid

@@ -433,18 +433,19 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
     try {
         LookUpSubjectCodes(year, out.selection.part, out.selection.grade, out.grids);
     } catch (const dbf::Error& e) {
-        out.messages.push_back(boxNotice(txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
-                                         txt::fromUtf8("사용자 확인"), kBoxStop));
+        out.messages.push_back(
+            data::boxNotice(txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
+                            txt::fromUtf8("사용자 확인"), data::MB_OK | data::MB_ICONSTOP));
     }
     return out;
 }
 
-std::optional<Notice> nothingToImport(const SemesterLoad& load)
+std::optional<data::Notice> nothingToImport(const SemesterLoad& load)
 {
     if (load.students > 0 && load.subjects > 0) return std::nullopt;
-    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 "
-                                   "학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
-                     txt::fromUtf8("사용자 확인"), kBoxExclamation);
+    return data::boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 "
+                                         "학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
+                           txt::fromUtf8("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 std::vector<std::string> subjectCodeItems(const data::YearContext& year, int part, int grade)

@@ -161,22 +161,24 @@ scorefiles::SemesterStudent semesterValues(std::string_view scoreText, std::stri
     return s;
 }
 
-std::optional<Notice> semesterSelectionProblem(const SemesterSelection& selection)
+std::optional<data::Notice> semesterSelectionProblem(const SemesterSelection& selection)
 {
-    const auto problem = [](const char* text) { return boxNotice(k(text), k("사용자 확인"), kBoxStop); };
+    const auto problem = [](const char* text) {
+        return data::boxNotice(k(text), k("사용자 확인"), data::MB_OK | data::MB_ICONSTOP);
+    };
     if (selection.part < 1 || selection.part > data::kMaxParts || selection.grade < 1 || selection.grade > 3)
         return problem("저장할 계열과 학년을 고르세요.");
     if (selection.cls < 1) return problem("저장할 학급을 고르세요.");
     return std::nullopt;
 }
 
-Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
+data::Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
 {
     const std::size_t part = static_cast<std::size_t>(std::clamp(selection.part, 0, data::kMaxPartRows - 1));
     const std::string text = std::to_string(selection.semesterIndex + 1) + k("학기고사 ") + year.partNames()[part]
                              + " " + std::to_string(selection.grade) + k("학년 ") + std::to_string(selection.cls)
                              + k("반이 맞습니까?");
-    return boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), kBoxYesNo);
+    return data::boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), data::MB_YESNO);
 }
 
 SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
@@ -186,7 +188,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     const std::string caption = k("사용자 확인");
     const auto refuse = [&](std::string text) {
         result.status = SemesterSaveResult::Status::Refused;
-        result.message = boxNotice(std::move(text), caption, kBoxStop);
+        result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
         return result;
     };
     const int part = selection.part, grade = selection.grade, cls = selection.cls;
@@ -280,7 +282,8 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         const Column& col = columns[static_cast<std::size_t>(i)];
         if (col.code == 0) {
             result.subjectsWithoutCode.push_back(col.name);
-            if (hooks.notice) hooks.notice(plainNotice(col.name + k("는 과목이 설정되지 않아 저장되지 않습니다.")));
+            if (hooks.notice)
+                hooks.notice(data::plainNotice(col.name + k("는 과목이 설정되지 않아 저장되지 않습니다.")));
         } else {
             const scorefiles::SaveOutcome out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
             if (!out.ok) {
@@ -288,7 +291,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                 std::string text = col.name + k(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
                 if (result.subjects > 0)
                     text += "\r\n" + k("이 과목 앞의 ") + std::to_string(result.subjects) + k("과목은 저장되었습니다.");
-                result.message = boxNotice(std::move(text), caption, kBoxStop);
+                result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
                 return result;
             }
             result.records += out.written;
@@ -352,7 +355,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         if (cells.size() > kNamed) details += k(" 외 ") + std::to_string(cells.size() - kNamed) + k("칸");
     }
     if (!details.empty()) text += "\r\n" + details;
-    result.message = boxNotice(std::move(text), caption, kBoxOk);
+    result.message = data::boxNotice(std::move(text), caption, data::MB_OK);
     return result;
 }
 

@@ -60,7 +60,8 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
     SaveQuestion q;
     q.refusal = selectionProblem(selection);
     if (q.refusal) return q;
-    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + k(" 과목이 맞습니까?"), userCheckCaption(), kBoxYesNo);
+    q.confirmation = data::boxNotice(saveQuestionTarget(year, selection) + k(" 과목이 맞습니까?"), userCheckCaption(),
+                                     data::MB_YESNO);
     return q;
 }
 
@@ -116,11 +117,11 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
     if (!points.ok) {
         result.ok = false;
-        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, kBoxStop);
+        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, data::MB_OK | data::MB_ICONSTOP);
         return result;
     }
     if (progress) progress(2, 2);
-    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), kBoxOk);
+    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), data::MB_OK);
     return result;
 }
 

@@ -76,9 +76,9 @@ int absenceKindCode(std::string_view cell)
 
 std::string absenceLegend() { return k("1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결"); }
 
-Notice kindEntryNotice()
+data::Notice kindEntryNotice()
 {
-    return {k("1에서 6사이의 숫자를 입력하세요"), k("사용자확인"), kMbOk | kMbIconExclamation, false, false};
+    return data::boxNotice(k("1에서 6사이의 숫자를 입력하세요"), k("사용자확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 std::string readingTaken() { return k("응시"); }

@@ -19,7 +19,10 @@ namespace {
 
 std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
-Notice box(const char* text, const char* caption, int flags) { return {k(text), k(caption), flags, false, false}; }
+data::Notice box(const char* text, const char* caption, int flags)
+{
+    return data::boxNotice(k(text), k(caption), flags);
+}
 
 const std::string kFourBlanks = "    ";
 
@@ -34,9 +37,18 @@ std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
 
 // ---- Messages ------------------------------------------------------------------
 
-Notice saveQuestion() { return box("변경된 내용을 저장하시겠습니까?", "사용자 알림", kMbOkCancel | kMbIconQuestion); }
-Notice savedNotice() { return box("저장을 완료하였습니다", "사용자알림", kMbOk | kMbIconExclamation); }
-Notice noChangeNotice() { return box("바뀐내용이 없습니다", "사용자알림", kMbOk | kMbIconExclamation); }
+data::Notice saveQuestion()
+{
+    return box("변경된 내용을 저장하시겠습니까?", "사용자 알림", data::MB_OKCANCEL | data::MB_ICONQUESTION);
+}
+data::Notice savedNotice()
+{
+    return box("저장을 완료하였습니다", "사용자알림", data::MB_OK | data::MB_ICONEXCLAMATION);
+}
+data::Notice noChangeNotice()
+{
+    return box("바뀐내용이 없습니다", "사용자알림", data::MB_OK | data::MB_ICONEXCLAMATION);
+}
 
 // ---- The windows -----------------------------------------------------------------
 
@@ -237,7 +249,10 @@ std::string misfitLine(const ShownStudent& shown, int exam, const EntrySubject& 
                                                             scorefiles::exam::kScoreWidth));
 }
 
-Notice refusedNotice(const std::string& line) { return {line, k("사용자알림"), kMbOk | kMbIconStop, false, false}; }
+data::Notice refusedNotice(const std::string& line)
+{
+    return data::boxNotice(line, k("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
+}
 
 SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
                         const std::vector<FilePatches>& files)
@@ -278,13 +293,13 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
     return result;
 }
 
-Notice afterWriteNotice(const SaveResult& result)
+data::Notice afterWriteNotice(const SaveResult& result)
 {
     if (result.ok()) return savedNotice();
     std::string text = k("다음 성적 파일에 저장하지 못했습니다.");
     for (const std::string& line : result.failures) text += "\n" + line;
     if (result.filesWritten > 0) text += "\n" + k("나머지 성적 파일에는 저장하였습니다.");
-    return {text, k("사용자알림"), kMbOk | kMbIconStop, false, false};
+    return data::boxNotice(std::move(text), k("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace manual

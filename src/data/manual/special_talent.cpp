@@ -35,9 +35,11 @@ std::string talentHint()
     return k("소숫점 이하는 두자리까지 입력이 가능합니다. (특기생이 결시한 경우 반드시 결시생입력으로 처리해야 합니다.)");
 }
 
-Notice targetTooLowNotice()
+data::Notice targetTooLowNotice()
 {
-    return {k("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."), {}, kMbOk, true, true};
+    data::Notice notice = data::plainNotice(k("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."));
+    notice.beep = true;
+    return notice;
 }
 
 std::string talentRead() { return k("읽음"); }

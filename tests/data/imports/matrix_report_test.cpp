@@ -5,8 +5,6 @@
 #include "data/imports/matrix_report.h"
 #include "import_fixture.h"
 
-#include "common/system/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,10 +14,6 @@ using namespace imports;
 using importtest::k;
 
 namespace {
-
-static_assert(kBoxOk == os::MB_OK && kBoxYesNo == os::MB_YESNO && kBoxStop == (os::MB_OK | os::MB_ICONSTOP)
-              && kBoxExclamation == (os::MB_OK | os::MB_ICONEXCLAMATION)
-              && kBoxYesNoQuestion == (os::MB_YESNO | os::MB_ICONQUESTION));
 
 // A sheet from rows given in UTF-8.
 sheet::Sheet sheetOf(const std::vector<std::vector<const char*>>& rows)
@@ -300,9 +294,10 @@ TEST(MatrixReportWalk, AHeaderRowNamingClassesIsTakenWhereverItStands)
 
 TEST(MatrixReportLoad, ASheetWithoutStudentLinesIsTold)
 {
-    const Notice told = boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n지필평가 교과목별일람표의 학생 줄(첫 칸이 "
-                                    "번호인 줄)을 찾지 못했습니다."),
-                                  k("사용자 확인"), kBoxExclamation);
+    const data::Notice told =
+        data::boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n지필평가 교과목별일람표의 학생 줄(첫 칸이 "
+                          "번호인 줄)을 찾지 못했습니다."),
+                        k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
     struct Case {
         const char* what;
         std::vector<std::vector<const char*>> rows;
