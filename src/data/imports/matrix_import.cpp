@@ -93,9 +93,12 @@ std::string skippedLine(const std::vector<SkipCount>& skippedReasons)
     return txt::fromUtf8("건너뛴 칸: ") + parts;
 }
 
-scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection)
+scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection)
 {
-    return {selection.exam, selection.part, selection.grade, selection.subjectCode()};
+    return {.exam = selection.exam,
+            .part = selection.part,
+            .grade = selection.grade,
+            .subject = selection.subjectCode()};
 }
 
 ImportResult refusedSave(data::Notice why)

@@ -86,7 +86,7 @@ std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational
 std::string skippedLine(const std::vector<SkipCount>& skippedReasons);
 
 // The score files' key of the selection's exam, part, grade and subject.
-scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection);
+scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection);
 
 // A save refused before anything was read or written: not ok, notice why.
 ImportResult refusedSave(data::Notice why);

@@ -51,7 +51,7 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     auto problem = selectionProblem(selection);
     if (!problem) problem = itemProblem(item);
     if (problem) return refusedSave(*problem);
-    const scorefiles::SubjectKey key = subjectKeyOf(selection);
+    const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
     const scorefiles::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::performanceFileName(key);

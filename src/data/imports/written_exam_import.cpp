@@ -69,7 +69,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
                                    const DisplayGrid& grid, const SaveProgress& progress)
 {
     if (auto problem = selectionProblem(selection)) return refusedSave(*problem);
-    const scorefiles::SubjectKey key = subjectKeyOf(selection);
+    const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
     const scorefiles::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::examScoreFileName(key);
@@ -113,8 +113,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
 
     const std::string written = result.fileName + k(" 파일에 점수 ") + std::to_string(result.scores) + k("명, 결시 ")
                                 + std::to_string(result.absences) + k("명을 저장했습니다.");
-    const scorefiles::PointsUpdate points =
-        scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
+    const scorefiles::PointsUpdate points = scorefiles::UpdateQuestionPoints(year.dataDir(), key);
     if (!points.ok) {
         result.ok = false;
         endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, data::MB_OK | data::MB_ICONSTOP);

@@ -206,9 +206,9 @@ SaveStep saveCheckStep(bool changed, bool explicitSave, int& skipNextSaveCheck)
 
 // ---- Reading and writing exam score files -------------------------------------------
 
-scorefiles::SubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode)
+scorefiles::ExamSubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode)
 {
-    return {exam, shown.part, shown.grade, subjectCode};
+    return {.exam = exam, .part = shown.part, .grade = shown.grade, .subject = subjectCode};
 }
 
 RecordRead readExamRecord(const data::YearContext& year, const ShownStudent& shown, int exam, int subjectCode,

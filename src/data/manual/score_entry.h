@@ -171,7 +171,7 @@ struct RecordRead {
 };
 
 // The key of the exam score file of the shown part and grade, an exam and a subject code.
-scorefiles::SubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode);
+scorefiles::ExamSubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode);
 
 // Reads `width` bytes at `offset` of the shown student's record in the exam
 // score file of (exam, part, grade, subject code).

@@ -36,8 +36,8 @@ ItemTotals itemTotals(std::string_view items)
     return t;
 }
 
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& key, const ClassRange& range, int item,
-                                const std::string& itemName, const std::vector<PerformanceEntry>& entries)
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const ClassRange& range,
+                                int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries)
 {
     SaveOutcome out;
     const std::string name = performanceFileName(key);

@@ -16,15 +16,18 @@ std::array<double, kQuestionCount> questionPointValues(const std::vector<scorefi
     return values;
 }
 
-std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::QuestionPointsKey& key)
+std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::ExamSubjectKey& key)
 {
     return FindTopPointValues(questionPointValues(scorefiles::LoadQuestionPoints(year.dataDir(), key)));
 }
 
 SemesterPointValues SemesterTopPointValues(const data::YearContext& year, int semester, int part, int grade, int subject)
 {
-    return {ExamTopPointValues(year, {part, grade, finalExamOf(semester), subject}),
-            ExamTopPointValues(year, {part, grade, midtermExamOf(semester), subject})};
+    const auto examOf = [&](int exam) {
+        return scorefiles::ExamSubjectKey{.exam = exam, .part = part, .grade = grade, .subject = subject};
+    };
+    return {ExamTopPointValues(year, examOf(finalExamOf(semester))),
+            ExamTopPointValues(year, examOf(midtermExamOf(semester)))};
 }
 
 }  // namespace tiebreak
