@@ -62,13 +62,12 @@ std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelect
            + std::to_string(selection.grade) + txt::fromUtf8("학년 ") + selection.subjectName();
 }
 
-scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
+data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
 {
-    const data::ClassRange r = year.classRange(selection.part, selection.grade);
-    return {r.first, r.last};
+    return year.classRange(selection.part, selection.grade);
 }
 
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range)
 {
     std::vector<SkipCount> counts;
     const auto add = [&](int count, std::string reason) {

@@ -74,12 +74,12 @@ struct ImportResult {
 };
 
 // The class range of the selection's part and grade.
-scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
+data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
 
 // The skipped cells by reason (reasons with a count above 0, in this
 // order: outside the class range, no class in the header, number 0 or above
 // 80, "직업과정위탁교육").
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range);
 
 // The lines of the end message after its first line: the skipped cells by
 // reason ("" when none was skipped).

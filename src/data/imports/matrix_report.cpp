@@ -233,7 +233,7 @@ MatrixLoad LoadMatrixReport(const std::string& path, MatrixSelection& selection,
 
 // ---- Save walk ---------------------------------------------------------------------
 
-MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& range)
+MatrixWalk WalkMatrix(const DisplayGrid& grid, const data::ClassRange& range)
 {
     MatrixWalk walk;
     int header = 0;   // row 0 until a header row is seen

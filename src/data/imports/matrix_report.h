@@ -183,7 +183,7 @@ struct MatrixWalk {
     SkippedCells skipped;
 };
 
-MatrixWalk WalkMatrix(const DisplayGrid& rows, const scorefiles::ClassRange& range);
+MatrixWalk WalkMatrix(const DisplayGrid& rows, const data::ClassRange& range);
 
 // ---- Cell texts ----------------------------------------------------------------------
 

@@ -52,7 +52,7 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     if (!problem) problem = itemProblem(item);
     if (problem) return refusedSave(*problem);
     const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
-    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    const data::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::performanceFileName(key);
 

@@ -204,7 +204,6 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                       + k("학년의 과목입니다. ") + partName(part) + " " + std::to_string(grade)
                       + k("학년의 과목 코드를 다시 찾은 뒤 저장하세요. 아무것도 저장하지 않았습니다."));
     const data::ClassRange range = year.classRange(part, grade);
-    const scorefiles::ClassRange fileRange{range.first, range.last};
 
     // Every column and every student value first; nothing is written yet.
     std::vector<Column> columns;
@@ -218,7 +217,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         if (col.name.size() < 2) continue;
         col.code = subjectCodeOf(txt::trim(grids.scores.cell(1, c)));
         col.save.part = part, col.save.grade = grade, col.save.subject = col.code;
-        col.save.semester = semester, col.save.cls = cls, col.save.range = fileRange;
+        col.save.semester = semester, col.save.cls = cls, col.save.range = range;
         if (col.code != 0) {
             for (int r = 2; r < grids.rowCount(); ++r) {
                 const std::string score = txt::trim(grids.scores.cell(r, c));
@@ -257,7 +256,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     }
     const bool anyCode = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.code != 0; });
     if (anyCode) {
-        if (const auto problem = scorefiles::classRangeProblem(fileRange, scorefiles::gFileName(part, grade, 1)))
+        if (const auto problem = scorefiles::classRangeProblem(range, scorefiles::gFileName(part, grade, 1)))
             return refuse(txt::messageFromUtf8(*problem));
     }
     for (const Column& col : columns) {

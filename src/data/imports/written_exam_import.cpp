@@ -70,7 +70,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
 {
     if (auto problem = selectionProblem(selection)) return refusedSave(*problem);
     const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
-    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    const data::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::examScoreFileName(key);
 

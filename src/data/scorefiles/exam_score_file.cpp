@@ -17,7 +17,7 @@ struct Patch {
 
 }  // namespace
 
-SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const ClassRange& range,
+SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries)
 {
     SaveOutcome out;

@@ -34,7 +34,7 @@ struct ExamScoreEntry {
 // value that does not fit its field (naming the student), an existing file
 // made for a range that does not cover range (naming the file and both
 // ranges). A file that cannot be opened for update is reported.
-SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const ClassRange& range,
+SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries);
 
 }  // namespace scorefiles

@@ -36,7 +36,7 @@ ItemTotals itemTotals(std::string_view items)
     return t;
 }
 
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const ClassRange& range,
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                                 int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries)
 {
     SaveOutcome out;

@@ -35,7 +35,7 @@ struct PerformanceEntry {
 // are skipped and counted. Refused with nothing written as SaveExamScores
 // is: a grade without classes, a value (item, CHONG or AVER) that does not
 // fit, a file whose range does not cover range.
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const ClassRange& range,
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                                 int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries);
 
 // CHONG and AVER of a record's 20 item fields (160 bytes), by the rule above.

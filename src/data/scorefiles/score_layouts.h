@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/dbf/field.h"
+#include "data/class_range.h"
 
 #include <string>
 
@@ -25,12 +26,6 @@ struct ExamSubjectKey {
     int grade = 1;
     int subject = 0;
     bool operator==(const ExamSubjectKey&) const = default;
-};
-
-// The classes of a part and grade (partClassRanges): first..last.
-struct ClassRange {
-    int first = 0;
-    int last = 0;
 };
 
 // File names inside the year folder (lower case).

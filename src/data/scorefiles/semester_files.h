@@ -44,7 +44,7 @@ struct SemesterSave {
     int part = 1, grade = 1, subject = 0;
     int semester = 1;          // 1 or 2
     int cls = 0;               // the class of every student
-    ClassRange range;          // the part's classes for the grade (file creation)
+    data::ClassRange range;    // the part's classes for the grade (file creation)
     std::vector<SemesterStudent> students;
 };
 
