@@ -40,7 +40,6 @@ void setupPasswordEdit(QLineEdit* edit, int maxLength)
 
 }  // namespace shell
 
-using kit::cp;
 using kit::u;
 
 Tdatabaseconectform::Tdatabaseconectform(QWidget* parent) : QDialog(parent)
@@ -141,7 +140,8 @@ void Tdatabaseconectform::SpeedButton1Click()
     case shell::LoginResult::EngineStopped:
         return;
     case shell::LoginResult::WrongPassword:
-        os::platform().messageBox(cp("접근권한이 없습니다!"), cp("사용자권한검사"), os::MB_OK | os::MB_ICONSTOP);
+        os::platform().messageBox(txt::fromUtf8("접근권한이 없습니다!"), txt::fromUtf8("사용자권한검사"),
+                                  os::MB_OK | os::MB_ICONSTOP);
         Edit1->clear();
         Edit1->setFocus();
         return;
@@ -149,7 +149,7 @@ void Tdatabaseconectform::SpeedButton1Click()
         os::setApplicationTitle(outcome.title);
         if (MainForm) {
             MainForm->setCaption(outcome.title);
-            MainForm->setStatusPanel(2, cp("현 사용자: ") + outcome.userName);
+            MainForm->setStatusPanel(2, txt::fromUtf8("현 사용자: ") + outcome.userName);
         }
         break;
     case shell::LoginResult::LoggedIn:
@@ -165,7 +165,8 @@ void Tdatabaseconectform::SpeedButton1Click()
 void Tdatabaseconectform::SpeedButton2Click()
 {
     auto& sys = os::platform();
-    const int answer = sys.messageBox(cp("종료하시겠습니까?"), cp("사용자권한검사"), os::MB_YESNO | os::MB_ICONQUESTION);
+    const int answer = sys.messageBox(txt::fromUtf8("종료하시겠습니까?"), txt::fromUtf8("사용자권한검사"),
+                                      os::MB_YESNO | os::MB_ICONQUESTION);
     if (answer == os::IDYES) sys.exitProcess(0);
     if (answer != os::IDNO) throw std::runtime_error("에러발생");
 }

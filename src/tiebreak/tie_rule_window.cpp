@@ -52,8 +52,8 @@ kit::RunLong<RunState> gState{RunState{}};
 
 std::vector<std::string> rankItems(int last)
 {
-    std::vector<std::string> items = {kit::cp("미적용")};
-    for (int r = 1; r <= last; ++r) items.push_back(std::to_string(r) + kit::cp("순위"));
+    std::vector<std::string> items = {txt::fromUtf8("미적용")};
+    for (int r = 1; r <= last; ++r) items.push_back(std::to_string(r) + txt::fromUtf8("순위"));
     return items;
 }
 const std::vector<std::string>& schemeRanks()
@@ -367,7 +367,7 @@ void TdongjumForm::setExamLabels()
 {
     const std::string n = std::to_string(gState->currentSemester);
     auto text = [&](const char* before, const char* after) {
-        return txt::toQString(kit::cp(before) + n + kit::cp(after));
+        return txt::toQString(txt::fromUtf8(before) + n + txt::fromUtf8(after));
     };
     Label5->setText(text("[지필]", "학기기말고사"));
     Label6->setText(text("[지필]", "학기중간고사"));

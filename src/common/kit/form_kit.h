@@ -37,8 +37,7 @@ class QWidget;
 
 namespace kit {
 
-// UTF-8 literal -> CP949 bytes / QString.
-std::string cp(const char* utf8);
+// UTF-8 literal -> QString.
 QString u(const char* utf8);
 
 // A colour given as 0xBBGGRR.

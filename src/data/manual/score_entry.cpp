@@ -17,11 +17,9 @@
 namespace manual {
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 data::Notice box(const char* text, const char* caption, int flags)
 {
-    return data::boxNotice(k(text), k(caption), flags);
+    return data::boxNotice(txt::fromUtf8(text), txt::fromUtf8(caption), flags);
 }
 
 const std::string kFourBlanks = "    ";
@@ -52,16 +50,18 @@ data::Notice noChangeNotice()
 
 // ---- The windows -----------------------------------------------------------------
 
-std::string scoreHint() { return k("소수점 이하는 두자리까지 입력이 가능합니다"); }
+std::string scoreHint() { return txt::fromUtf8("소수점 이하는 두자리까지 입력이 가능합니다"); }
 
 std::vector<std::string> examItems(Window window)
 {
     switch (window) {
     case Window::TransferIn: return {};
     case Window::Absence:
-        return {k("1학기 중간고사"), k("1학기 기말고사"), k("2학기 중간고사"), k("2학기 기말고사")};
+        return {txt::fromUtf8("1학기 중간고사"), txt::fromUtf8("1학기 기말고사"), txt::fromUtf8("2학기 중간고사"),
+                txt::fromUtf8("2학기 기말고사")};
     case Window::SpecialTalent:
-        return {k("1학기중간고사"), k("1학기기말고사"), k("2학기중간고사"), k("2학기기말고사")};
+        return {txt::fromUtf8("1학기중간고사"), txt::fromUtf8("1학기기말고사"), txt::fromUtf8("2학기중간고사"),
+                txt::fromUtf8("2학기기말고사")};
     }
     return {};
 }
@@ -106,7 +106,7 @@ std::string infoBarText(Window window, const ListedStudent& student, const InfoT
     switch (window) {
     case Window::TransferIn: {
         static const char* const words[] = {"전입생", "편입학", "재입학", "복학생"};
-        if (student.status >= 2 && student.status <= 5) head = k(words[student.status - 2]);
+        if (student.status >= 2 && student.status <= 5) head = txt::fromUtf8(words[student.status - 2]);
         break;
     }
     case Window::Absence: head = texts.exam; break;
@@ -114,15 +114,16 @@ std::string infoBarText(Window window, const ListedStudent& student, const InfoT
         if (student.skill >= 2 && student.skill <= 6) head = data::skillCodes().name(student.skill);
         break;
     }
-    return head + kFourBlanks + texts.part + kFourBlanks + texts.grade + k("학년    ") + texts.cls + k("반    ")
-           + k("번호: ") + std::to_string(student.number) + kFourBlanks + k("성명: ") + student.name;
+    return head + kFourBlanks + texts.part + kFourBlanks + texts.grade + txt::fromUtf8("학년    ") + texts.cls
+           + txt::fromUtf8("반    ") + txt::fromUtf8("번호: ") + std::to_string(student.number) + kFourBlanks
+           + txt::fromUtf8("성명: ") + student.name;
 }
 
 std::string noStudentText(Window window)
 {
     switch (window) {
-    case Window::TransferIn: return k("해당자료(전입,편입학,재입학,복학생)가 없습니다!");
-    case Window::SpecialTalent: return k("특기생의 자료가 없습니다!");
+    case Window::TransferIn: return txt::fromUtf8("해당자료(전입,편입학,재입학,복학생)가 없습니다!");
+    case Window::SpecialTalent: return txt::fromUtf8("특기생의 자료가 없습니다!");
     case Window::Absence: break;
     }
     return {};
@@ -251,7 +252,7 @@ std::string misfitLine(const ShownStudent& shown, int exam, const EntrySubject& 
 
 data::Notice refusedNotice(const std::string& line)
 {
-    return data::boxNotice(line, k("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
+    return data::boxNotice(line, txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 
 SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
@@ -296,10 +297,10 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
 data::Notice afterWriteNotice(const SaveResult& result)
 {
     if (result.ok()) return savedNotice();
-    std::string text = k("다음 성적 파일에 저장하지 못했습니다.");
+    std::string text = txt::fromUtf8("다음 성적 파일에 저장하지 못했습니다.");
     for (const std::string& line : result.failures) text += "\n" + line;
-    if (result.filesWritten > 0) text += "\n" + k("나머지 성적 파일에는 저장하였습니다.");
-    return data::boxNotice(std::move(text), k("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
+    if (result.filesWritten > 0) text += "\n" + txt::fromUtf8("나머지 성적 파일에는 저장하였습니다.");
+    return data::boxNotice(std::move(text), txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace manual

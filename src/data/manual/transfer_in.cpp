@@ -8,12 +8,10 @@ namespace {
 
 using namespace scorefiles::exam;
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 // GEK, JU, SIL, SPC and TSUM lie side by side.
 constexpr int kOwnScoresWidth = kTSUM + kScoreWidth - kGEK;
 
-std::string examColumnName(int column) { return k(column == 0 ? "1학기중간고사" : "2학기중간고사"); }
+std::string examColumnName(int column) { return txt::fromUtf8(column == 0 ? "1학기중간고사" : "2학기중간고사"); }
 
 }  // namespace
 

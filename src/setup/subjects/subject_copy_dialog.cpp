@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using kit::cp;
 using kit::u;
 
 Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : kit::ModalForm(owner), owner_(owner)

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using kit::cp;
 using kit::u;
 
 namespace {
@@ -193,7 +192,7 @@ void Tsgcodeform::SpeedButton1Click()
         kit::message("과목코드를 부여하지 않았습니다\r\n과목코드를 부여하세요!", "알림!", os::MB_OK | os::MB_ICONSTOP);
         return;
     }
-    if (kit::message(cp("적용하시겠습니까?"), cp("적용할 코드: ") + std::to_string(chosenCode_),
+    if (kit::message(txt::fromUtf8("적용하시겠습니까?"), txt::fromUtf8("적용할 코드: ") + std::to_string(chosenCode_),
                      os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK)
         return;
 

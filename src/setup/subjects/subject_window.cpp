@@ -22,8 +22,6 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
-
-using kit::cp;
 using kit::u;
 
 using kit::isEnter;
@@ -293,8 +291,9 @@ void Tsubnameform::SpeedButton3Click()
         const data::NationalSubject chosen = national_[static_cast<std::size_t>(nationalCurrent())];
         const int duplicates = setup::prepareNationalAdd(list_, chosen.name);
         for (int i = 0; i < duplicates; ++i)
-            kit::message(cp("이미 등록된 과목명이 있습니다. 단위수가 다른 동일과목인지 확인하시기 바랍니다."),
-                         chosen.name + cp(" - 중복에러"), os::MB_OK | os::MB_ICONSTOP);
+            kit::message(
+                txt::fromUtf8("이미 등록된 과목명이 있습니다. 단위수가 다른 동일과목인지 확인하시기 바랍니다."),
+                chosen.name + txt::fromUtf8(" - 중복에러"), os::MB_OK | os::MB_ICONSTOP);
         list_.append(data::newSubjectRow(shownPart(), shownGrade()));
         showSubjects();
         openEntryDialog(setup::EntryMode::AddNational, caption, chosen.name, "0", chosen.code, setup::addSelections(),
@@ -313,7 +312,9 @@ void Tsubnameform::SpeedButton6Click()
 {
     if (!currentIsSubject() || national_.empty()) return;
     const data::Subject subject = list_.at(std::max(0, list_.current()));
-    if (kit::message(subject.name + cp(" 과목에 대한 과목명자료를 수정합니다!."), cp("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
+    const int answer = kit::message(subject.name + txt::fromUtf8(" 과목에 대한 과목명자료를 수정합니다!."),
+                                    txt::fromUtf8("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION);
+    if (answer != os::IDOK) return;
 
     // The subject keeps its national code unless the user picked a national
     // row for it since the last search.
