@@ -26,6 +26,7 @@
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/imports/semester_load.h"
 #include "data/imports/semester_save.h"
 #include "data/layouts/table_layouts.h"
@@ -123,7 +124,7 @@ struct School {
                 for (int col = 2; col < load.grids.columnCount(); ++col) {
                     const std::string& score = load.grids.scores.cell(r, col);
                     if (!score.empty())
-                        load.grids.scores.setCell(r, col, std::to_string(txt::leadingInt(score) + 1) + ".5");
+                        load.grids.scores.setCell(r, col, std::to_string(txt::readLeadingInt(score) + 1) + ".5");
                 }
             grids[1].push_back(load.grids);
         }
@@ -206,8 +207,8 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
         };
         const std::vector<Kind> kinds = {
             {scorefiles::gFileName, scorefiles::gFileFields(), 1025, 128,
-             {{{"ONEHAB", [](const V& v) { return scorefiles::generalNumber(v.score); }},
-               {"ONEJIB", [](const V& v) { return scorefiles::generalNumber(v.score); }}},
+             {{{"ONEHAB", [](const V& v) { return txt::formatGeneral15OrFixed(v.score); }},
+               {"ONEJIB", [](const V& v) { return txt::formatGeneral15OrFixed(v.score); }}},
               {{"ONEPY", [&](const V& v) { return whole(v.band); }}},
               {{"GRD13", [&](const V& v) { return whole(v.rank); }},
                {"DONG13", [&](const V& v) { return whole(v.ties); }},
@@ -215,8 +216,8 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
             {scorefiles::qFileName, scorefiles::qFileFields(), 1249, 233,
              {{{"JUM13", [&](const V& v) { return whole(v.rawScore); }},
                {"TJUM13", [&](const V& v) { return whole(v.standardScore); }},
-               {"AVE13", [](const V& v) { return scorefiles::generalNumber(v.average); }},
-               {"STD13", [](const V& v) { return scorefiles::generalNumber(v.deviation); }},
+               {"AVE13", [](const V& v) { return txt::formatGeneral15OrFixed(v.average); }},
+               {"STD13", [](const V& v) { return txt::formatGeneral15OrFixed(v.deviation); }},
                {"GRD13", [&](const V& v) { return whole(v.rankGrade); }},
                {"MEM13", [&](const V& v) { return whole(v.takers); }}}}},
             {scorefiles::hFileName, scorefiles::hFileFields(), 545, 57,
@@ -237,7 +238,7 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
                     for (const Kind& kind : kinds) {
                         FileWrites fw{s.year.dataDir() + kind.name(1, 2, code), {}};
                         for (int r = 2; r < g.rowCount(); ++r) {
-                            const int number = txt::leadingInt(g.scores.cell(r, 0));
+                            const int number = txt::readLeadingInt(g.scores.cell(r, 0));
                             const V v = imports::semesterValues(g.scores.cell(r, col), g.grades.cell(r, col),
                                                                 g.ranks.cell(r, col), g.averages.cell(2, col));
                             const long long record = kind.header + ((cls - 1) * 80LL + number - 1) * kind.length;

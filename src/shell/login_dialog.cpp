@@ -6,6 +6,7 @@
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 #include "shell/launcher_update.h"
 #include "shell/login_logic.h"
@@ -134,7 +135,7 @@ void Tdatabaseconectform::FormCreate()
 
 void Tdatabaseconectform::SpeedButton1Click()
 {
-    const int year = txt::leadingInt(txt::fromQString(AdvComboBox1->currentText()));
+    const int year = txt::readLeadingInt(txt::fromQString(AdvComboBox1->currentText()));
     const shell::LoginOutcome outcome = shell::confirmLogin(year, txt::fromQString(Edit1->text()));
     switch (outcome.result) {
     case shell::LoginResult::EngineStopped:

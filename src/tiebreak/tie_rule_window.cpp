@@ -8,6 +8,7 @@
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/tiebreak/tie_rule_table.h"
 #include "data/year_context.h"
@@ -173,10 +174,10 @@ void setPanelColour(QLabel* panel, bool chosen) { kit::setColour(panel, chosen ?
 // A point value or minimum as stored, as the screen shows it ("4.0" -> "4").
 QString shownPoint(const std::string& stored)
 {
-    return stored.empty() ? QString() : QString::fromStdString(tiebreak::pointText(dbf::leadingReal(stored)));
+    return stored.empty() ? QString() : QString::fromStdString(tiebreak::pointText(txt::readLeadingDecimal(stored)));
 }
 
-double readPoint(const QString& text) { return dbf::leadingReal(txt::trim(txt::fromQString(text))); }
+double readPoint(const QString& text) { return txt::readLeadingDecimal(txt::trim(txt::fromQString(text))); }
 
 tiebreak::TieRuleKey currentKey()
 {

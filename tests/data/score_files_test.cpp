@@ -596,11 +596,4 @@ TEST(SemesterWriter, ValueWiderThanItsFieldIsRefusedBeforeAnyFile)
     }
 }
 
-TEST(SemesterWriter, GeneralNumberForm)
-{
-    const std::pair<double, const char*> cases[] = {
-        {85.5, "85.5"}, {72.3, "72.3"}, {91, "91"}, {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}, {0.00001, "0.00001"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(generalNumber(value), text);
-}
-
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/fileops.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 #include <cerrno>
 #include <optional>
@@ -306,8 +307,8 @@ struct SlotFile::Impl {
             return fail(who + "의 레코드가 성적 파일에 더 이상 없습니다 (다른 프로그램이 파일을 줄였습니다): "
                         + io::shown(path));
         const std::string_view k = std::string_view(record).substr(0, 5);
-        if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::leadingInt(k.substr(1, 2)) != cls
-            || txt::leadingInt(k.substr(3, 2)) != number)
+        if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::readLeadingInt(k.substr(1, 2)) != cls
+            || txt::readLeadingInt(k.substr(3, 2)) != number)
             return fail(who + "의 레코드에 다른 학생(" + txt::toUtf8(k.substr(1, 2)) + "반 " + txt::toUtf8(k.substr(3, 2))
                         + "번)이 있습니다: " + io::shown(path));
         if (batch) checkedSlot = slot;

@@ -6,6 +6,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -343,7 +344,8 @@ public:
             const Value& v = values[k];
             if (layout.fields[fields_[k]].isNumeric()) {
                 if (v.kind == Value::Kind::Text && txt::trimmedView(v.text).empty()) key += 'E';
-                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : leadingReal(v.text))) return false;
+                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : txt::readLeadingDecimal(v.text)))
+                    return false;
             } else {
                 if (v.kind == Value::Kind::Number) return false;
                 putText(key, txt::trimmedView(v.text));
@@ -414,7 +416,7 @@ private:
             const std::string_view t = txt::trimmedView(layout.field(record, f));
             if (!layout.fields[f].isNumeric()) putText(key, t);
             else if (t.empty()) key += 'E';
-            else putNumber(key, leadingReal(t));
+            else putNumber(key, txt::readLeadingDecimal(t));
         }
         return true;
     }
@@ -1438,12 +1440,12 @@ std::string Table::asTrimmed(FieldRef f) const
 int Table::asInteger(FieldRef f) const
 {
     d->requireOpen();
-    return txt::leadingInt(bytesOf(*d->layout, d->current(), f));
+    return txt::readLeadingInt(bytesOf(*d->layout, d->current(), f));
 }
 double Table::asNumber(FieldRef f) const
 {
     d->requireOpen();
-    return leadingReal(bytesOf(*d->layout, d->current(), f));
+    return txt::readLeadingDecimal(bytesOf(*d->layout, d->current(), f));
 }
 bool Table::isEmpty(FieldRef f) const
 {
@@ -1465,8 +1467,8 @@ std::string Table::asString(std::string_view field) const
     return fieldString(d->layout->fields[i], rec.empty() ? std::string_view() : d->layout->field(rec, i));
 }
 std::string Table::asTrimmed(std::string_view field) const { return txt::trim(d->fieldBytes(field)); }
-int Table::asInteger(std::string_view field) const { return txt::leadingInt(d->fieldBytes(field)); }
-double Table::asNumber(std::string_view field) const { return leadingReal(d->fieldBytes(field)); }
+int Table::asInteger(std::string_view field) const { return txt::readLeadingInt(d->fieldBytes(field)); }
+double Table::asNumber(std::string_view field) const { return txt::readLeadingDecimal(d->fieldBytes(field)); }
 bool Table::isEmpty(std::string_view field) const { return isBlank(d->fieldBytes(field)); }
 std::string Table::raw(std::string_view field) const { return std::string(d->fieldBytes(field)); }
 

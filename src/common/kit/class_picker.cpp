@@ -2,6 +2,7 @@
 
 #include "common/kit/form_kit.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ namespace {
 
 int numberOf(const QComboBox* box)
 {
-    return box->currentIndex() < 0 ? 0 : static_cast<int>(txt::leadingInt(currentText(box)));
+    return box->currentIndex() < 0 ? 0 : static_cast<int>(txt::readLeadingInt(currentText(box)));
 }
 
 }  // namespace

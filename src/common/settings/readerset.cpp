@@ -1,6 +1,7 @@
 #include "common/settings/readerset.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 namespace ini {
 namespace {

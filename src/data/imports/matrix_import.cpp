@@ -1,6 +1,7 @@
 #include "data/imports/matrix_import.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 
 #include <utility>
@@ -25,7 +26,7 @@ int examOfGosakind(std::string_view value, int current)
     const std::string_view v = txt::trimmedView(value);
     if (v.empty()) return current;
     if (!txt::isInteger(v)) return 0;
-    const int exam = txt::leadingInt(v);
+    const int exam = txt::readLeadingInt(v);
     return exam >= 1 && exam <= 4 ? exam : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "data/imports/performance_import.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/scorefiles/performance_file.h"
 #include "data/year_context.h"
 
@@ -27,7 +28,7 @@ std::optional<double> performanceScore(std::string_view text)
     if (t.empty()) return std::nullopt;
     if (t.front() == '(') t.front() = '0';
     if (!beginsWithDigit(t)) return std::nullopt;
-    return leadingDecimal(t);
+    return txt::readLeadingGeneral(t);
 }
 
 SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelection& selection, int item,

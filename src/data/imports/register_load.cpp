@@ -1,6 +1,7 @@
 #include "data/imports/register_load.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/sheet/sheet.h"
 #include "data/year_context.h"
 
@@ -174,7 +175,7 @@ std::vector<std::string> FindUnknownDepartments(const std::vector<RegisterRow>& 
     const DepartmentMap parts(year);
     std::vector<std::string> unknown;
     for (const RegisterRow& row : rows) {
-        if (row.size() <= kRegNumber || txt::leadingNumber(row[kRegNumber]) < 1) continue;
+        if (row.size() <= kRegNumber || txt::readLeadingInteger(row[kRegNumber]) < 1) continue;
         std::string department = txt::trim(row[kRegDepartment]);
         if (department.empty() || parts.partOf(department) > 0) continue;
         if (std::find(unknown.begin(), unknown.end(), department) == unknown.end())

@@ -2,6 +2,7 @@
 
 #include "common/dbf/field.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 
@@ -70,7 +71,7 @@ std::optional<int> firstMatch(const std::vector<StatusWord>& list, std::string_v
     return std::nullopt;
 }
 
-int number(const std::string& cell) { return txt::leadingInt(cell); }
+int number(const std::string& cell) { return txt::readLeadingInt(cell); }
 
 // A row of the grid, its cells trimmed.
 struct Line {

@@ -2,6 +2,7 @@
 
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
@@ -74,7 +75,7 @@ std::string codeItem(const data::Subject& s)
 std::string numberKey(std::string_view c1)
 {
     const std::string t = txt::trim(c1);
-    return txt::isInteger(t) ? std::to_string(txt::leadingNumber(t)) : t;
+    return txt::isInteger(t) ? std::to_string(txt::readLeadingInteger(t)) : t;
 }
 
 // The cells a header line lists as subjects (cells 3 on, "교과목" left
@@ -338,7 +339,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
         while (i < c1.size() && c1[i] != ' ') ++i;
         const std::string_view token = c1.substr(start, i - start);
         if (token.empty() || token.size() >= 5) continue;
-        const int number = txt::leadingInt(token);
+        const int number = txt::readLeadingInt(token);
         if (number != 0 && number >= range.first && number <= range.last) s.cls = number;
         if (isClassToken(token)) namedClass = number;
     }
@@ -350,7 +351,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
 
 int semesterIndexOfExamKind(std::string_view gosaKindText)
 {
-    const int kind = txt::trim(gosaKindText).empty() ? 1 : txt::leadingInt(gosaKindText);
+    const int kind = txt::trim(gosaKindText).empty() ? 1 : txt::readLeadingInt(gosaKindText);
     return kind > 2 ? 1 : 0;
 }
 
@@ -458,7 +459,7 @@ std::vector<std::string> subjectCodeItems(const data::YearContext& year, int par
 
 int subjectCodeOf(std::string_view rowOneText)
 {
-    const int code = txt::leadingInt(rowOneText);
+    const int code = txt::readLeadingInt(rowOneText);
     return code >= 1 && code <= 99 ? code : 0;
 }
 

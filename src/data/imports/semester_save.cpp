@@ -3,6 +3,7 @@
 #include "common/dbf/field.h"
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/imports/semester_load.h"
 #include "data/scorefiles/slot_checks.h"
 #include "data/year_context.h"
@@ -15,7 +16,7 @@ namespace imports {
 namespace {
 
 // n(x): the leading number, read as far as it forms a number.
-double n(std::string_view text) { return dbf::leadingReal(text); }
+double n(std::string_view text) { return txt::readLeadingDecimal(text); }
 
 // int(x), truncated toward zero; far beyond any field it saturates (the
 // field check then refuses it).
@@ -59,7 +60,7 @@ bool isScoreText(std::string_view text)
 
 int rankGrade(std::string_view text)
 {
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::leadingInt(text);
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::readLeadingInt(text);
     static const std::string good = txt::fromUtf8("우수"), fair = txt::fromUtf8("보통"), poor = txt::fromUtf8("미흡");
     if (text == good) return 1;
     if (text == fair) return 5;
@@ -222,7 +223,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
             for (int r = 2; r < grids.rowCount(); ++r) {
                 const std::string score = txt::trim(grids.scores.cell(r, c));
                 if (score.empty()) continue;
-                StudentRow who{r, txt::leadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
+                StudentRow who{r, txt::readLeadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
                 if (!isScoreText(score)) {   // a word ("P", "결시"): no score to store, nor a band of 0
                     notScores.push_back(studentText(who) + " " + col.name + "(" + score + ")");
                     continue;

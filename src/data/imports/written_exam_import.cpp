@@ -1,6 +1,7 @@
 #include "data/imports/written_exam_import.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/question_points.h"
 #include "data/year_context.h"
@@ -82,7 +83,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         e.number = cell.number;
         if (beginsWithDigit(cell.text)) {
             e.kind = scorefiles::ExamScoreEntry::Kind::Score;
-            e.score = leadingDecimal(cell.text);
+            e.score = txt::readLeadingGeneral(cell.text);
             ++result.scores;
         } else if (isVocationalCourse(cell.text)) {
             ++result.vocational;

@@ -2,6 +2,7 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 #include <array>
 
@@ -43,12 +44,12 @@ bool entered(std::string_view cell)
 }
 
 // What the kind column shows for a stored EABS or SILABS byte.
-std::string storedKindText(char byte) { return absenceKindName(txt::leadingInt(std::string(1, byte))); }
+std::string storedKindText(char byte) { return absenceKindName(txt::readLeadingInt(std::string(1, byte))); }
 
 // EIN or SILIN as shown: present and not negative, " %6.2f " of v + 0.00001.
 std::string storedScoreText(std::string_view bytes)
 {
-    const double v = dbf::isFieldPresent(bytes) ? dbf::leadingReal(bytes) : -1.0;
+    const double v = dbf::isFieldPresent(bytes) ? txt::readLeadingDecimal(bytes) : -1.0;
     return v >= 0 ? scoreCellText(v + 0.00001) : std::string();
 }
 
@@ -199,7 +200,8 @@ SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown,
             continue;
         }
         const auto stored = [&](int offset) {
-            return dbf::leadingReal(std::string_view(own.bytes).substr(static_cast<std::size_t>(offset - kGEK), kScoreWidth));
+            return txt::readLeadingDecimal(
+                std::string_view(own.bytes).substr(static_cast<std::size_t>(offset - kGEK), kScoreWidth));
         };
         const int kT = absenceKindCode(row.theoryKind), kP = absenceKindCode(row.performanceKind);
         const bool eEntered = entered(row.theoryScore), sEntered = entered(row.performanceScore);

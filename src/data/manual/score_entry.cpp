@@ -5,6 +5,7 @@
 #include "common/dbf/table.h"
 #include "common/fileops.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/roster/special_kinds.h"
 #include "data/roster/student_table.h"
 #include "data/scorefiles/slot_checks.h"
@@ -71,7 +72,8 @@ std::vector<std::string> examItems(Window window)
 ShownStudent shownFromTexts(int exam, std::string_view part, std::string_view grade, std::string_view cls,
                             std::string_view number)
 {
-    return {exam, txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls), txt::leadingInt(number)};
+    return {exam, txt::readLeadingInt(part), txt::readLeadingInt(grade), txt::readLeadingInt(cls),
+            txt::readLeadingInt(number)};
 }
 
 // ---- Students --------------------------------------------------------------------
@@ -186,12 +188,12 @@ std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
     if (kept.empty()) return {};
     if (kept.find_first_of("0123456789") == std::string::npos && kept[0] == '.')
         return loneDot == LoneDot::Zero ? scoreCellText(0.0) : std::string();
-    return scoreCellText(dbf::leadingReal(kept));
+    return scoreCellText(txt::readLeadingDecimal(kept));
 }
 
-double cellValue(std::string_view cell) { return dbf::leadingReal(txt::trim(cell)); }
+double cellValue(std::string_view cell) { return txt::readLeadingDecimal(txt::trim(cell)); }
 
-double scoreValue(std::string_view cell) { return dbf::leadingReal(scoreText(cell)); }
+double scoreValue(std::string_view cell) { return txt::readLeadingDecimal(scoreText(cell)); }
 
 // ---- The save check ------------------------------------------------------------------
 

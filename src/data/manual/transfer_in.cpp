@@ -2,6 +2,7 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 namespace manual {
 namespace {
@@ -25,7 +26,7 @@ std::vector<TransferInRow> LoadTransferInRows(const data::YearContext& year, con
             const RecordRead r = readExamRecord(year, shown, kTransferInExams[c], subject.code, kJERNIP, kScoreWidth);
             row.cells[c].state = r.state;
             if (r.state == FileState::Read && dbf::isFieldPresent(r.bytes))
-                row.cells[c].text = scoreCellText(dbf::leadingReal(r.bytes));
+                row.cells[c].text = scoreCellText(txt::readLeadingDecimal(r.bytes));
         }
         rows.push_back(std::move(row));
     }

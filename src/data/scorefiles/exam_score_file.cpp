@@ -2,6 +2,7 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <map>
@@ -28,7 +29,7 @@ ItemTotals itemTotals(std::string_view items)
     for (int k = 0; k < kItems && static_cast<std::size_t>((k + 1) * kItemWidth) <= items.size(); ++k) {
         const std::string_view field = items.substr(static_cast<std::size_t>(k * kItemWidth), kItemWidth);
         if (!dbf::isFieldPresent(field)) continue;
-        t.total += dbf::leadingReal(field);
+        t.total += txt::readLeadingDecimal(field);
         ++present;
     }
     t.present = present;

@@ -3,6 +3,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 namespace scorefiles {
 namespace {
@@ -34,7 +35,7 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectK
             table.setString("TSUM", "100");
             table.post();
             out.change = PointsRowChange::Appended;
-        } else if (txt::leadingNumber(table.asString("TSUM")) < 1) {
+        } else if (txt::readLeadingInteger(table.asString("TSUM")) < 1) {
             table.edit();
             for (int q = 1; q <= 50; ++q) table.setString(pointField(q), "");
             table.setString("GEK", "0");

@@ -73,8 +73,4 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 // posted before stay written.
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
 
-// General form of a number: up to 15 significant digits, no exponent, no
-// trailing zeros ("85.5", "72.3", "91").
-std::string generalNumber(double value);
-
 }  // namespace scorefiles

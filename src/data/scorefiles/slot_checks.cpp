@@ -3,6 +3,7 @@
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 #include <cmath>
 #include <fstream>
@@ -38,8 +39,8 @@ std::optional<data::ClassRange> fileClassRange(const std::string& path, int head
     in.seekg(headerLength);
     if (!in.read(key, sizeof key)) return std::nullopt;
     const std::string_view ban(key + 1, 2), bun(key + 3, 2);
-    if (txt::trim(ban).empty() || txt::leadingInt(bun) != 1) return std::nullopt;
-    const int first = txt::leadingInt(ban);
+    if (txt::trim(ban).empty() || txt::readLeadingInt(bun) != 1) return std::nullopt;
+    const int first = txt::readLeadingInt(ban);
     return data::ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
 }
 

@@ -1,6 +1,7 @@
 #include "data/tiebreak/question_points.h"
 
 #include "common/dbf/field.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 
 namespace tiebreak {
@@ -12,7 +13,7 @@ std::array<double, kQuestionCount> questionPointValues(const std::vector<scorefi
 {
     std::array<double, kQuestionCount> values{};
     if (rows.empty()) return values;
-    for (int q = 0; q < kQuestionCount; ++q) values[q] = dbf::leadingReal(rows.back().points[q]);
+    for (int q = 0; q < kQuestionCount; ++q) values[q] = txt::readLeadingDecimal(rows.back().points[q]);
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "setup/school/school_lists.h"
 
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -200,7 +201,7 @@ const std::vector<kit::BoxEntry<data::School>>& ruleBoxes()
 int awardThresholdFromText(int award, std::string_view text)
 {
     const std::size_t keep = award == 0 || award == 3 ? 3 : 2;
-    const int value = txt::leadingInt(text.substr(0, std::min(keep, text.size())));
+    const int value = txt::readLeadingInt(text.substr(0, std::min(keep, text.size())));
     return std::min(value, 100);
 }
 

@@ -3,6 +3,7 @@
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_window.h"
 
@@ -132,7 +133,7 @@ void Tsgcodeform::setSelections(const setup::EntrySelections& s, int ownOrder)
 void Tsgcodeform::FormActivate()
 {
     const std::string code = txt::trim(txt::fromQString(lab_sgcode->text()));
-    if (!code.empty()) chosenCode_ = txt::leadingInt(code);
+    if (!code.empty()) chosenCode_ = txt::readLeadingInt(code);
 }
 
 void Tsgcodeform::bClick(int code)
@@ -172,10 +173,10 @@ bool Tsgcodeform::eventFilter(QObject* watched, QEvent* event)
 setup::EntryValues Tsgcodeform::values() const
 {
     setup::EntryValues v;
-    v.part = txt::leadingInt(txt::fromQString(lab_scode->text()));
-    v.grade = txt::leadingInt(txt::fromQString(lab_hak->text()));
+    v.part = txt::readLeadingInt(txt::fromQString(lab_scode->text()));
+    v.grade = txt::readLeadingInt(txt::fromQString(lab_hak->text()));
     v.name = kit::text(Edit_gamok);
-    v.code = txt::leadingInt(txt::fromQString(lab_sgcode->text()));
+    v.code = txt::readLeadingInt(txt::fromQString(lab_sgcode->text()));
     v.nationalCode = txt::fromQString(lab_kgcode->text());
     v.unitsText = kit::currentText(ComboBox1);
     v.kind = ComboBox2->currentIndex();

@@ -6,6 +6,7 @@
 #include "common/report/preview.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_copy_dialog.h"
@@ -189,8 +190,8 @@ void Tsubnameform::LoadPartsAndSubjects()
 
 int Tsubnameform::partOfItem(int index) const { return ComboBox1->itemData(index).toInt(); }
 
-int Tsubnameform::shownPart() const { return txt::leadingInt(txt::fromQString(lab_scode->text())); }
-int Tsubnameform::shownGrade() const { return txt::leadingInt(txt::fromQString(lab_year->text())); }
+int Tsubnameform::shownPart() const { return txt::readLeadingInt(txt::fromQString(lab_scode->text())); }
+int Tsubnameform::shownGrade() const { return txt::readLeadingInt(txt::fromQString(lab_year->text())); }
 
 void Tsubnameform::readListForSwitch(int part, int grade)
 {
@@ -225,7 +226,7 @@ void Tsubnameform::switchTo(int part, int grade)
 
 void Tsubnameform::ComboBox1Change()
 {
-    switchTo(partOfItem(ComboBox1->currentIndex()), txt::leadingInt(kit::currentText(ComboBox2)));
+    switchTo(partOfItem(ComboBox1->currentIndex()), txt::readLeadingInt(kit::currentText(ComboBox2)));
 }
 
 void Tsubnameform::ComboBox2Change() { ComboBox1Change(); }
@@ -321,7 +322,7 @@ void Tsubnameform::SpeedButton6Click()
     std::string national = subject.nationalCode;
     if (nationalChosen_) {
         const std::string& code = national_[static_cast<std::size_t>(nationalCurrent())].code;
-        national = txt::leadingNumber(code) > 0 ? code : "0";
+        national = txt::readLeadingInteger(code) > 0 ? code : "0";
     }
     const int order = subject.order && *subject.order >= 1 && *subject.order <= 99 ? *subject.order : -1;
     openEntryDialog(setup::EntryMode::Modify, "과목명자료 수정 - [해당 자료를 수정합니다]", subject.name,
@@ -364,7 +365,7 @@ void Tsubnameform::SpeedButton5Click()
         showSubjects();
         data::ApplySubjectChanges(data::yearContext(), list_);
         run.step();
-        reloadSubjects(shownPart(), txt::leadingInt(kit::currentText(ComboBox2)));
+        reloadSubjects(shownPart(), txt::readLeadingInt(kit::currentText(ComboBox2)));
         run.step();
     }
     kit::message("삭제 - 완료", "삭제완료", os::MB_OK | os::MB_ICONINFORMATION);

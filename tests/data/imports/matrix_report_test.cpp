@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <tuple>
 
 using namespace imports;
@@ -361,18 +360,6 @@ TEST(MatrixReportWalk, NumberAfterTheSlashReadWithinFiveBytes)
             EXPECT_EQ(w.cells[0].number, c.number);
         }
     }
-}
-
-TEST(MatrixReportCells, DecimalNumberAtTheStart)
-{
-    struct Case {
-        const char* text;
-        double value;
-    };
-    const Case cases[] = {{"85", 85},   {"85.5", 85.5}, {" 7", 7},     {"1e2", 100},  {"85점", 85},
-                          {"3.", 3},    {"", 0},        {"병결", 0},   {"-4.5", -4.5}, {"1e-400", 0}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingDecimal(k(c.text)), c.value) << c.text;
-    EXPECT_TRUE(std::isinf(leadingDecimal("1e400")));
 }
 
 // ---- The subject list ---------------------------------------------------------------------

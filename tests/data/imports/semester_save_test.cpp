@@ -9,6 +9,7 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/system/platform.h"
+#include "common/text/numbers.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
 #include "common/text/cp949.h"
+#include "common/text/numbers.h"
 #include "data/teachers/teacher_tables.h"
 #include "setup/grid_typing.h"
 #include "setup/part_list_frame.h"
@@ -48,8 +49,8 @@ struct Frame : testsupport::PartListFrame<TdanimForm1> {
     {
         dbfcheck::File f = teachers();
         for (unsigned long r = 0; r < f.count(); ++r)
-            if (txt::leadingInt(f.field(r, "SCODE")) == part && txt::leadingInt(f.field(r, "HAK")) == grade &&
-                txt::leadingInt(f.field(r, "BAN")) == cls)
+            if (txt::readLeadingInt(f.field(r, "SCODE")) == part && txt::readLeadingInt(f.field(r, "HAK")) == grade
+                && txt::readLeadingInt(f.field(r, "BAN")) == cls)
                 return {txt::trim(f.field(r, "DANIM")), txt::trim(f.field(r, "DANIM2"))};
         return {};
     }
