@@ -43,10 +43,10 @@ std::vector<std::vector<std::string>> Sheet::rows() const
     return out;
 }
 
-SheetBuilder::SheetBuilder(std::size_t rows, std::size_t columns) : columns_(columns)
+SheetBuilder::SheetBuilder(std::size_t rows, std::size_t columns, std::size_t textBytes) : columns_(columns)
 {
     sheet_.ends_.resize(rows * columns);
-    sheet_.text_.resize(rows * columns * 4);
+    sheet_.text_.resize(std::max<std::size_t>(textBytes, 1));
 }
 
 Sheet SheetBuilder::finish()
@@ -66,6 +66,59 @@ Sheet SheetBuilder::finish()
     last_ = 0;
     cell_ = 0;
     return out;
+}
+
+void CellCollector::close()
+{
+    if (!open_) return;
+    open_ = false;
+    if (text_.size() == begin_) return;   // an empty cell
+    if (!cells_.empty()) {
+        const Cell& last = cells_.back();
+        if (row_ < last.row || (row_ == last.row && column_ <= last.column)) sorted_ = false;
+    }
+    if (cells_.empty() || row_ > lastRow_) lastRow_ = row_;
+    if (cells_.empty() || column_ > lastColumn_) lastColumn_ = column_;
+    cells_.push_back({row_, column_, begin_, text_.size()});
+    const double span = (static_cast<double>(lastRow_) + 1) * (static_cast<double>(lastColumn_) + 1);
+    if (span > static_cast<double>(kMaxSheetCells) || text_.size() > kMaxSheetText) fits_ = false;
+}
+
+Sheet CellCollector::finish()
+{
+    close();
+    if (!fits_ || cells_.empty()) return Sheet();
+    if (!sorted_) {
+        // In reading order; of a cell given twice the later stays (stable sort,
+        // the later one last, then the earlier dropped).
+        std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            if (i + 1 < cells_.size() && cells_[i + 1].row == cells_[i].row && cells_[i + 1].column == cells_[i].column)
+                continue;
+            cells_[kept++] = cells_[i];
+        }
+        cells_.resize(kept);
+    }
+    std::size_t bytes = 0;
+    for (const Cell& c : cells_) bytes += c.end - c.begin;
+    const std::size_t rows = std::size_t{lastRow_} + 1, columns = std::size_t{lastColumn_} + 1;
+    SheetBuilder b(rows, columns, bytes);
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (next < cells_.size() && cells_[next].row == r && cells_[next].column == c) {
+                b.append(std::string_view(text_).substr(cells_[next].begin, cells_[next].end - cells_[next].begin));
+                ++next;
+            }
+            b.endCell();
+        }
+    }
+    text_.clear();
+    cells_.clear();
+    return b.finish();
 }
 
 }  // namespace sheet

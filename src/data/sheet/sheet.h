@@ -55,7 +55,9 @@ private:
 // columns: write a cell's text with append(), close it with endCell().
 class SheetBuilder {
 public:
-    SheetBuilder(std::size_t rows, std::size_t columns);
+    // textBytes: room made for the cells' text at first (it grows as needed).
+    SheetBuilder(std::size_t rows, std::size_t columns, std::size_t textBytes);
+    SheetBuilder(std::size_t rows, std::size_t columns) : SheetBuilder(rows, columns, rows * columns * 4) {}
     void append(const char* bytes, std::size_t n)
     {
         std::memcpy(room(n), bytes, n);
@@ -103,6 +105,61 @@ private:
     std::size_t columns_;
     std::size_t row_ = 0, column_ = 0;   // of the next cell
     std::size_t usedRows_ = 0, usedColumns_ = 0;
+};
+
+// The most cells a sheet may span (its used rows times its used columns,
+// the empty cells between included), and the most bytes of text it holds:
+// a file claiming more is refused, not loaded.
+inline constexpr std::size_t kMaxSheetCells = std::size_t{1} << 25;
+inline constexpr std::size_t kMaxSheetText = std::size_t{1} << 30;
+
+// Cells gathered as a reader meets them (rows in any order, cells of a row
+// in any order, empty cells left out) and made into a sheet at the end. A
+// cell given twice keeps its last text.
+//
+//   CellCollector cells;
+//   std::string& text = cells.open(row, column);   // append the cell's CP949 text
+//   ...
+//   if (!cells.fits()) ... refused: too large
+//   Sheet s = cells.finish();
+class CellCollector {
+public:
+    // The text of a new cell, to be appended to right away (until the next
+    // open); an empty text leaves no cell.
+    std::string& open(std::uint32_t row, std::uint32_t column)
+    {
+        close();
+        open_ = true;
+        row_ = row;
+        column_ = column;
+        begin_ = text_.size();
+        return text_;
+    }
+    void add(std::uint32_t row, std::uint32_t column, std::string_view text) { open(row, column).append(text); }
+    // False once the cells span more than kMaxSheetCells or hold more than
+    // kMaxSheetText bytes.
+    bool fits()
+    {
+        close();
+        return fits_;
+    }
+    std::size_t cellCount() const { return cells_.size(); }
+    Sheet finish();
+
+private:
+    struct Cell {
+        std::uint32_t row, column;
+        std::size_t begin, end;
+    };
+    void close();
+    std::string text_;
+    std::vector<Cell> cells_;
+    bool open_ = false;
+    std::uint32_t row_ = 0, column_ = 0;
+    std::size_t begin_ = 0;
+    std::uint32_t lastRow_ = 0, lastColumn_ = 0;   // the used range so far (inclusive)
+    bool sorted_ = true;
+    bool fits_ = true;
 };
 
 }  // namespace sheet
