@@ -28,6 +28,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
+#include "data/sheet/xls_reader.h"
 #include "bare_read.h"
 #include "temp_folder.h"
 
@@ -439,6 +440,8 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    // The .xls reader process is the one the build put in its program folder.
+    sheet::setXlsReaderProgram(KV_XLS_READER);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     // "<prefix>, <what>: <ratio> (<details>)": the medians' ratio, then

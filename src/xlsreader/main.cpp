@@ -6,7 +6,11 @@
 // (data/sheet/biff_check.h): a damaged file, a sheet of formulas or a kind
 // of workbook this reader does not take is told as such and not read.
 //
-//   vurivozazazu-xls FILE
+//   vurivozazazu-xls [--memory BYTES] FILE
+//
+// --memory: the address space the process may take, set before the file is
+// opened (the program starts this reader directly, without a process of
+// its own around it, so the reader keeps the limit itself).
 #include "data/sheet/biff_check.h"
 #include "data/sheet/xls_answer.h"
 
@@ -16,7 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,17 +81,64 @@ struct Handle {
     }
 };
 
+// Built with AddressSanitizer, the process reserves terabytes of address
+// space for its shadow memory: no address-space limit fits it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string outOfMemory(unsigned long long memory)
+{
+    return "메모리 한도(" + std::to_string(memory >> 20) + "MB) 안에서 읽을 수 없는 파일입니다";
+}
+
+int readFile(const char* path, unsigned long long memory);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+    const char* path = nullptr;
+    unsigned long long memory = 0;
+    if (argc == 2) {
+        path = argv[1];
+    } else if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) {
+        char* end = nullptr;
+        memory = std::strtoull(argv[2], &end, 10);
+        if (!end || *end) memory = 0;
+        path = argv[3];
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: %s [--memory BYTES] FILE\n", argv[0]);
         return 2;
     }
+    if (memory > 0 && !kSanitized) {
+        const rlimit limit{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    }
+    try {
+        return readFile(path, memory);
+    } catch (const std::bad_alloc&) {
+        XlsAnswerWriter out;
+        return refuse(out, XlsAnswerWriter::Damaged, outOfMemory(memory));
+    }
+}
+
+namespace {
+
+int readFile(const char* path, unsigned long long memory)
+{
     XlsAnswerWriter out;
     std::string bytes;
-    if (!readWhole(argv[1], bytes)) return refuse(out, XlsAnswerWriter::Unsupported, "파일을 열 수 없습니다");
+    if (!readWhole(path, bytes)) return refuse(out, XlsAnswerWriter::Unsupported, "파일을 열 수 없습니다");
     const sheet::BiffCheck check = sheet::CheckBiffFile(bytes);
     switch (check.verdict) {
     case sheet::BiffCheck::Verdict::Damaged: return refuse(out, XlsAnswerWriter::Damaged, check.reason);
@@ -96,15 +149,17 @@ int main(int argc, char** argv)
     bytes = std::string();
 
     Handle x;
-    const int rc = freexl_open(argv[1], &x.h);
+    const int rc = freexl_open(path, &x.h);
+    if (rc == FREEXL_INSUFFICIENT_MEMORY) return refuse(out, XlsAnswerWriter::Damaged, outOfMemory(memory));
     if (rc != FREEXL_OK)
         return refuse(out, XlsAnswerWriter::Damaged, "FreeXL이 파일을 열지 못했습니다 (오류 " + std::to_string(rc) + ")");
     unsigned info = 0;
     if (freexl_get_info(x.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return refuse(out, XlsAnswerWriter::Unsupported, "암호가 걸린 파일입니다");
     const char* name = nullptr;
-    if (freexl_get_worksheet_name(x.h, 0, &name) != FREEXL_OK || !name || check.sheetName != name)
-        return refuse(out, XlsAnswerWriter::Unsupported, "FreeXL이 첫 워크시트를 찾지 못했습니다");
+    if (freexl_get_worksheet_name(x.h, 0, &name) != FREEXL_OK || !name)
+        return refuse(out, XlsAnswerWriter::Damaged, "FreeXL이 시트 목록을 읽지 못했습니다");
+    if (check.sheetName != name) return refuse(out, XlsAnswerWriter::Unsupported, "FreeXL이 다른 시트를 첫 워크시트로 읽습니다");
     unsigned rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(x.h, 0) != FREEXL_OK || freexl_worksheet_dimensions(x.h, &rows, &columns) != FREEXL_OK)
@@ -143,3 +198,5 @@ int main(int argc, char** argv)
     flush(out);
     return 0;
 }
+
+}  // namespace

@@ -343,7 +343,6 @@ TEST_F(SheetReader, AReaderProcessThatCrashesHangsOrOverrunsEndsInAMessage)
         {"hangs", "exec sleep 600\n", "제한 시간"},
         {"answers garbage", "printf 'KVX1Qxyz'\n", "읽기 프로그램의 답"},
         {"stops midway", "printf 'KVX1P\\001\\000\\000\\000\\002\\000\\000\\000'\n", "끝까지"},
-        {"takes all memory", "exec /usr/bin/python3 -c 'x = bytearray(3 << 30); print(len(x))'\n", "끝 상태"},
     };
     sheet::ScriptedConverterRunner scripted;
     sheet::ScopedConverterRunner use(scripted);
@@ -351,7 +350,6 @@ TEST_F(SheetReader, AReaderProcessThatCrashesHangsOrOverrunsEndsInAMessage)
         SCOPED_TRACE(c.name);
         options.xls.program = script(dir.file(std::string("reader-") + c.name), c.body);
         options.xls.timeLimit = std::chrono::milliseconds(700);
-        options.xls.memoryLimit = std::size_t{512} << 20;
         const auto start = std::chrono::steady_clock::now();
         const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("class.xls"), options);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -366,6 +364,37 @@ TEST_F(SheetReader, AReaderProcessThatCrashesHangsOrOverrunsEndsInAMessage)
     ASSERT_TRUE(got.loaded) << got.message;
     EXPECT_EQ(got.reader, "ssconvert");
     EXPECT_EQ(dump(got.sheet), dump(expectedReport()));
+}
+
+TEST_F(SheetReader, FilesThatMisleadTheLibraryEndInAMessage)
+{
+    // Found by fuzzing: its records pass the check, and FreeXL then reads
+    // 65,535 bytes from before a buffer on its stack (a crash, or garbage).
+    const std::string overread = testsupport::testsSourceDir() + "/data/sheets/freexl-overread.xls";
+    const sheet::SheetReadResult got = ReadSheetIntoGrid(overread, options);
+    expectUnreadable(got, "freexl-overread.xls");
+    EXPECT_NE(got.message.find("- FreeXL: "), std::string::npos) << got.message;
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a reader built with AddressSanitizer keeps no memory limit";
+#else
+    // Two cells at the corners of 65,536 rows and 256 columns: the library
+    // takes memory for every cell between, past the reader's limit.
+    std::string rows = R"([["A1")";
+    rows += "]";
+    for (int r = 1; r < 65535; ++r) rows += ",[]";
+    rows += ",[";
+    for (int c = 0; c < 255; ++c) rows += "null,";
+    rows += "\"IV65536\"]]";
+    sheettest::writeSheet("xls", dir.file("corners.xls"), rows);
+    options.xls.memoryLimit = std::size_t{128} << 20;
+    sheet::ScriptedConverterRunner scripted;
+    sheet::ScopedConverterRunner use(scripted);
+    const sheet::SheetReadResult corners = ReadSheetIntoGrid(dir.file("corners.xls"), options);
+    expectUnreadable(corners, "corners.xls");
+    EXPECT_NE(corners.message.find("- FreeXL: "), std::string::npos) << corners.message;
+    EXPECT_TRUE(scripted.runs.empty());
+#endif
 }
 
 TEST_F(SheetReader, CharacterOutsideCodePage949NamesTheCellOnceAndStops)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -318,9 +319,36 @@ ConverterExit ProcessRunner::run(const ConverterRun& request)
         return notStarted("시작하지 못했습니다 (" + std::string(std::strerror(errno)) + ")");
 
     const auto deadline = std::chrono::steady_clock::now() + request.timeLimit;
-    const pid_t keeper = ::fork();
-    if (keeper < 0) return notStarted("시작하지 못했습니다 (" + std::string(std::strerror(errno)) + ")");
-    if (keeper == 0) keep(plan, controlRead.get(), reportWrite.get(), request.output ? outputWrite.get() : -1);
+    pid_t keeper = 0;
+    if (request.direct) {
+        // Our own program: spawned straight (no copy of this process is made),
+        // in a group of its own; it is "the keeper" the loop below waits for.
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attr;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (request.output) posix_spawn_file_actions_adddup2(&actions, outputWrite.get(), 1);
+        else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        if (!request.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workDir.c_str());
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const int rc = ::posix_spawn(&keeper, request.program.c_str(), &actions, &attr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) return notStarted("시작하지 못했습니다 (" + std::string(std::strerror(rc)) + ")");
+    } else {
+        keeper = ::fork();
+        if (keeper < 0) return notStarted("시작하지 못했습니다 (" + std::string(std::strerror(errno)) + ")");
+        if (keeper == 0) keep(plan, controlRead.get(), reportWrite.get(), request.output ? outputWrite.get() : -1);
+    }
     controlRead.reset();
     reportWrite.reset();
     outputWrite.reset();
@@ -333,7 +361,8 @@ ConverterExit ProcessRunner::run(const ConverterRun& request)
         if (stopping) return;
         stopping = true;
         out.how = why;
-        controlWrite.reset();   // the keeper ends everything and then itself
+        if (request.direct) ::kill(-keeper, SIGKILL);   // not reaped yet: the group is still its own
+        else controlWrite.reset();                      // the keeper ends everything and then itself
     };
     std::vector<char> chunk(64 * 1024);
     const auto drain = [&] {   // what the output pipe holds now; false at its end
@@ -364,13 +393,20 @@ ConverterExit ProcessRunner::run(const ConverterRun& request)
         (void)::poll(fds, n, static_cast<int>(wait));
         if (outputRead.get() >= 0 && !drain()) outputRead.reset();
     }
+    if (request.direct) ::kill(-keeper, SIGKILL);   // whatever it left in its group
     if (outputRead.get() >= 0)
         while (drain()) {
         }
     KeeperReport report;
-    const bool told = ::read(reportRead.get(), &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    bool told = false;
+    if (!request.direct) told = ::read(reportRead.get(), &report, sizeof report) == static_cast<ssize_t>(sizeof report);
     int keeperStatus = 0;
     while (::waitpid(keeper, &keeperStatus, 0) < 0 && errno == EINTR) {
+    }
+    if (request.direct) {
+        told = true;
+        report.started = 1;
+        report.status = keeperStatus;
     }
     if (stopping) return out;
     if (!told) return notStarted("변환을 지켜보는 프로세스가 멈추었습니다");

@@ -40,6 +40,11 @@ struct ConverterRun {
     // When set, the program's standard output goes here as it comes; the
     // run is ended when it answers false.
     std::function<bool(const char* bytes, std::size_t n)> output;
+    // A program of our own that starts no other process (the .xls reader):
+    // started straight in a process group of its own, without a keeper, and
+    // ended with its group; it keeps its memory limit itself (memoryLimit
+    // is not applied), so the run costs one process start.
+    bool direct = false;
 };
 
 struct ConverterExit {
@@ -86,7 +91,8 @@ private:
 // no descriptor of ours, the search path kSystemPath and the memory limit.
 // At the time limit, on a cancel, when the output is refused, when this
 // process ends, and after the program's own end, the keeper ends every
-// process that is left, however far down, before it ends itself.
+// process that is left, however far down, before it ends itself. A direct
+// run has no keeper: its group is ended at those moments.
 class ProcessRunner : public ConverterRunner {
 public:
     ConverterExit run(const ConverterRun& request) override;

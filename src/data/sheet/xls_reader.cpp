@@ -14,20 +14,6 @@ namespace {
 std::mutex programMutex;
 std::string programSet;
 
-// Our own reader built with AddressSanitizer reserves terabytes of address
-// space for its shadow memory: no address-space limit fits it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::string signalName(int sig)
 {
     switch (sig) {
@@ -66,10 +52,10 @@ ReaderResult ReadXlsInChild(const std::string& path, const XlsReaderOptions& opt
     XlsAnswerReader answer(control);
     ConverterRun run;
     run.program = options.program.empty() ? xlsReaderProgram() : options.program;
-    run.args = {file};
+    run.args = {"--memory", std::to_string(options.memoryLimit), file};
     run.environment = {"LC_ALL=C.UTF-8"};
     run.timeLimit = options.timeLimit;
-    run.memoryLimit = kSanitized && run.program == xlsReaderProgram() ? 0 : options.memoryLimit;
+    run.direct = true;   // ours: it keeps the memory limit itself
     run.control = control;
     run.output = [&](const char* bytes, std::size_t n) { return answer.feed(bytes, n); };
     ProcessRunner runner;
