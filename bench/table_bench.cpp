@@ -474,18 +474,24 @@ int main(int argc, char** argv)
     ratio("ratio of the file sizes", "70-record cached commit", "CommitJournal/100000", "CommitJournal/3000",
           "100000 records to 3000 records");
     ratio("ratio to no lock", "straight post", "PostLocked", "PostUnlocked", "3000 records");
-    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead", "");
-    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass", "");
+    // The sheet readers (sheet_bench.cpp).
+    ratio("ratio to ssconvert", ".xlsx of one class", "ReadXlsxOneClass", "SsconvertXlsxOneClass", "");
+    ratio("ratio to ssconvert", "HTML of one class", "ReadHtmlOneClass", "SsconvertHtmlOneClass", "");
+    ratio("ratio to ssconvert", ".xls of one class", "ReadXlsOneClass", "SsconvertXlsOneClass", "reader process included");
+    ratio("ratio to bare FreeXL read of the .xls twin", ".xlsx of 30 classes", "XlsxOfThirtyClasses",
+          "BareFreexlReadOfTwin", "both in process, the same cells");
     // The register import (register_bench.cpp).
-    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead", "");
+    ratio("ratio to bare FreeXL read in its own process", "register load of 3000 students", "RegisterLoad",
+          "BareFreexlRegisterRead", "");
     ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable", "");
     // The written-exam import (written_exam_bench.cpp).
-    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport",
-          "");
+    ratio("ratio to bare FreeXL read in its own process", "written-exam load of 30 classes", "WrittenExamLoad",
+          "BareFreexlReadOfExamReport", "");
     ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave", "BareInPlaceExamWrites",
           "");
     // The semester-grade import (semester_bench.cpp).
-    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead", "");
+    ratio("ratio to bare FreeXL read in its own process", "semester load of 30 classes", "SemesterLoadSchool",
+          "BareSchoolRead", "");
     ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites", "");
     ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
           "LibreOfficeOwnRun", "");

@@ -116,6 +116,49 @@ void appendNumber(std::string& out, double v)
     out.append(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
 }
 
+bool appendPlainDecimal(std::string& out, std::string_view text)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    const std::size_t intFrom = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t intTo = i;
+    std::size_t fracFrom = i, fracTo = i;
+    if (i < text.size() && text[i] == '.') {
+        fracFrom = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        fracTo = i;
+        if (fracTo == fracFrom) return false;
+    }
+    if (i != text.size() || intTo == intFrom) return false;
+    std::string_view whole = text.substr(intFrom, intTo - intFrom), fraction = text.substr(fracFrom, fracTo - fracFrom);
+    while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    const bool zeroWhole = whole == "0";
+    if (zeroWhole && fraction.empty()) {   // zero, whatever its sign
+        out += '0';
+        return true;
+    }
+    std::size_t significant = zeroWhole ? 0 : whole.size();
+    if (zeroWhole) {
+        std::size_t lead = 0;
+        while (lead < fraction.size() && fraction[lead] == '0') ++lead;
+        if (lead >= 4) return false;   // below 0.0001: written with an exponent
+        significant = fraction.size() - lead;
+    } else {
+        significant += fraction.size();
+    }
+    if (significant > 15) return false;
+    if (negative) out += '-';
+    out.append(whole);
+    if (!fraction.empty()) {
+        out += '.';
+        out.append(fraction);
+    }
+    return true;
+}
+
 std::string generalNumber(double v)
 {
     std::string s;

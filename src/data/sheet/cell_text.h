@@ -17,6 +17,10 @@ std::string cellName(std::uint32_t row, std::uint32_t column);
 // trailing zeros) at the end of out.
 void appendNumber(std::string& out, double v);
 std::string generalNumber(double v);
+// A number written as a plain decimal ("-0085.50") in general form, straight
+// from its digits, when that gives what appendNumber would ("-85.5": at most
+// 15 significant digits, no exponent); false (out untouched) otherwise.
+bool appendPlainDecimal(std::string& out, std::string_view text);
 
 // UTF-8 text as CP949 at the end of out. On a character CP949 lacks (or a
 // byte that is no UTF-8) out is left as it was and the character's code

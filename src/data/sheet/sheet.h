@@ -44,6 +44,7 @@ public:
 
 private:
     friend class SheetBuilder;
+    friend class CellCollector;
     std::string text_;                 // every cell's text, row after row, no separators
     std::vector<std::uint32_t> ends_;  // rows_ * stride_: where each cell's text ends in text_
     int rows_ = 0;
@@ -122,6 +123,11 @@ inline constexpr std::size_t kMaxSheetText = std::size_t{1} << 30;
 //   ...
 //   if (!cells.fits()) ... refused: too large
 //   Sheet s = cells.finish();
+//
+// Cells met in reading order (row by row, columns rising), as every
+// spreadsheet writer stores them, go straight into the sheet's own grid and
+// text; the first cell out of that order turns the grid into a list, sorted
+// at the end.
 class CellCollector {
 public:
     // The text of a new cell, to be appended to right away (until the next
@@ -143,23 +149,35 @@ public:
         close();
         return fits_;
     }
-    std::size_t cellCount() const { return cells_.size(); }
+    // Room for about this many bytes of text, made at once (touched only as used).
+    void reserve(std::size_t bytes) { text_.reserve(std::min(bytes, kMaxSheetText)); }
     Sheet finish();
 
 private:
     struct Cell {
         std::uint32_t row, column;
-        std::size_t begin, end;
+        std::uint32_t begin, end;   // in text_ (which stays below kMaxSheetText)
     };
     void close();
+    void place(std::uint32_t row, std::uint32_t column, std::size_t begin, std::size_t end);
+    void toList();
+
     std::string text_;
-    std::vector<Cell> cells_;
     bool open_ = false;
     std::uint32_t row_ = 0, column_ = 0;
     std::size_t begin_ = 0;
+    bool any_ = false;
     std::uint32_t lastRow_ = 0, lastColumn_ = 0;   // the used range so far (inclusive)
-    bool sorted_ = true;
+    std::uint32_t prevRow_ = 0, prevColumn_ = 0;   // the cell placed last
     bool fits_ = true;
+    // In reading order: ends_ holds (rows placed) x stride_ cell ends, the
+    // cells up to the last one placed filled in.
+    bool ordered_ = true;
+    std::vector<std::uint32_t> ends_;
+    std::size_t stride_ = 0;
+    std::size_t filled_ = 0;   // cells of ends_ filled in
+    // Out of order: every cell.
+    std::vector<Cell> cells_;
 };
 
 }  // namespace sheet

@@ -4,10 +4,12 @@
 #include "data/sheet/read_control.h"
 #include "data/sheet/xml_stream.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,16 @@ namespace {
 
 constexpr std::uint32_t kMaxColumn = 16383;    // XFD
 constexpr std::uint32_t kMaxRow = 1048575;     // the format's last row, 0-based
+
+// Whether a name is the literal (inline: the readers ask this for every element).
+template <std::size_t N>
+bool is(std::string_view s, const char (&literal)[N])
+{
+    if (s.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (s[i] != literal[i]) return false;
+    return true;
+}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -196,11 +208,15 @@ public:
 
     enum class Result { Done, Missing, Failed, Bomb, Cancelled };
 
-    // The part's bytes, piece by piece, to sink (false from sink ends the
-    // read as Failed); progress goes from `from` to `to` thousandths.
-    Result stream(const std::string& name, const std::function<bool(const char*, std::size_t, bool)>& sink, int from = -1,
-                  int to = -1)
+    // A part whole, unpacked into a buffer of this thread that is kept from
+    // one read to the next (a read touches no new memory for it): never more
+    // than the size the package states for it, nor than the budget left (a
+    // part that unpacks past either is a Bomb); its checksum checked. A part
+    // deflated or stored, as every spreadsheet writer stores them, is
+    // unpacked by libdeflate at once; any other through libzip.
+    Result read(const std::string& name, std::string_view& out)
     {
+        out = {};
         const zip_int64_t index = locate(name);
         if (index < 0) return Result::Missing;
         zip_stat_t st;
@@ -210,50 +226,71 @@ public:
             return Result::Failed;
         }
         if (st.size > left_) return Result::Bomb;
-        zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+        left_ -= st.size;
+        const std::size_t size = static_cast<std::size_t>(st.size);
+        thread_local std::vector<char> unpacked, packed;
+        const auto release = [](std::vector<char>& v) {   // a very large part's room is not kept
+            if (v.capacity() > (std::size_t{32} << 20)) v = std::vector<char>();
+        };
+        release(unpacked);
+        release(packed);
+        if (unpacked.size() < size + 1) unpacked.resize(size + 1);
+        const bool plain = (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_CRC)
+                           && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE
+                           && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE) && st.comp_size <= st.size + 1024 * 1024;
+        zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), plain ? ZIP_FL_COMPRESSED : 0);
         if (!f) {
             error_ = name + "을(를) 열 수 없습니다 (" + std::string(zip_strerror(zip_)) + ")";
             return Result::Failed;
         }
-        std::vector<char> buf(64 * 1024);
-        std::uint64_t got = 0;
+        const auto readAll = [&](char* into, std::size_t room, std::size_t& got) {
+            got = 0;
+            for (;;) {
+                const zip_int64_t n = zip_fread(f, into + got, room - got);
+                if (n < 0) return false;
+                if (n == 0 || (got += static_cast<std::size_t>(n)) == room) return true;
+                if (cancelled(control_)) return true;
+            }
+        };
         Result r = Result::Done;
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
-            if (n < 0) {
-                error_ = name + "의 압축을 풀 수 없습니다 (" + std::string(zip_file_strerror(f)) + ")";
+        std::size_t got = 0;
+        if (plain) {
+            const std::size_t packedSize = static_cast<std::size_t>(st.comp_size);
+            if (packed.size() < packedSize + 1) packed.resize(packedSize + 1);
+            if (!readAll(packed.data(), packedSize + 1, got) || got != packedSize) {
+                error_ = name + "의 압축된 자료가 잘렸습니다";
                 r = Result::Failed;
-                break;
+            } else if (st.comp_method == ZIP_CM_STORE) {
+                if (packedSize != size) r = Result::Bomb;
+                else std::memcpy(unpacked.data(), packed.data(), size);
+            } else {
+                thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+                    libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+                std::size_t actual = 0;
+                const libdeflate_result d = inflater ? libdeflate_deflate_decompress(inflater.get(), packed.data(), packedSize,
+                                                                                       unpacked.data(), size, &actual)
+                                                     : LIBDEFLATE_BAD_DATA;
+                if (d == LIBDEFLATE_INSUFFICIENT_SPACE) r = Result::Bomb;   // more than it states
+                else if (d != LIBDEFLATE_SUCCESS || actual != size) {
+                    error_ = name + "의 압축을 풀 수 없습니다";
+                    r = Result::Failed;
+                }
             }
-            got += static_cast<std::uint64_t>(n);
-            if (got > st.size || got > left_) {
-                r = Result::Bomb;
-                break;
-            }
-            if (!sink(buf.data(), static_cast<std::size_t>(n), n == 0)) {
+            if (r == Result::Done && libdeflate_crc32(0, unpacked.data(), size) != st.crc) {
+                error_ = name + "의 검사값이 맞지 않습니다 (파일이 손상되었습니다)";
                 r = Result::Failed;
-                break;
             }
-            if (n == 0) break;
-            if (cancelled(control_)) {
-                r = Result::Cancelled;
-                break;
-            }
-            if (from >= 0 && st.size > 0) report(control_, from + static_cast<int>((to - from) * got / st.size));
+            got = size;
+        } else if (!readAll(unpacked.data(), size + 1, got)) {
+            error_ = name + "의 압축을 풀 수 없습니다 (" + std::string(zip_file_strerror(f)) + ")";
+            r = Result::Failed;
+        } else if (got > size) {
+            r = Result::Bomb;
         }
         zip_fclose(f);
-        left_ -= std::min(left_, got);
+        if (cancelled(control_)) return Result::Cancelled;
+        if (r == Result::Done) out = std::string_view(unpacked.data(), std::min(got, size));
         return r;
-    }
-
-    // A part whole, for the small ones.
-    Result read(const std::string& name, std::string& out)
-    {
-        out.clear();
-        return stream(name, [&](const char* b, std::size_t n, bool) {
-            out.append(b, n);
-            return true;
-        });
     }
 
     const std::string& error() const { return error_; }
@@ -300,10 +337,10 @@ struct WorkbookHandler : XmlHandler {
     bool epoch1904 = false;
     void start(std::string_view name, const XmlAttributes& a) override
     {
-        if (name == "workbookPr") {
+        if (is(name, "workbookPr")) {
             const std::string_view v = a.value("date1904");
             epoch1904 = v == "1" || v == "true";
-        } else if (name == "sheet") {
+        } else if (is(name, "sheet")) {
             sheetIds.emplace_back(a.value("id"));
         }
     }
@@ -317,19 +354,19 @@ struct StylesHandler : XmlHandler {
     int inCellXfs = 0;
     void start(std::string_view name, const XmlAttributes& a) override
     {
-        if (name == "numFmt") {
+        if (is(name, "numFmt")) {
             int id = 0;
             if (parseNumber(a.value("numFmtId"), id)) formats[id] = std::string(a.value("formatCode"));
-        } else if (name == "cellXfs") {
+        } else if (is(name, "cellXfs")) {
             ++inCellXfs;
-        } else if (name == "xf" && inCellXfs) {
+        } else if (is(name, "xf") && inCellXfs) {
             int id = 0;
             xfFormats.push_back(parseNumber(a.value("numFmtId"), id) ? id : 0);
         }
     }
     void end(std::string_view name) override
     {
-        if (name == "cellXfs" && inCellXfs) --inCellXfs;
+        if (is(name, "cellXfs") && inCellXfs) --inCellXfs;
     }
     void text(const char*, std::size_t) override {}
 };
@@ -405,20 +442,20 @@ struct SharedStringsHandler : XmlHandler {
     explicit SharedStringsHandler(SharedStrings& o) : out(o) {}
     void start(std::string_view name, const XmlAttributes&) override
     {
-        if (name == "si") {
+        if (is(name, "si")) {
             inItem = 1;
             item.clear();
-        } else if (name == "t" && inItem) {
+        } else if (is(name, "t") && inItem) {
             ++inText;
-        } else if (name == "rPh" && inItem) {
+        } else if (is(name, "rPh") && inItem) {
             ++inPhonetic;
         }
     }
     void end(std::string_view name) override
     {
-        if (name == "t" && inText) --inText;
-        else if (name == "rPh" && inPhonetic) --inPhonetic;
-        else if (name == "si" && inItem) {
+        if (is(name, "t") && inText) --inText;
+        else if (is(name, "rPh") && inPhonetic) --inPhonetic;
+        else if (is(name, "si") && inItem) {
             inItem = 0;
             const std::size_t before = out.text.size();
             const char32_t bad = appendCp949(out.text, unescapeOoxml(item));
@@ -452,6 +489,7 @@ struct SheetHandler : XmlHandler {
     char type = 'n';   // n s str(S) inlineStr(i) b e d
     std::uint32_t style = 0;
     std::string value;
+    std::uint32_t counted = 0;   // cells finished (the size is checked every few thousand)
 
     void refuse(std::string why)
     {
@@ -496,24 +534,24 @@ struct SheetHandler : XmlHandler {
     void start(std::string_view name, const XmlAttributes& a) override
     {
         if (!inData) {
-            if (name == "sheetData") inData = true;
+            if (is(name, "sheetData")) inData = true;
             return;
         }
         if (inCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 inValue = true;
-            } else if (name == "f") {
+            } else if (is(name, "f")) {
                 formula = true;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 inInline = true;
-            } else if (name == "t" && inInline) {
+            } else if (is(name, "t") && inInline) {
                 ++inText;
-            } else if (name == "rPh" && inInline) {
+            } else if (is(name, "rPh") && inInline) {
                 ++inPhonetic;
             }
             return;
         }
-        if (name == "row") {
+        if (is(name, "row")) {
             std::int64_t r = row + 1;
             const std::string_view at = a.value("r");
             if (!at.empty()) {
@@ -532,12 +570,19 @@ struct SheetHandler : XmlHandler {
             column = -1;
             return;
         }
-        if (name == "c") {
+        if (is(name, "c")) {
             inCell = true;
             formula = inValue = inInline = false;
             inText = inPhonetic = 0;
             value.clear();
-            const std::string_view r = a.value("r");
+            // The three attributes a cell has, in one pass.
+            std::string_view r, t, styleText;
+            for (const XmlAttributes::Attribute& at : a) {
+                if (at.name.size() != 1) continue;
+                if (at.name[0] == 'r') r = at.value;
+                else if (at.name[0] == 't') t = at.value;
+                else if (at.name[0] == 's') styleText = at.value;
+            }
             if (!r.empty()) {
                 std::int64_t rr = 0, cc = 0;
                 if (!address(r, rr, cc)) {
@@ -554,30 +599,29 @@ struct SheetHandler : XmlHandler {
                     return;
                 }
             }
-            const std::string_view t = a.value("t");
-            type = t.empty() || t == "n" ? 'n' : t == "s" ? 's' : t == "str" ? 'S' : t == "inlineStr" ? 'i' : t == "b" ? 'b' : t == "e" ? 'e' : t == "d" ? 'd' : '?';
+            type = t.empty() || is(t, "n") ? 'n' : is(t, "s") ? 's' : is(t, "str") ? 'S' : is(t, "inlineStr") ? 'i' : is(t, "b") ? 'b' : is(t, "e") ? 'e' : is(t, "d") ? 'd' : '?';
             if (type == '?') {
                 refuse(here() + " 칸의 형식(" + std::string(t) + ")을 알 수 없습니다");
                 return;
             }
             std::uint32_t s = 0;
-            style = parseNumber(a.value("s"), s) ? s : 0;
+            style = parseNumber(styleText, s) ? s : 0;
         }
     }
 
     void end(std::string_view name) override
     {
         if (!inData) return;
-        if (name == "sheetData") {
+        if (is(name, "sheetData")) {
             inData = false;
             return;
         }
         if (!inCell) return;
-        if (name == "v") inValue = false;
-        else if (name == "is") inInline = false;
-        else if (name == "t" && inText) --inText;
-        else if (name == "rPh" && inPhonetic) --inPhonetic;
-        else if (name == "c") {
+        if (is(name, "v")) inValue = false;
+        else if (is(name, "is")) inInline = false;
+        else if (is(name, "t") && inText) --inText;
+        else if (is(name, "rPh") && inPhonetic) --inPhonetic;
+        else if (is(name, "c")) {
             inCell = false;
             finishCell();
         }
@@ -639,12 +683,17 @@ struct SheetHandler : XmlHandler {
                 if (formula) decline(here() + " 칸 수식의 결과가 파일에 저장되어 있지 않습니다");
                 break;
             }
+            const Kind kind = style < kinds.size() ? kinds[style] : Kind::Number;
+            if (kind == Kind::Number) {
+                // Most cells: the digits as written, in general form.
+                std::string& out = cells.open(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
+                if (appendPlainDecimal(out, v)) break;
+            }
             double number = 0;
             if (!parseDouble(v, number)) {
                 refuse(here() + " 칸의 숫자(" + std::string(v.substr(0, 40)) + ")를 읽을 수 없습니다");
                 return;
             }
-            const Kind kind = style < kinds.size() ? kinds[style] : Kind::Number;
             std::string& out = cells.open(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
             if (kind != Kind::Number) {
                 const std::string date = serialDate(number, epoch1904,
@@ -658,7 +707,7 @@ struct SheetHandler : XmlHandler {
             break;
         }
         }
-        if (!cells.fits() && !verdict)
+        if ((++counted & 4095) == 0 && !cells.fits() && !verdict)
             refuseFor("시트가 너무 커서 읽지 않았습니다 (칸 " + std::to_string(kMaxSheetCells) + "개 넘음)");
     }
 };
@@ -671,33 +720,74 @@ std::string bombMessage(std::uint64_t budget)
 ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget)
 {
     Package package(zip, budget, control);
-    // A part through a handler; an empty optional when it was read whole.
-    const auto parse = [&](const std::string& name, XmlHandler& handler, int from = -1, int to = -1) -> std::optional<ReaderResult> {
-        XmlStream xml(handler);
-        const Package::Result r = package.stream(name, [&](const char* b, std::size_t n, bool last) {
-            return xml.feed(b, n, last);
-        }, from, to);
-        switch (r) {
-        case Package::Result::Done: return std::nullopt;
+    // A part into a handler made afresh, unpacked piece by piece through
+    // the quick scan; when it stands back, unpacked again through libxml2
+    // into a new handler. An empty optional when it was read whole.
+    const auto parse = [&](const std::string& name, auto& handler, auto make, int from = -1,
+                           int to = -1) -> std::optional<ReaderResult> {
+        std::string_view doc;
+        switch (package.read(name, doc)) {
+        case Package::Result::Done: break;
         case Package::Result::Missing: return ReaderResult::declined(name + "이(가) 없습니다");
         case Package::Result::Bomb: return ReaderResult::refusedFor(bombMessage(package.budget()));
         case Package::Result::Cancelled: return ReaderResult::cancelled();
-        case Package::Result::Failed: break;
+        case Package::Result::Failed: return ReaderResult::declined(package.error());
         }
-        if (handler.stop) return std::nullopt;   // the handler has its verdict
-        if (!xml.error().empty() && xml.error().find("DOCTYPE") != std::string::npos) return ReaderResult::refused(name + ": " + xml.error());
-        if (!xml.error().empty() && xml.error().find("엔터티") != std::string::npos) return ReaderResult::refused(name + ": " + xml.error());
-        return ReaderResult::declined(name + ": " + (package.error().empty() ? xml.error() : package.error()));
+        const auto progress = [&](std::size_t done) {
+            if (from >= 0 && !doc.empty()) report(control, from + static_cast<int>((to - from) * static_cast<double>(done) / static_cast<double>(doc.size())));
+        };
+        // The quick scan, a slice at a time (between slices: progress and a
+        // look at the cancel); what a slice leaves unfinished starts the next.
+        constexpr std::size_t kSlice = std::size_t{4} << 20;
+        XmlScanner scanner(make(handler));
+        XmlScanner::Step step = XmlScanner::Step::More;
+        std::size_t at = 0;
+        while (step == XmlScanner::Step::More) {
+            const std::size_t end = std::min(doc.size(), at + kSlice);
+            std::size_t consumed = 0;
+            step = scanner.feed(doc.substr(at, end - at), end == doc.size(), consumed);
+            at += consumed;
+            if (end < doc.size() && consumed == 0 && step == XmlScanner::Step::More) {
+                step = scanner.feed(doc.substr(at), true, consumed);   // one construct longer than a slice
+                at += consumed;
+            }
+            progress(at);
+            if (cancelled(control)) return ReaderResult::cancelled();
+        }
+        switch (step) {
+        case XmlScanner::Step::Done:
+        case XmlScanner::Step::Stopped: return std::nullopt;   // a handler that stopped has its verdict
+        case XmlScanner::Step::Refused: return ReaderResult::refused(name + ": " + scanner.error());
+        case XmlScanner::Step::More:
+        case XmlScanner::Step::StandBack: break;
+        }
+        // Not the quick scan's to read: libxml2 reads it from the start.
+        XmlPushParser parser(make(handler));
+        for (std::size_t from2 = 0; from2 < doc.size() || doc.empty();) {
+            const std::size_t end = std::min(doc.size(), from2 + kSlice);
+            const bool more = parser.feed(doc.data() + from2, end - from2, end == doc.size());
+            from2 = end;
+            progress(from2);
+            if (cancelled(control)) return ReaderResult::cancelled();
+            if (!more || doc.empty()) break;
+        }
+        switch (parser.result()) {
+        case XmlRead::Done:
+        case XmlRead::Stopped: return std::nullopt;
+        case XmlRead::Refused: return ReaderResult::refused(name + ": " + parser.error());
+        case XmlRead::Failed: break;
+        }
+        return ReaderResult::declined(name + ": " + parser.error());
     };
 
     // The workbook part, through the package's relationships.
     std::string workbook = "xl/workbook.xml";
     {
-        RelsHandler rels;
+        std::optional<RelsHandler> rels;
         if (package.has("_rels/.rels")) {
-            if (auto r = parse("_rels/.rels", rels)) return *r;
-            for (const std::string& id : rels.order) {
-                const Relationship& rel = rels.byId[id];
+            if (auto r = parse("_rels/.rels", rels, [](auto& h) -> XmlHandler& { return h.emplace(); })) return *r;
+            for (const std::string& id : rels->order) {
+                const Relationship& rel = rels->byId[id];
                 if (!rel.external && endsWith(rel.type, "/officeDocument")) {
                     workbook = normalizePath("", rel.target);
                     break;
@@ -706,21 +796,22 @@ ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget)
         }
     }
     if (!package.has(workbook)) return ReaderResult::declined("통합 문서(workbook)가 들어 있지 않은 압축 파일입니다");
-    WorkbookHandler book;
-    if (auto r = parse(workbook, book)) return *r;
-    RelsHandler rels;
-    if (auto r = parse(relsOf(workbook), rels)) return *r;
+    const auto plain = [](auto& h) -> XmlHandler& { return h.emplace(); };
+    std::optional<WorkbookHandler> book;
+    if (auto r = parse(workbook, book, plain)) return *r;
+    std::optional<RelsHandler> rels;
+    if (auto r = parse(relsOf(workbook), rels, plain)) return *r;
     const std::string folder = folderOf(workbook);
     std::string sheetPart, stringsPart, stylesPart;
-    for (const std::string& id : book.sheetIds) {
-        const auto it = rels.byId.find(id);
-        if (it != rels.byId.end() && !it->second.external && endsWith(it->second.type, "/worksheet")) {
+    for (const std::string& id : book->sheetIds) {
+        const auto it = rels->byId.find(id);
+        if (it != rels->byId.end() && !it->second.external && endsWith(it->second.type, "/worksheet")) {
             sheetPart = normalizePath(folder, it->second.target);
             break;
         }
     }
-    for (const std::string& id : rels.order) {
-        const Relationship& rel = rels.byId[id];
+    for (const std::string& id : rels->order) {
+        const Relationship& rel = rels->byId[id];
         if (rel.external) continue;
         if (stringsPart.empty() && endsWith(rel.type, "/sharedStrings")) stringsPart = normalizePath(folder, rel.target);
         if (stylesPart.empty() && endsWith(rel.type, "/styles")) stylesPart = normalizePath(folder, rel.target);
@@ -729,23 +820,30 @@ ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget)
 
     std::vector<Kind> kinds;
     if (!stylesPart.empty() && package.has(stylesPart)) {
-        StylesHandler styles;
-        if (auto r = parse(stylesPart, styles)) return *r;
-        for (const int id : styles.xfFormats) {
-            const auto custom = styles.formats.find(id);
-            kinds.push_back(custom != styles.formats.end() ? codeKind(custom->second) : builtinKind(id));
+        std::optional<StylesHandler> styles;
+        if (auto r = parse(stylesPart, styles, plain)) return *r;
+        for (const int id : styles->xfFormats) {
+            const auto custom = styles->formats.find(id);
+            kinds.push_back(custom != styles->formats.end() ? codeKind(custom->second) : builtinKind(id));
         }
     }
     SharedStrings strings;
     if (!stringsPart.empty() && package.has(stringsPart)) {
-        SharedStringsHandler handler(strings);
-        if (auto r = parse(stringsPart, handler, 0, 200)) return *r;
+        std::optional<SharedStringsHandler> handler;
+        const auto make = [&](auto& h) -> XmlHandler& {
+            strings = {};
+            return h.emplace(strings);
+        };
+        if (auto r = parse(stringsPart, handler, make, 0, 200)) return *r;
     }
-    SheetHandler handler(strings, kinds, book.epoch1904);
-    if (auto r = parse(sheetPart, handler, 200, 950)) return *r;
-    if (handler.verdict) return *handler.verdict;
+    std::optional<SheetHandler> handler;
+    const auto makeSheet = [&](auto& h) -> XmlHandler& { return h.emplace(strings, kinds, book->epoch1904); };
+    if (auto r = parse(sheetPart, handler, makeSheet, 200, 950)) return *r;
+    if (handler->verdict) return *handler->verdict;
     if (cancelled(control)) return ReaderResult::cancelled();
-    Sheet sheet = handler.cells.finish();
+    if (!handler->cells.fits())
+        return ReaderResult::refusedFor("시트가 너무 커서 읽지 않았습니다 (칸 " + std::to_string(kMaxSheetCells) + "개 넘음)");
+    Sheet sheet = handler->cells.finish();
     report(control, 1000);
     return ReaderResult::loadedWith(std::move(sheet));
 }

@@ -1,6 +1,7 @@
 // An .xlsx workbook (Office Open XML) read in this process: the package
-// opened with libzip, its parts with libxml2, the first worksheet of the
-// workbook into a sheet:
+// opened with libzip (its deflated parts unpacked by libdeflate), its XML
+// parts read by the quick scan of xml_stream.h, with libxml2 for what the
+// scan does not take, the first worksheet of the workbook into a sheet:
 //   - shared and inline strings as written (rich text runs joined, phonetic
 //     guides left out, the _xHHHH_ escapes of the format undone);
 //   - numbers in general form ("85.5"); a number whose cell format is a
