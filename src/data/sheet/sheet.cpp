@@ -101,7 +101,7 @@ void CellCollector::place(std::uint32_t row, std::uint32_t column, std::size_t b
     if (column >= stride_) {
         // A wider row: the grid laid out again, rows of twice the width (so
         // this happens a few times at most).
-        std::size_t wider = std::max<std::size_t>(stride_ * 2, 8);
+        std::size_t wider = std::max<std::size_t>(stride_ * 2, 1);
         while (wider <= column) wider *= 2;
         const std::size_t rows = stride_ ? ends_.size() / stride_ : 0;
         std::vector<std::uint32_t> grid(rows * wider);
@@ -119,7 +119,16 @@ void CellCollector::place(std::uint32_t row, std::uint32_t column, std::size_t b
         stride_ = wider;
     }
     const std::size_t at = std::size_t{row} * stride_ + column;
-    if (ends_.size() <= at) ends_.resize((std::size_t{row} + 1) * stride_);
+    if (ends_.size() <= at) {
+        // The grid grows by whole rows; past what a sheet may span (the
+        // rows' room up to twice the columns used), the cells go to a list.
+        if ((std::size_t{row} + 1) * stride_ > 2 * kMaxSheetCells) {
+            toList();
+            place(row, column, begin, end);
+            return;
+        }
+        ends_.resize((std::size_t{row} + 1) * stride_);
+    }
     // The empty cells before this one end where it begins.
     std::fill(ends_.begin() + static_cast<std::ptrdiff_t>(filled_), ends_.begin() + static_cast<std::ptrdiff_t>(at),
               static_cast<std::uint32_t>(begin));
