@@ -2,6 +2,7 @@
 
 #include "common/text/cp949.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace data {
@@ -153,6 +154,17 @@ bool isEmptyMaskedCell(std::string_view cell)
     return true;
 }
 
+std::string zipFromCell(std::string_view cell)
+{
+    const std::string t = txt::trim(cell);
+    const auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view v(t);
+    if (t.size() == 6 && t[3] == '-' && digits(v.substr(0, 3)) && digits(v.substr(4))) return t.substr(0, 3) + t.substr(4);
+    return std::string(cell);
+}
+
 std::optional<std::string> sexFromJumin(std::string_view jumin)
 {
     // "######-#######": the digit after the hyphen.
@@ -201,7 +213,7 @@ Student studentFromRow(const RosterRow& row)
     s.bohoja = row[kColBohoja];
     s.sex = sexCodes().code(row[kColSex]);
     s.jumin = isEmptyMaskedCell(row[kColJumin]) ? std::string() : row[kColJumin];
-    s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : row[kColZip];
+    s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : zipFromCell(row[kColZip]);
     s.skill = skillCodes().code(row[kColSkill]);
     s.job = jobCodes().code(row[kColJob]);
     s.sebu = txt::leadingInt(row[kColSebu]);

@@ -80,6 +80,12 @@ void prepareRowsForSave(RosterRows& rows);
 // literal and blanks ("-", "      -", "   -") is empty.
 bool isEmptyMaskedCell(std::string_view cell);
 
+// What a postal-code cell stores: a five-digit code typed into the old
+// six-digit mask ("045-24 ") is the code as typed ("04524"), the form the
+// register import stores; a six-digit code keeps its hyphen ("045-245"),
+// any other text stays as it is.
+std::string zipFromCell(std::string_view cell);
+
 // The sex code ("1" or "2") that a resident number gives: its back part's
 // first digit (the eighth character, after the "-"), odd for male, even for
 // female. nullopt when there is no digit there.

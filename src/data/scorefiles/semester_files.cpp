@@ -171,6 +171,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
                 const int number = save.students[i].number;
                 if (!goToRecord(table, fileFirst, save.cls, number)) {
                     if (first) out.withoutRecord.push_back(number);
+                    out.missingRecords.push_back({pass.name, number});
                     continue;
                 }
                 table.edit();
