@@ -1,7 +1,8 @@
 // Fuzz target of the .xlsx reader. An input that starts as a zip is a
 // package (the seeds are small workbooks), read under a small unpacked
 // budget: a sheet, a decline or a refusal is a fine answer. Any other input
-// is one XML part, read by the quick scan and by libxml2: where the scan
+// is one XML part, read by the quick scan and by libxml2 (a package, too,
+// is read both ways and must give the same sheet): where the scan
 // reads it whole, libxml2 must read it to the same calls; where the scan
 // refuses it (a document type), libxml2 must not read it either. A crash, a sanitizer
 // report or the two readers parting is a finding.
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const auto& line : r.sheet.rows())
                 if (static_cast<int>(line.size()) != r.sheet.cellCount()) std::abort();
         }
+        // libxml2 alone reads the package to the same sheet, or to the same end.
+        const sheet::ReaderResult full = sheet::ReadXlsxBytes(bytes, nullptr, std::uint64_t{16} << 20, sheet::XlsxXml::Libxml2);
+        if (full.outcome != r.outcome || full.forContent != r.forContent || !(full.sheet == r.sheet)) std::abort();
         return 0;
     }
     Recorder quick, full;

@@ -717,7 +717,7 @@ std::string bombMessage(std::uint64_t budget)
     return "압축을 풀면 " + std::to_string(budget >> 20) + "MB를 넘는 파일이라 읽지 않았습니다";
 }
 
-ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget)
+ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget, XlsxXml xml)
 {
     Package package(zip, budget, control);
     // A part into a handler made afresh, unpacked piece by piece through
@@ -740,7 +740,7 @@ ReaderResult readPackage(zip_t* zip, ReadControl* control, std::uint64_t budget)
         // look at the cancel); what a slice leaves unfinished starts the next.
         constexpr std::size_t kSlice = std::size_t{4} << 20;
         XmlScanner scanner(make(handler));
-        XmlScanner::Step step = XmlScanner::Step::More;
+        XmlScanner::Step step = xml == XlsxXml::QuickScan ? XmlScanner::Step::More : XmlScanner::Step::StandBack;
         std::size_t at = 0;
         while (step == XmlScanner::Step::More) {
             const std::size_t end = std::min(doc.size(), at + kSlice);
@@ -859,15 +859,15 @@ std::string zipError(int code)
 
 }  // namespace
 
-ReaderResult ReadXlsxFile(const std::string& path, ReadControl* control, std::uint64_t unpackBudget)
+ReaderResult ReadXlsxFile(const std::string& path, ReadControl* control, std::uint64_t unpackBudget, XlsxXml xml)
 {
     int code = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!zip) return ReaderResult::declined("압축 파일로 열 수 없습니다 (" + zipError(code) + ")");
-    return readPackage(zip, control, unpackBudget);
+    return readPackage(zip, control, unpackBudget, xml);
 }
 
-ReaderResult ReadXlsxBytes(std::string_view bytes, ReadControl* control, std::uint64_t unpackBudget)
+ReaderResult ReadXlsxBytes(std::string_view bytes, ReadControl* control, std::uint64_t unpackBudget, XlsxXml xml)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -884,7 +884,7 @@ ReaderResult ReadXlsxBytes(std::string_view bytes, ReadControl* control, std::ui
         return ReaderResult::declined("압축 파일로 열 수 없습니다 (" + why + ")");
     }
     zip_error_fini(&error);
-    return readPackage(zip, control, unpackBudget);
+    return readPackage(zip, control, unpackBudget, xml);
 }
 
 }  // namespace sheet

@@ -27,9 +27,13 @@ class ReadControl;
 
 inline constexpr std::uint64_t kUnpackBudget = std::uint64_t{256} << 20;
 
+// Which reader takes the parts' XML: the quick scan (libxml2 for what it
+// does not take), or libxml2 for every part.
+enum class XlsxXml { QuickScan, Libxml2 };
+
 ReaderResult ReadXlsxFile(const std::string& path, ReadControl* control = nullptr,
-                          std::uint64_t unpackBudget = kUnpackBudget);
+                          std::uint64_t unpackBudget = kUnpackBudget, XlsxXml xml = XlsxXml::QuickScan);
 ReaderResult ReadXlsxBytes(std::string_view bytes, ReadControl* control = nullptr,
-                           std::uint64_t unpackBudget = kUnpackBudget);
+                           std::uint64_t unpackBudget = kUnpackBudget, XlsxXml xml = XlsxXml::QuickScan);
 
 }  // namespace sheet
