@@ -322,6 +322,13 @@ TEST_F(SheetReader, DamagedXlsIsRefusedWholeNamingTheFile)
         expectUnreadable(got, c.name);
         EXPECT_NE(got.message.find("- FreeXL: "), std::string::npos) << got.message;
     }
+    // Nor when the reader process is missing: the records are checked all the same.
+    sheet::ReaderOptions withoutReader = options;
+    withoutReader.xls.program = dir.file("not-installed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("without the reader process: ") + c.name);
+        expectUnreadable(ReadSheetIntoGrid(dir.file(c.name), withoutReader), c.name);
+    }
     EXPECT_TRUE(scripted.runs.empty());
     // The whole file reads, all 175.
     const sheet::SheetReadResult good = ReadSheetIntoGrid(dir.file("whole.xls"), options);

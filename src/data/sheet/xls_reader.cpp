@@ -1,18 +1,46 @@
 #include "data/sheet/xls_reader.h"
 
+#include "data/sheet/biff_check.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_control.h"
 #include "data/sheet/xls_answer.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 
 namespace sheet {
 namespace {
 
-std::mutex programMutex;
-std::string programSet;
+// The reader set for this run, made on first use (a test or the benchmark
+// may set it while the program's statics are still being made).
+struct ProgramChoice {
+    std::mutex mutex;
+    std::string path;
+};
+ProgramChoice& programChoice()
+{
+    static ProgramChoice choice;
+    return choice;
+}
+
+// Without the reader process the file still has its records checked here
+// (the check reads bytes and nothing else), so a damaged file is refused
+// and never handed to a converter that would read the part before the damage.
+ReaderResult withoutReaderProcess(const std::string& file, const std::string& why)
+{
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return ReaderResult::declined(why);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const BiffCheck check = CheckBiffFile(bytes);
+    if (check.verdict == BiffCheck::Verdict::Damaged) return ReaderResult::refused(check.reason);
+    return ReaderResult::declined(why);
+}
 
 std::string signalName(int sig)
 {
@@ -30,8 +58,9 @@ std::string signalName(int sig)
 std::string xlsReaderProgram()
 {
     {
-        std::lock_guard<std::mutex> lock(programMutex);
-        if (!programSet.empty()) return programSet;
+        ProgramChoice& c = programChoice();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!c.path.empty()) return c.path;
     }
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -41,8 +70,9 @@ std::string xlsReaderProgram()
 
 void setXlsReaderProgram(std::string path)
 {
-    std::lock_guard<std::mutex> lock(programMutex);
-    programSet = std::move(path);
+    ProgramChoice& c = programChoice();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.path = std::move(path);
 }
 
 ReaderResult ReadXlsInChild(const std::string& path, const XlsReaderOptions& options, ReadControl* control)
@@ -63,7 +93,7 @@ ReaderResult ReadXlsInChild(const std::string& path, const XlsReaderOptions& opt
     switch (exit.how) {
     case ConverterExit::How::Cancelled: return ReaderResult::cancelled();
     case ConverterExit::How::NotStarted:
-        return ReaderResult::declined(".xls 읽기 프로그램을 시작하지 못했습니다: " + exit.error);
+        return withoutReaderProcess(file, ".xls 읽기 프로그램을 시작하지 못했습니다: " + exit.error);
     case ConverterExit::How::TimedOut:
         return ReaderResult::refused("제한 시간 "
                                      + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options.timeLimit).count())

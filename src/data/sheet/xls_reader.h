@@ -8,7 +8,8 @@
 //              crashed or overran a limit on it: the file cannot be read;
 //   Declined   the sheet holds formulas (a converter computes them), or it is
 //              a kind of workbook the reader does not take, or the reader is
-//              not installed;
+//              not installed (its record check is then made here, so a
+//              damaged file is still refused);
 //   Cancelled  the read was cancelled (the process is ended at once).
 #pragma once
 
