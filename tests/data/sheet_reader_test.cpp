@@ -241,6 +241,27 @@ TEST_F(SheetReader, LargeXlsxIsReadWhole)
     EXPECT_EQ(cellUtf8(t, 69999, 1), "학생");
 }
 
+TEST_F(SheetReader, ConvertersKeepRowsAndColumnsPastTheOldFormatsLimits)
+{
+    // A formula without a stored result sends the sheet to a converter; what
+    // it writes keeps the 70,000th row and the 300th column.
+    std::string rows = "[[{\"formula\": \"80+5\"}";
+    for (int c = 1; c < 300; ++c) rows += ",\"C" + std::to_string(c + 1) + "\"";
+    rows += "]";
+    for (int r = 1; r < 70000; ++r) rows += ",[" + std::to_string(r + 1) + "]";
+    rows += "]";
+    sheettest::writeSheet("xlsx", dir.file("large.xlsx"), rows);
+    const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("large.xlsx"), options);
+    ASSERT_TRUE(got.loaded) << got.message;
+    EXPECT_EQ(got.reader, "ssconvert");
+    EXPECT_EQ(got.sheet.rowCount(), 70000);
+    EXPECT_EQ(cellUtf8(got, 0, 0), "85");
+    EXPECT_EQ(cellUtf8(got, 0, 299), "C300");
+    EXPECT_EQ(cellUtf8(got, 65536, 0), "65537");
+    EXPECT_EQ(cellUtf8(got, 69999, 0), "70000");
+    expectNoTemporaryFolder();
+}
+
 TEST_F(SheetReader, FilesNoReaderReadsGiveOneMessageAndNoGrid)
 {
     sheettest::writeSheet("xls", dir.file("whole.xls"), kReportJson);
