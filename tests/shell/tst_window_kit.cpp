@@ -266,6 +266,12 @@ private slots:
         std::unique_ptr<kit::StringGrid> g(makeGrid());
         g->setTitles({"번호", "성명", "담임"});
         const std::string name = fromUtf8("홍길동");
+        int told = 0;   // each cell written is told once, a new one too
+        QObject::connect(g.get(), &QTableWidget::itemChanged, g.get(), [&] { ++told; });
+        g->setCells(2, 1, name);
+        QCOMPARE(told, 1);
+        g->setCells(2, 1, "x");
+        QCOMPARE(told, 2);
         g->setCells(2, 1, name);
         QCOMPARE(g->cells(2, 1), name);
         QCOMPARE(g->cellText(2, 1), u("홍길동"));
@@ -290,12 +296,28 @@ private slots:
         QCOMPARE(g->shownText(2, 0), u("4반"));   // the title row shows in the header
         QCOMPARE(g->rowCells(1), (std::vector<std::string>{"1", "90", "", "", ""}));
         QCOMPARE(g->rowCells(2), (std::vector<std::string>{"2", "", "77", "", "x"}));
+        // A column without a title shows none (not its number).
+        QCOMPARE(g->model()->headerData(4, Qt::Horizontal).toString(), QString());
         QVERIFY(!g->changed());   // shown, not typed
         // Fewer rows than the fixed ones and one more: the grid keeps a line to show.
         g->showAllCells({});
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->colCount(), 2);
         QCOMPARE(g->cells(1, 1), std::string());
+
+        // Emptied and sized afresh, then written cell by cell: only the
+        // cells written hold text, titles included.
+        g->resetCells(6, 7);
+        QCOMPARE(g->rowCount(), 6);
+        QCOMPARE(g->colCount(), 7);
+        QCOMPARE(g->rowCells(1), std::vector<std::string>(7));
+        g->setCells(6, 0, fromUtf8("끝"));
+        g->setCells(5, 4, "y");
+        QCOMPARE(g->shownText(6, 0), u("끝"));
+        QCOMPARE(g->model()->headerData(6, Qt::Horizontal).toString(), u("끝"));
+        QCOMPARE(g->model()->headerData(2, Qt::Horizontal).toString(), QString());
+        QCOMPARE(g->rowCells(4), (std::vector<std::string>{"", "", "", "", "", "y", ""}));
+        QVERIFY(!g->changed());
 
         g->showAllCells({{"a", "b"}, {"c", "d"}});
         g->clearAll();

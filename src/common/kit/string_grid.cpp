@@ -443,13 +443,37 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
         h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if (fixedRows_ == 1 && it->row() == 0) syncHeaders();
+        if (fixedRows_ == 1 && it->row() == 0) syncHeader(it->column());
     });
 
     // The fixed columns stay in place: a second view over the same cells,
     // current cell and selection stands over them and follows the grid's
-    // rows; the grid itself scrolls sideways by pixels beneath it.
+    // rows; the grid itself scrolls sideways by pixels beneath it. Until
+    // the grid first scrolls sideways its fixed columns stand at its left
+    // as they are, so the view is made then: a grid never scrolled (or
+    // never seen) costs no second view.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!fixedView_) placeFixedView();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col >= fixedCols_) return;
+        if (fixedView_) fixedView_->setColumnWidth(col, size);
+        placeFixedView();
+    });
+    // A hidden row is resized to 0 before it is marked hidden.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        if (!fixedView_) return;
+        fixedView_->setRowHidden(row, size == 0);
+        if (size > 0) fixedView_->setRowHeight(row, size);
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model(), sig, this, [this] { syncFixedView(); });
+}
+
+void StringGrid::makeFixedView()
+{
     fixedView_ = new QTableView(this);
     fixedView_->setObjectName(QStringLiteral("fixedColumns"));
     fixedView_->setModel(model());
@@ -472,23 +496,12 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     fixedView_->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedView_->verticalScrollBar(), &QScrollBar::setValue);
     connect(fixedView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (col >= fixedCols_) return;
-        fixedView_->setColumnWidth(col, size);
-        placeFixedView();
-    });
-    // A hidden row is resized to 0 before it is marked hidden.
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-        fixedView_->setRowHidden(row, size == 0);
-        if (size > 0) fixedView_->setRowHeight(row, size);
-    });
-    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(model(), sig, this, [this] { syncFixedView(); });
+    syncFixedView();
 }
 
 void StringGrid::syncFixedView()
 {
+    if (!fixedView_) return placeFixedView();
     for (int c = 0; c < columnCount(); ++c) {
         const bool fixed = c < fixedCols_;
         fixedView_->setColumnHidden(c, !fixed);
@@ -511,6 +524,10 @@ int StringGrid::fixedViewWidth() const
 void StringGrid::placeFixedView()
 {
     const bool on = fixedCols_ > 0 && fixedCols_ < columnCount();
+    if (!fixedView_) {
+        if (!on || !isVisible() || horizontalScrollBar()->value() == 0) return;
+        return makeFixedView();   // placed by its first sync
+    }
     fixedView_->setVisible(on);
     if (!on) return;
     QHeaderView* head = horizontalHeader();
@@ -527,7 +544,13 @@ void StringGrid::placeFixedView()
 void StringGrid::updateGeometries()
 {
     QTableWidget::updateGeometries();
-    if (fixedView_) placeFixedView();
+    placeFixedView();
+}
+
+void StringGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    placeFixedView();
 }
 
 void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -551,11 +574,21 @@ void StringGrid::syncHeaders()
     const bool titleRow = fixedRows_ == 1;
     horizontalHeader()->setVisible(titleRow);
     if (rowCount() > 0) setRowHidden(0, titleRow);
-    if (titleRow) {
-        QStringList labels;
-        for (int c = 0; c < columnCount(); ++c) labels << cellText(c, 0);
-        setHorizontalHeaderLabels(labels);
-        horizontalHeader()->setFixedHeight(verticalHeader()->defaultSectionSize());
+    if (!titleRow) return;
+    for (int c = 0; c < columnCount(); ++c) syncHeader(c);
+    const int height = verticalHeader()->defaultSectionSize();
+    if (horizontalHeader()->minimumHeight() != height || horizontalHeader()->maximumHeight() != height)
+        horizontalHeader()->setFixedHeight(height);
+}
+
+void StringGrid::syncHeader(int col)
+{
+    // Only a title that differs is written: each one written is redrawn.
+    const QString text = cellText(col, 0);
+    if (QTableWidgetItem* head = horizontalHeaderItem(col)) {
+        if (head->text() != text) head->setText(text);
+    } else {
+        setHorizontalHeaderItem(col, new QTableWidgetItem(text));
     }
 }
 
@@ -637,17 +670,6 @@ QTableWidgetItem* StringGrid::itemAt(int col, int row) const
     return item(row, col);
 }
 
-QTableWidgetItem* StringGrid::ensureItem(int col, int row)
-{
-    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
-    QTableWidgetItem* it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(row, col, it);
-    }
-    return it;
-}
-
 std::string StringGrid::cells(int col, int row) const { return cellCp949(col, row, cellText(col, row)); }
 
 std::string StringGrid::cellCp949(int col, int row, const QString& text) const
@@ -669,7 +691,10 @@ QString StringGrid::cellText(int col, int row) const
 
 void StringGrid::setCellText(int col, int row, const QString& text)
 {
-    if (QTableWidgetItem* it = ensureItem(col, row)) it->setText(text);
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    if (QTableWidgetItem* it = item(row, col)) return it->setText(text);
+    // A new cell is made with its text (told once, as a changed one is).
+    setItem(row, col, new QTableWidgetItem(text));
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const
@@ -704,24 +729,49 @@ void StringGrid::clearAll()
     viewport()->update();
 }
 
+void StringGrid::resetCells(int rows, int cols)
+{
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+        QTableWidget::setRowCount(std::max(rows, fixedRows_ + 1));
+        setColumnCount(std::max(cols, fixedCols_ + 1));
+    }
+    syncHeaders();
+    viewport()->update();
+}
+
+void StringGrid::writeAtOnce(const std::function<void()>& write)
+{
+    struct Told {
+        StringGrid* grid;
+        ~Told() { grid->tellAllCells(); }
+    } told{this};
+    const QSignalBlocker quiet(model());
+    write();
+}
+
+void StringGrid::tellAllCells()
+{
+    // The table's model has no notice of its own for many cells: the views
+    // are told the whole grid changed, once (the grid's own itemChanged,
+    // which names one cell, is held back).
+    const QSignalBlocker block(this);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
+    syncHeaders();
+}
+
 void StringGrid::showAllCells(const std::vector<std::vector<std::string>>& rowsCp949)
 {
     std::size_t widest = 0;
     for (const auto& r : rowsCp949) widest = std::max(widest, r.size());
-    {
-        const QSignalBlocker block(this);
-        setUpdatesEnabled(false);
-        clearContents();
-        QTableWidget::setRowCount(std::max(static_cast<int>(rowsCp949.size()), fixedRows_ + 1));
-        setColumnCount(std::max(static_cast<int>(widest), fixedCols_ + 1));
+    resetCells(static_cast<int>(rowsCp949.size()), static_cast<int>(widest));
+    writeAtOnce([&] {
         for (std::size_t r = 0; r < rowsCp949.size(); ++r)
             for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
-                if (!rowsCp949[r][c].empty())
-                    setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(txt::toQString(rowsCp949[r][c])));
-        setUpdatesEnabled(true);
-    }
-    syncHeaders();
-    viewport()->update();
+                if (!rowsCp949[r][c].empty()) setCells(static_cast<int>(c), static_cast<int>(r), rowsCp949[r][c]);
+    });
 }
 
 void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)
@@ -745,8 +795,10 @@ void StringGrid::setColWidths(std::initializer_list<int> px)
 void StringGrid::setDefaultRowHeight(int px)
 {
     verticalHeader()->setDefaultSectionSize(px);
-    fixedView_->verticalHeader()->setDefaultSectionSize(px);
-    for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
+    if (fixedView_) fixedView_->verticalHeader()->setDefaultSectionSize(px);
+    // The default resizes the rows shown; a hidden row takes it when shown.
+    for (int r = 0; r < rowCount(); ++r)
+        if (isRowHidden(r) || rowHeight(r) != px) setRowHeight(r, px);
     syncHeaders();
 }
 

@@ -140,6 +140,15 @@ public:
     void clearCells();
     // Empties every cell, the fixed ones included; the size stays.
     void clearAll();
+    // Empties every cell, the fixed ones included, and sizes the grid to
+    // `rows` and `cols` (at least one row and column more than the fixed
+    // ones), for cells written one by one after it: only the cells given a
+    // text cost anything. Not a change of the user's (no changed mark).
+    void resetCells(int rows, int cols);
+    // Runs `write`, which writes many cells (not the grid's size): the views
+    // hear of them once, when it ends, rather than cell by cell, and no
+    // itemChanged is sent for them.
+    void writeAtOnce(const std::function<void()>& write);
     // Shows these rows from cell (0, 0), the fixed ones included: the grid
     // takes their number of rows and the widest row's number of cells (at
     // least one row and column more than the fixed ones); every cell past a
@@ -276,12 +285,15 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class GridDelegate;
     QTableWidgetItem* itemAt(int col, int row) const;
-    QTableWidgetItem* ensureItem(int col, int row);
     void syncHeaders();
+    void syncHeader(int col);
+    // Every cell told changed at once (after writeAtOnce).
+    void tellAllCells();
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     bool handleKey(QKeyEvent* event, bool fromEditor);
     // Ends a line editor that is still open: its text becomes the cell's
@@ -305,6 +317,7 @@ private:
     bool ruleAccepts(int col, const QString& text) const;
     void tellRefusal(int col);
     // The view that keeps the fixed columns in place.
+    void makeFixedView();
     void syncFixedView();
     void placeFixedView();
     int fixedViewWidth() const;

@@ -63,7 +63,7 @@ bool codedCellFits(int column, std::string_view cell)
     return false;
 }
 
-std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year)
+RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cls)
 {
     const std::vector<std::pair<int, std::string Student::*>> texts = {
         {kColName, &Student::name},       {kColJumin, &Student::jumin}, {kColOrinum, &Student::orinum},
@@ -71,9 +71,11 @@ std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year)
         {kColBohoja, &Student::bohoja}};
     std::vector<std::string Student::*> members;
     for (const auto& [column, member] : texts) members.push_back(member);
-    const std::vector<int> widths = StudentTextWidths(year, members);
-    std::array<int, kRosterColumns> out{};
-    for (std::size_t i = 0; i < texts.size(); ++i) out[static_cast<std::size_t>(texts[i].first)] = widths[i];
+    const ClassStudents loaded = LoadClassStudents(year, part, grade, cls, members);
+    RosterClass out;
+    out.rows = rosterRowsFromStudents(loaded.students);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out.widths[static_cast<std::size_t>(texts[i].first)] = loaded.textWidths[i];
     return out;
 }
 

@@ -64,10 +64,15 @@ const std::vector<std::string>& codeNamesOf(int column);
 // or "2" for sex...). Every text fits a column that holds no codes.
 bool codedCellFits(int column, std::string_view cell);
 
-// The width in bytes each column's field of student.dbf holds (0 for the
-// number column and the coded ones), as the year's table has them. Throws
-// dbf::Error.
-std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year);
+// One class as the roster window shows it (rosterRowsFromStudents of
+// LoadClassStudents), with the width in bytes each column's field of
+// student.dbf holds (0 for the number column and the coded ones) as the
+// year's table has them, from one reading of the table. Throws dbf::Error.
+struct RosterClass {
+    RosterRows rows;
+    std::array<int, kRosterColumns> widths{};
+};
+RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cls);
 
 // Whether the three hidden labels' texts (part, grade, class; each trimmed
 // and read as a number) name a class the roster can be saved under.

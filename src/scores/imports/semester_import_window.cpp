@@ -207,11 +207,15 @@ std::vector<std::string> Tmalcopyform1::subjectChoices(int col, int row) const
 
 void Tmalcopyform1::showGrids()
 {
-    StringGrid1->showAllCells(grids_.scores.rows());
-    StringGrid2->showAllCells(grids_.grades.rows());
-    StringGrid3->showAllCells(grids_.ranks.rows());
-    StringGrid4->showAllCells(grids_.averages.rows());
-    for (kit::StringGrid* g : {StringGrid1, StringGrid2, StringGrid3, StringGrid4}) {
+    // Only the cells that hold text are written: the grids' 500 x 100 at
+    // opening are a few titles and numbers.
+    const std::pair<kit::StringGrid*, const imports::CellGrid*> shown[] = {
+        {StringGrid1, &grids_.scores}, {StringGrid2, &grids_.grades}, {StringGrid3, &grids_.ranks}, {StringGrid4, &grids_.averages}};
+    for (const auto& [g, cells] : shown) {
+        g->resetCells(cells->rowCount(), cells->columnCount());
+        g->writeAtOnce([g = g, cells = cells] {
+            cells->forEachCell([g](int row, int col, const std::string& text) { g->setCells(col, row, text); });
+        });
         g->setColWidth(0, 60);
         g->setColWidth(1, 100);
     }

@@ -420,6 +420,35 @@ TEST(SemesterGrids, RowsKeepTheSizeAndEveryCellInItsPlace)
     EXPECT_TRUE(CellGrid().rows().empty());
 }
 
+TEST(SemesterGrids, EqualGridsHoldTheSameTextsHoweverTheyWereWritten)
+{
+    // A cell written and emptied again, or cut off by a resize, is as
+    // empty as one never written.
+    CellGrid written(4, 5), plain(4, 5);
+    written.setCell(1, 1, "x");
+    written.setCell(1, 1, "");
+    written.setCell(3, 4, "cut");
+    written.resize(3, 4);
+    written.resize(4, 5);
+    EXPECT_EQ(written, plain);
+    EXPECT_EQ(written.cell(3, 4), "");
+    plain.setCell(2, 2, "z");
+    EXPECT_FALSE(written == plain);
+    written.setCell(2, 2, "z");
+    EXPECT_EQ(written, plain);
+    // The size counts, also when no cell holds text.
+    EXPECT_FALSE(CellGrid(2, 2) == CellGrid(2, 3));
+    // Writing past the size grows it; an empty text grows it too.
+    CellGrid grown;
+    grown.setCell(4, 6, "");
+    EXPECT_EQ(grown.rowCount(), 5);
+    EXPECT_EQ(grown.columnCount(), 7);
+    std::vector<std::string> seen;
+    plain.setCell(0, 3, "a");
+    plain.forEachCell([&](int r, int c, const std::string& t) { seen.push_back(std::to_string(r) + std::to_string(c) + t); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"03a", "22z"}));
+}
+
 TEST(SemesterGrids, InitialLayout)
 {
     const SemesterGrids g = initialSemesterGrids();

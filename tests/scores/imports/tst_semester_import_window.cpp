@@ -16,6 +16,7 @@
 #include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
+#include "tools/seen_at.h"
 #include "import_frame.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -173,6 +176,21 @@ private slots:
             QCOMPARE(g->editable(), g == w->StringGrid1);
         }
         QCOMPARE(w->StringGrid1->toolTip(), u("저장과목 수정은 더블클릭"));
+        // A page behind, first opened: its numbers stay at the left while
+        // its subjects scroll, as on the scores page.
+        for (kit::StringGrid* g : {w->StringGrid1, w->StringGrid3}) {
+            QTabBar* tabs = w->AdvPageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->AdvPageControl1->indexOf(g)).center());
+            QCOMPARE(w->AdvPageControl1->currentWidget(), static_cast<QWidget*>(g));
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+            QVERIFY(g->horizontalScrollBar()->value() > 0);
+            const QRect port = g->viewport()->geometry();
+            const int y = port.top() + g->rowViewportPosition(2) + 5;
+            QCOMPARE(testsupport::seenAt(g, {port.left() + 5, y}), u("   1"));
+            QCOMPARE(testsupport::seenAt(g, {port.left() + 5, g->horizontalHeader()->geometry().center().y()}), QString());
+            QVERIFY(testsupport::seenAt(g, {port.left() + 65, y}) != u("   1"));
+        }
         QVERIFY(!w->sheetLoaded());
         QVERIFY(f.sys.boxes.empty());
 
