@@ -7,6 +7,9 @@
 #include "common/text/cp949.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,10 +147,41 @@ bool isFieldPresent(std::string_view b)
 
 // ---- SlotFile -------------------------------------------------------------------
 
+namespace {
+
+constexpr int kKeyEnd = 5;   // the deletion flag, BAN and BUN
+
+std::string who(int cls, int number) { return std::to_string(cls) + "반 " + std::to_string(number) + "번"; }
+
+// "3반 1번~35번, 4반 2번" for a sorted list of slots of a file whose first
+// class is first; at most a dozen groups, then how many more students.
+std::string studentList(const std::vector<long long>& slots, int first)
+{
+    std::string out;
+    int groups = 0;
+    std::size_t shownStudents = 0;
+    for (std::size_t i = 0; i < slots.size();) {
+        std::size_t j = i;
+        while (j + 1 < slots.size() && slots[j + 1] == slots[j] + 1 && slots[j + 1] % kSlotsPerClass != 0) ++j;
+        if (groups == 12) break;
+        const int cls = first + static_cast<int>(slots[i] / kSlotsPerClass);
+        const int from = static_cast<int>(slots[i] % kSlotsPerClass) + 1, to = static_cast<int>(slots[j] % kSlotsPerClass) + 1;
+        out += (groups++ ? ", " : "") + std::to_string(cls) + "반 " + std::to_string(from) + "번";
+        if (to != from) out += "~" + std::to_string(to) + "번";
+        shownStudents += j - i + 1;
+        i = j + 1;
+    }
+    if (shownStudents < slots.size()) out += " 외 " + std::to_string(slots.size() - shownStudents) + "명";
+    return out;
+}
+
+}  // namespace
+
 struct SlotFile::Impl {
     int fd = -1;
     Mode mode = Mode::Read;
     std::string path;
+    int requestedFirstClass = 0;
     int firstClass = 0;
     std::uint32_t count = 0;
     int headerLength = 0;
@@ -158,17 +192,21 @@ struct SlotFile::Impl {
     ino_t inode = 0;
     mutable std::string error;
 
-    bool dirty = false;         // patched since the last flush
+    bool dirty = false;         // patched outside a run since the last flush
     std::string lostSync;       // a flush of a file no longer at the path that failed
 
-    // A batch holds the exclusive lock on fd; the record whose BAN and BUN
-    // it checked last (patches that follow each other on one record are
-    // checked once).
+    // A run holds the exclusive lock on fd, and the records it read: their
+    // bytes on disk and as the run writes them.
+    struct Record {
+        std::string disk, now;
+        bool changed = false;
+    };
     bool batch = false;
-    mutable long long checkedSlot = -1;
+    bool patched = false;   // the run patched a record (maybe with the bytes it held)
+    mutable std::map<long long, Record> records;
 
     ~Impl() { closeFd(); }
-    // Closes the file (which lets a batch's lock go), putting what was
+    // Closes the file (which lets a run's lock go), putting what was
     // patched into it on disk first.
     void closeFd()
     {
@@ -178,7 +216,8 @@ struct SlotFile::Impl {
         fd = -1;
         dirty = false;
         batch = false;
-        checkedSlot = -1;
+        patched = false;
+        records.clear();
     }
     bool fail(std::string msg) const
     {
@@ -214,32 +253,42 @@ struct SlotFile::Impl {
     }
 
     // The header as the file holds it now: the kind the caller expects and
-    // all the records its count promises.
+    // all the records its count promises (and, when asked, the first
+    // record's class).
     bool readHeader()
     {
         unsigned char h[12];
-        struct stat st {};
+        std::uint64_t length = 0;
         try {
             io::preadExact(fd, reinterpret_cast<char*>(h), sizeof h, 0, path);
+            count = getLE32(h + 4);
+            headerLength = getLE16(h + 8);
+            recordLength = getLE16(h + 10);
+            if (headerLength != expectedHeaderLength || recordLength != expectedRecordLength) {
+                const std::string found = std::to_string(headerLength) + "/" + std::to_string(recordLength);
+                closeFd();
+                return fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
+                            + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
+                            + "): " + io::shown(path));
+            }
+            if (!io::holdsCountedRecords(fd, path, static_cast<std::uint64_t>(headerLength),
+                                         static_cast<std::uint64_t>(recordLength), count, length)) {
+                closeFd();
+                return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + io::shown(path));
+            }
+            firstClass = requestedFirstClass;
+            if (requestedFirstClass == kFirstClassOfFile) {
+                const std::string key = count ? io::readUpTo(fd, kKeyEnd, static_cast<std::uint64_t>(headerLength), path)
+                                              : std::string();
+                if (key.size() < kKeyEnd || isBlank(std::string_view(key).substr(1, 2))) {
+                    closeFd();
+                    return fail("성적 파일의 첫 레코드에 반이 없습니다: " + io::shown(path));
+                }
+                firstClass = txt::leadingInt(std::string_view(key).substr(1, 2));
+            }
         } catch (const Error& e) {
             closeFd();
             return fail(e.what());
-        }
-        count = getLE32(h + 4);
-        headerLength = getLE16(h + 8);
-        recordLength = getLE16(h + 10);
-        if (headerLength != expectedHeaderLength || recordLength != expectedRecordLength) {
-            const std::string found = std::to_string(headerLength) + "/" + std::to_string(recordLength);
-            closeFd();
-            return fail("성적 파일의 형식이 다릅니다 (머리 길이/레코드 길이 " + found + ", 기대 "
-                        + std::to_string(expectedHeaderLength) + "/" + std::to_string(expectedRecordLength)
-                        + "): " + io::shown(path));
-        }
-        const unsigned long long needed =
-            static_cast<unsigned long long>(headerLength) + static_cast<unsigned long long>(count) * recordLength;
-        if (::fstat(fd, &st) != 0 || static_cast<unsigned long long>(st.st_size) < needed) {
-            closeFd();
-            return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + io::shown(path));
         }
         return true;
     }
@@ -280,37 +329,174 @@ struct SlotFile::Impl {
         return true;
     }
 
-    // Checks the address and the record's BAN and BUN; gives the record offset.
-    bool check(int cls, int number, int fieldOffset, std::size_t width, long long& recordOffset) const
+    // The slot of (class, number) when the file has one; else false with
+    // the reason.
+    bool slotOf(int cls, int number, long long& slot) const
     {
         if (fd < 0) return fail("성적 파일이 열려 있지 않습니다.");
-        const std::string who = std::to_string(cls) + "반 " + std::to_string(number) + "번";
         if (number < 1 || number > kSlotsPerClass || cls < firstClass)
-            return fail(who + "은(는) 성적 파일의 자리 범위 밖입니다: " + io::shown(path));
-        const long long slot = slotIndex(firstClass, cls, number);
+            return fail(who(cls, number) + "은(는) 성적 파일의 자리 범위 밖입니다: " + io::shown(path));
+        slot = slotIndex(firstClass, cls, number);
         if (slot >= static_cast<long long>(count))
-            return fail(who + "의 자리가 성적 파일에 없습니다 (반 범위가 파일을 만든 뒤 바뀌었습니다): " + io::shown(path));
-        if (fieldOffset < 1 || width == 0 || fieldOffset + static_cast<long long>(width) > recordLength)
-            return fail("필드 위치가 레코드 밖입니다: " + io::shown(path));
-        recordOffset = headerLength + slot * static_cast<long long>(recordLength);
-        if (batch && slot == checkedSlot) return true;
-        // The whole record: in a batch the header was read at its start, and
-        // a record that is no longer whole in the file is not written into.
-        std::string record;
-        try {
-            record = io::readUpTo(fd, static_cast<std::size_t>(recordLength), static_cast<std::uint64_t>(recordOffset), path);
-        } catch (const Error& e) {
-            return fail(e.what());
-        }
-        if (record.size() < static_cast<std::size_t>(recordLength))
-            return fail(who + "의 레코드가 성적 파일에 더 이상 없습니다 (다른 프로그램이 파일을 줄였습니다): "
+            return fail(who(cls, number) + "의 자리가 성적 파일에 없습니다 (반 범위가 파일을 만든 뒤 바뀌었습니다): "
                         + io::shown(path));
-        const std::string_view k = std::string_view(record).substr(0, 5);
-        if (isBlank(k.substr(1, 2)) || isBlank(k.substr(3, 2)) || txt::leadingInt(k.substr(1, 2)) != cls
-            || txt::leadingInt(k.substr(3, 2)) != number)
-            return fail(who + "의 레코드에 다른 학생(" + txt::toUtf8(k.substr(1, 2)) + "반 " + txt::toUtf8(k.substr(3, 2))
+        return true;
+    }
+    std::uint64_t offsetOf(long long slot) const
+    {
+        return static_cast<std::uint64_t>(headerLength) + static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(recordLength);
+    }
+
+    // Whether the record bytes read for a slot are there whole and hold the
+    // student; false with the reason.
+    bool holdsStudent(std::string_view record, int cls, int number) const
+    {
+        if (record.size() < static_cast<std::size_t>(recordLength))
+            return fail(who(cls, number) + "의 레코드가 성적 파일에 더 이상 없습니다 (다른 프로그램이 파일을 줄였습니다): "
+                        + io::shown(path));
+        const std::string_view ban = record.substr(1, 2), bun = record.substr(3, 2);
+        if (isBlank(ban) || isBlank(bun) || txt::leadingInt(ban) != cls || txt::leadingInt(bun) != number)
+            return fail(who(cls, number) + "의 레코드에 다른 학생(" + txt::toUtf8(ban) + "반 " + txt::toUtf8(bun)
                         + "번)이 있습니다: " + io::shown(path));
-        if (batch) checkedSlot = slot;
+        return true;
+    }
+
+    // Reads the records of the slots (sorted, unique, each inside the file)
+    // that the run does not hold yet: one read over them and the records
+    // between them when those add no more than the records themselves (or a
+    // few hundred kilobytes), else one read per group of neighbours. Each
+    // record is handed to take(slot, bytes).
+    void readSlots(const std::vector<long long>& slots, const std::function<bool(long long, std::string_view)>& take) const
+    {
+        std::vector<long long> wanted;
+        for (long long s : slots)
+            if (!records.count(s)) wanted.push_back(s);
+        if (wanted.empty()) return;
+        const long long rl = recordLength;
+        const long long spread = wanted.back() - wanted.front() + 1;
+        const long long gapLimit =
+            spread * rl <= std::max<long long>(2 * static_cast<long long>(wanted.size()) * rl, 256 * 1024) ? spread : 1;
+        std::string bytes;
+        for (std::size_t i = 0; i < wanted.size();) {
+            std::size_t j = i;
+            while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit) ++j;
+            const long long first = wanted[i], n = wanted[j] - first + 1;
+            io::readUpTo(fd, bytes, static_cast<std::size_t>(n * rl), offsetOf(first), path);
+            for (std::size_t k = i; k <= j; ++k) {
+                const std::size_t at = static_cast<std::size_t>((wanted[k] - first) * rl);
+                const std::string_view rec =
+                    at < bytes.size() ? std::string_view(bytes).substr(at, static_cast<std::size_t>(rl)) : std::string_view();
+                if (!take(wanted[k], rec)) return;
+            }
+            i = j + 1;
+        }
+    }
+
+    // The run's record of (class, number), read and checked when the run
+    // does not hold it yet.
+    Record* recordOf(int cls, int number) const
+    {
+        long long slot = 0;
+        if (!slotOf(cls, number, slot)) return nullptr;
+        if (auto it = records.find(slot); it != records.end()) return &it->second;
+        bool ok = false;
+        try {
+            readSlots({slot}, [&](long long s, std::string_view rec) {
+                if (!(ok = holdsStudent(rec, cls, number))) return false;
+                records.emplace(s, Record{std::string(rec), std::string(rec), false});
+                return true;
+            });
+        } catch (const Error& e) {
+            return fail(e.what()), nullptr;
+        }
+        return ok ? &records.find(slot)->second : nullptr;
+    }
+
+    bool checkPatch(int fieldOffset, std::size_t width) const
+    {
+        if (fieldOffset < kKeyEnd || width == 0 || fieldOffset + static_cast<long long>(width) > recordLength)
+            return fail(fieldOffset < kKeyEnd && fieldOffset >= 0 ? "성적 파일 레코드의 반과 번호는 고쳐 쓰지 않습니다: " + io::shown(path)
+                                                                  : "필드 위치가 레코드 밖입니다: " + io::shown(path));
+        return true;
+    }
+
+    // Writes the records the run changed, each once, neighbours with one
+    // write, each run of them read again right before its write and still
+    // holding what was read; then (sync) one sync, and the count read again.
+    // The records are let go either way.
+    bool writeChanged(bool sync)
+    {
+        struct Drop {
+            std::map<long long, Record>& r;
+            ~Drop() { r.clear(); }
+        } drop{records};
+        std::vector<long long> written;
+        const auto failWith = [&](const std::string& why) {
+            return fail(why + " "
+                        + (written.empty() ? std::string("아무것도 쓰지 않았습니다.")
+                                           : "이미 쓴 학생: " + studentList(written, firstClass) + "."));
+        };
+        const std::uint32_t countRead = count;
+        const bool touched = patched;
+        patched = false;
+        std::string before, after, now;
+        try {
+            for (auto it = records.begin(); it != records.end();) {
+                if (!it->second.changed) {
+                    ++it;
+                    continue;
+                }
+                const long long first = it->first;
+                long long last = first;
+                before = it->second.disk;
+                after = it->second.now;
+                while (++it != records.end() && it->first == last + 1 && it->second.changed) {
+                    ++last;
+                    before += it->second.disk;
+                    after += it->second.now;
+                }
+                // Right before the write: still what the run read.
+                io::readUpTo(fd, now, before.size(), offsetOf(first), path);
+                if (now != before) {
+                    long long changedSlot = first;
+                    while (changedSlot < last) {
+                        const std::size_t at = static_cast<std::size_t>((changedSlot - first) * recordLength);
+                        if (now.size() < at + static_cast<std::size_t>(recordLength)
+                            || now.compare(at, static_cast<std::size_t>(recordLength), before, at,
+                                           static_cast<std::size_t>(recordLength)) != 0)
+                            break;
+                        ++changedSlot;
+                    }
+                    return failWith("저장하는 동안 다른 프로그램이 "
+                                    + who(firstClass + static_cast<int>(changedSlot / kSlotsPerClass),
+                                          static_cast<int>(changedSlot % kSlotsPerClass) + 1)
+                                    + "의 레코드를 바꾸어 저장을 멈추었습니다: " + io::shown(path) + ".");
+                }
+                io::fault("patch");
+                dirty = true;   // a write that failed half way may have written some
+                io::pwriteAll(fd, after, offsetOf(first), path);
+                for (long long s = first; s <= last; ++s) written.push_back(s);
+                io::fault("patched");
+            }
+            // A run that patched records with what they held already writes
+            // nothing, but its save is still put on disk and checked.
+            if (written.empty() && !touched) return true;
+            if (sync) {
+                io::syncFile(fd, path);
+                dirty = false;
+            }
+            // The count as the run found it: another program that zapped or
+            // packed the file meanwhile got records written past its end or
+            // over other students.
+            const std::string head = io::readUpTo(fd, 4, 4, path);
+            const std::uint32_t countNow = head.size() == 4 ? io::getLE32(head, 0) : 0;
+            if (countNow != countRead)
+                return failWith("저장하는 동안 다른 프로그램이 " + io::shown(path) + " 파일의 레코드 수를 바꾸었습니다 ("
+                                + std::to_string(countRead) + "개에서 " + std::to_string(countNow) + "개로).");
+            if (!isCurrentFile()) return failWith(io::replacedWhileWriting(path));
+        } catch (const Error& e) {
+            return failWith(e.what());
+        }
         return true;
     }
 };
@@ -332,7 +518,7 @@ bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderL
     close();
     d->path = io::realFile(resolvePath(io::folderOf(path), io::baseName(path)));
     d->mode = mode;
-    d->firstClass = firstClass;
+    d->requestedFirstClass = firstClass;
     d->expectedHeaderLength = expectedHeaderLength;
     d->expectedRecordLength = expectedRecordLength;
     if (!d->lockCurrent(false)) return false;
@@ -363,20 +549,17 @@ bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::s
     if (!d) return false;
     if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
     if (width <= 0) return d->fail("읽을 폭이 0입니다.");
+    if (fieldOffset < 1 || fieldOffset + static_cast<long long>(width) > d->recordLength)
+        return d->fail("필드 위치가 레코드 밖입니다: " + io::shown(d->path));
     std::optional<Unlock> unlock;
-    if (!d->batch) {   // a batch holds the lock already
+    if (!d->batch) {   // a run holds the lock already
         if (!d->lockCurrent(false)) return false;
         unlock.emplace(d->fd);
     }
-    long long recordOffset = 0;
-    if (!d->check(cls, number, fieldOffset, static_cast<std::size_t>(width), recordOffset)) return false;
-    std::string buf(static_cast<std::size_t>(width), '\0');
-    try {
-        io::preadExact(d->fd, buf.data(), buf.size(), static_cast<std::uint64_t>(recordOffset + fieldOffset), d->path);
-    } catch (const Error& e) {
-        return d->fail(e.what());
-    }
-    out = std::move(buf);
+    const Impl::Record* r = d->recordOf(cls, number);
+    if (!r) return false;
+    out = r->now.substr(static_cast<std::size_t>(fieldOffset), static_cast<std::size_t>(width));
+    if (!d->batch) d->records.clear();
     return true;
 }
 
@@ -385,22 +568,23 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
     if (!d) return false;
     if (d->fd < 0) return d->fail("성적 파일이 열려 있지 않습니다.");
     if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + io::shown(d->path));
-    std::optional<Unlock> unlock;
-    if (!d->batch) {   // a batch holds the lock already
-        if (!d->lockCurrent(true)) return false;
-        unlock.emplace(d->fd);
+    if (!d->checkPatch(fieldOffset, bytes.size())) return false;
+    if (d->batch) {
+        Impl::Record* r = d->recordOf(cls, number);
+        if (!r) return false;
+        r->now.replace(static_cast<std::size_t>(fieldOffset), bytes.size(), bytes);
+        r->changed = r->now != r->disk;
+        d->patched = true;
+        return true;
     }
-    long long recordOffset = 0;
-    if (!d->check(cls, number, fieldOffset, bytes.size(), recordOffset)) return false;
-    // Bytes over BAN or BUN make the record's next patch check it again.
-    if (fieldOffset < 5) d->checkedSlot = -1;
-    d->dirty = true;   // a write that failed half way may have written some
-    try {
-        io::pwriteAll(d->fd, bytes, static_cast<std::uint64_t>(recordOffset + fieldOffset), d->path);
-    } catch (const Error& e) {
-        return d->fail(e.what());
-    }
-    return true;
+    // On its own: the record read, checked and written whole, under the lock.
+    if (!d->lockCurrent(true)) return false;
+    const Unlock unlock(d->fd);
+    Impl::Record* r = d->recordOf(cls, number);
+    if (!r) return d->records.clear(), false;
+    r->now.replace(static_cast<std::size_t>(fieldOffset), bytes.size(), bytes);
+    r->changed = true;
+    return d->writeChanged(false);
 }
 
 bool SlotFile::flush()
@@ -421,6 +605,71 @@ bool SlotFile::flush()
     return true;
 }
 
+bool SlotFile::readRecords(const std::vector<SlotStudent>& students)
+{
+    if (!d) return false;
+    if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
+    std::vector<long long> slots;
+    std::map<long long, SlotStudent> whose;
+    for (const SlotStudent& s : students) {
+        long long slot = 0;
+        if (!d->slotOf(s.cls, s.number, slot)) return false;
+        slots.push_back(slot);
+        whose.emplace(slot, s);
+    }
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    bool ok = true;
+    try {
+        d->readSlots(slots, [&](long long slot, std::string_view rec) {
+            const SlotStudent& s = whose[slot];
+            if (!(ok = d->holdsStudent(rec, s.cls, s.number))) return false;
+            d->records.emplace(slot, Impl::Record{std::string(rec), std::string(rec), false});
+            return true;
+        });
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    return ok;
+}
+
+bool SlotFile::findRecords(const std::vector<SlotStudent>& students, std::vector<bool>& found)
+{
+    found.assign(students.size(), false);
+    if (!d) return false;
+    if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
+    std::vector<long long> slots;
+    std::map<long long, SlotStudent> whose;
+    std::vector<long long> slotOfStudent(students.size(), -1);
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        long long slot = 0;
+        if (!d->slotOf(students[i].cls, students[i].number, slot)) continue;   // no place: not found
+        slots.push_back(slot);
+        slotOfStudent[i] = slot;
+        whose.emplace(slot, students[i]);
+    }
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    try {
+        d->readSlots(slots, [&](long long slot, std::string_view rec) {
+            const SlotStudent& s = whose[slot];
+            if (d->holdsStudent(rec, s.cls, s.number) && rec[0] != '*') {
+                d->records.emplace(slot, Impl::Record{std::string(rec), std::string(rec), false});
+            }
+            return true;
+        });
+    } catch (const Error& e) {
+        return d->fail(e.what());
+    }
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        if (slotOfStudent[i] < 0) continue;
+        const auto it = d->records.find(slotOfStudent[i]);
+        found[i] = it != d->records.end() && it->second.disk[0] != '*';
+    }
+    d->error.clear();
+    return true;
+}
+
 bool SlotFile::inBatch() const { return d && d->batch; }
 
 bool SlotFile::beginBatch()
@@ -431,22 +680,23 @@ bool SlotFile::beginBatch()
     if (d->batch) return d->fail("성적 파일에 쓰는 묶음이 이미 열려 있습니다: " + io::shown(d->path));
     if (!d->lockCurrent(true)) return false;
     d->batch = true;
-    d->checkedSlot = -1;
+    d->records.clear();
     d->error.clear();
     return true;
 }
 
-bool SlotFile::endBatch()
+bool SlotFile::endBatch(bool write)
 {
     if (!d) return false;
     if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
     d->batch = false;
-    d->checkedSlot = -1;
     const Unlock unlock(d->fd);
-    const bool wrote = d->dirty;
-    if (!flush()) return false;
-    if (wrote && !d->isCurrentFile()) return d->fail(io::replacedWhileWriting(d->path));
-    return true;
+    if (!write) {
+        d->records.clear();
+        d->patched = false;
+        return true;
+    }
+    return d->writeChanged(true);
 }
 
 // ---- SlotBatch ------------------------------------------------------------------
@@ -455,14 +705,14 @@ SlotBatch::SlotBatch(SlotFile& file) : file_(file) { started_ = file_.beginBatch
 
 SlotBatch::~SlotBatch()
 {
-    if (started_ && !finished_) (void)file_.endBatch();
+    if (started_ && !finished_ && file_.inBatch()) (void)file_.endBatch(false);
 }
 
 bool SlotBatch::finish()
 {
     if (!started_ || finished_) return false;
     finished_ = true;
-    return file_.endBatch();
+    return file_.endBatch(true);
 }
 
 }  // namespace dbf

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace scorefiles {
@@ -131,6 +132,38 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
     return std::nullopt;
 }
 
+namespace {
+
+// The pass through the table layer, for a file whose records do not all
+// stand at their students' places: each record found by its class and
+// number wherever it stands. The records written; throws dbf::Error.
+int writeThroughTable(const std::string& dataDir, const FilePass& pass, const SemesterSave& save,
+                      std::vector<int>* withoutRecord)
+{
+    int found = 0;
+    dbf::Table table;
+    table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
+    const std::optional<int> fileFirst = firstClassOf(table);
+    // One lock and one check of the file for the pass, and one sync at its
+    // end: what the save counts is on disk.
+    dbf::WriteBatch batch(table);
+    for (std::size_t i = 0; i < save.students.size(); ++i) {
+        const int number = save.students[i].number;
+        if (!goToRecord(table, fileFirst, save.cls, number)) {
+            if (withoutRecord) withoutRecord->push_back(number);
+            continue;
+        }
+        table.edit();
+        for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
+        table.post();
+        ++found;
+    }
+    batch.finish();
+    return found;
+}
+
+}  // namespace
+
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
     SaveOutcome out;
@@ -154,38 +187,73 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
         passes[1].perStudent.push_back(qFields(save.semester, st));
         passes[2].perStudent.push_back(hFields(save.semester, st));
     }
+    std::vector<dbf::SlotStudent> students;
+    for (const SemesterStudent& st : save.students) students.push_back({save.cls, st.number});
 
+    std::string filesWritten;   // of this save, for a failure's message
+    const auto failed = [&](const FilePass& pass, const std::string& why) {
+        return refuse(pass.name + " 파일에 저장하지 못했습니다. " + why
+                      + (filesWritten.empty() ? std::string() : " (" + filesWritten + " 파일에는 저장되어 있습니다.)"));
+    };
     for (FilePass& pass : passes) {
         const std::string path = dbf::resolvePath(dataDir, pass.name);
         const bool first = &pass == &passes[0];
+        std::vector<int>* withoutRecord = first ? &out.withoutRecord : nullptr;
         int found = 0;
         try {
             out.created |= dbf::CreateSlotFile(path, save.range.first, save.range.last, *pass.fields, kNulFiller);
-            dbf::Table table;
-            table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
-            const std::optional<int> fileFirst = firstClassOf(table);
-            // One lock and one check of the file for the pass, and one sync
-            // at its end: what the save counts is on disk.
-            dbf::WriteBatch batch(table);
-            for (std::size_t i = 0; i < save.students.size(); ++i) {
-                const int number = save.students[i].number;
-                if (!goToRecord(table, fileFirst, save.cls, number)) {
-                    if (first) out.withoutRecord.push_back(number);
+        } catch (const dbf::Error& e) {
+            return failed(pass, e.what());
+        }
+        // The records at their students' places, read once and written once
+        // each, in one batch of the slot file; a file whose records stand
+        // elsewhere goes through the table layer.
+        dbf::SlotFile file;
+        std::vector<bool> atPlace;
+        bool allAtPlace = file.open(path, dbf::SlotFile::kFirstClassOfFile, *pass.fields, dbf::SlotFile::Mode::Update);
+        std::optional<dbf::SlotBatch> batch;
+        if (allAtPlace) {
+            batch.emplace(file);
+            if (!batch->started()) return failed(pass, file.lastError());
+            if (!file.findRecords(students, atPlace)) return failed(pass, file.lastError());
+            for (std::size_t i = 0; i < students.size(); ++i) {
+                const int number = students[i].number;
+                allAtPlace = allAtPlace && (atPlace[i] || number < 1 || number > dbf::kSlotsPerClass);
+            }
+        }
+        if (allAtPlace) {
+            for (std::size_t i = 0; i < students.size(); ++i) {
+                if (!atPlace[i]) {
+                    if (withoutRecord) withoutRecord->push_back(students[i].number);
                     continue;
                 }
-                table.edit();
-                for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
-                table.post();
+                for (const auto& [field, text] : pass.perStudent[i]) {
+                    // Stored as the table layer stores a value assigned as text.
+                    const dbf::FieldDef* def = fieldNamed(*pass.fields, field);
+                    std::string bytes;
+                    try {
+                        bytes = def ? dbf::encodeText(*def, text) : std::string();
+                    } catch (const dbf::Error& e) {
+                        return failed(pass, e.what());
+                    }
+                    if (!def || !file.patchField(save.cls, students[i].number, dbf::fieldOffsetOf(*pass.fields, field), bytes))
+                        return failed(pass, file.lastError());
+                }
                 ++found;
             }
-            batch.finish();
-            out.written += found;
-            if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
-        } catch (const dbf::Error& e) {
-            const bool before = out.written > 0 || found > 0;
-            return refuse(pass.name + " 파일에 저장하지 못했습니다. " + e.what()
-                          + (before ? " (앞에 쓴 기록은 저장되어 있습니다.)" : ""));
+            if (!batch->finish()) return failed(pass, file.lastError());
+        } else {
+            batch.reset();
+            file.close();
+            try {
+                found = writeThroughTable(dataDir, pass, save, withoutRecord);
+            } catch (const dbf::Error& e) {
+                return failed(pass, e.what());
+            }
         }
+        out.written += found;
+        if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
+        if (found > 0) filesWritten += (filesWritten.empty() ? "" : ", ") + pass.name;
     }
     return out;
 }
