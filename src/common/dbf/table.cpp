@@ -612,14 +612,19 @@ struct Table::Impl {
     // The part of the file a table needs: the header, the records the
     // header counts and the byte after them (whatever else follows is left
     // on disk), so a damaged count or a huge file is an Error, not a crash.
+    // A count one ahead of the records (another program appending, caught
+    // between its count and its record) is read again after a short wait.
     std::string readImage() const
     {
-        const std::uint64_t length = io::fileLength(fd, path);
+        std::uint64_t length = io::fileLength(fd, path);
         std::uint64_t want = length;
         const std::string head = io::readUpTo(fd, 12, 0, path);
         if (head.size() == 12) {
-            const std::uint64_t records = getLE16(head, 8) + std::uint64_t(getLE32(head, 4)) * getLE16(head, 10);
-            want = std::min(length, std::max<std::uint64_t>(records + 1, getLE16(head, 8)));
+            std::uint32_t n = getLE32(head, 4);
+            const std::uint64_t hl = getLE16(head, 8), rl = getLE16(head, 10);
+            if (rl > 0) (void)io::holdsCountedRecords(fd, path, hl, rl, n, length);
+            const std::uint64_t records = hl + std::uint64_t(n) * rl;
+            want = std::min(length, std::max<std::uint64_t>(records + 1, hl));
         }
         return io::readUpTo(fd, static_cast<std::size_t>(want), 0, path);
     }
@@ -861,10 +866,14 @@ struct Table::Impl {
         try {
             lockForWriting();
             try {
-                const std::uint32_t n = checkLayoutOnDisk();
+                std::uint32_t n = checkLayoutOnDisk();
                 // Records another writer appended since this table read the
                 // file are read, so that appends go after them.
-                if (n > count()) adoptAppended(n);
+                if (n > count()) {
+                    std::uint64_t length = 0;
+                    (void)io::holdsCountedRecords(fd, path, header.headerLength, recordLength(), n, length);
+                    if (n > count()) adoptAppended(n);
+                }
                 batchDiskCount = n;
                 batchRecords.clear();
                 batchAppends.clear();
@@ -912,10 +921,44 @@ struct Table::Impl {
         }
     }
 
-    // Ends the batch: the records it changed (each still as the batch found
-    // it, or nothing is written), then the records it appended, on disk,
-    // then their count, on disk too; the file at path must still be the
-    // one written. Throws when the batch's writes are not known to be there.
+    // The record count in the header now.
+    std::uint32_t countOnDisk() const
+    {
+        const std::string head = readUpTo(4, 4);
+        return head.size() == 4 ? getLE32(head, 0) : 0;
+    }
+
+    // The failure of a run of writes that another program changed under it,
+    // naming the records already written ("3~37, 120": record numbers from 1).
+    Error failedWriting(const std::string& why, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& written) const
+    {
+        if (written.empty()) return Error(why);
+        std::string list;
+        std::size_t shownRuns = 0;
+        for (const auto& [first, n] : written) {
+            if (shownRuns++ == 12) {
+                list += " 외";
+                break;
+            }
+            list += (list.empty() ? "" : ", ") + std::to_string(first + 1);
+            if (n > 1) list += "~" + std::to_string(first + n);
+        }
+        return Error(why + " 이미 쓴 레코드: " + list + " (" + io::shown(path) + ").");
+    }
+
+    static std::string countChanged(const std::string& file, std::uint32_t was, std::uint32_t now)
+    {
+        return "저장하는 동안 다른 프로그램이 " + io::shown(file) + " 파일의 레코드 수를 바꾸었습니다 (" + std::to_string(was)
+               + "개에서 " + std::to_string(now) + "개로). 다시 불러온 뒤 저장하세요.";
+    }
+
+    // Ends the batch: the records it changed, neighbours in one write, each
+    // run checked right before its write (nothing of it is written when
+    // another program changed one of them meanwhile); then the records it
+    // appended, after the count as read right before they are written, on
+    // disk, then their count, on disk too; then the count is read again and
+    // the file at path must still be the one written. Throws when the
+    // batch's writes are not known to be there, naming the records written.
     void endBatch(bool report)
     {
         if (batchDepth == 0 || --batchDepth > 0) return;
@@ -929,41 +972,61 @@ struct Table::Impl {
                 io::unlock(t.fd);
             }
         } unlock{*this};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> written;   // first record, records
+        std::uint32_t movedFrom = 0, movedTo = 0;   // where appended records were meant to go, and went
         try {
-            // Records next to each other are checked and written in one go.
-            std::vector<std::pair<std::uint64_t, std::string>> runs;
-            std::string before;
+            std::string before, after;
             for (auto it = batchRecords.begin(); it != batchRecords.end();) {
                 const std::uint32_t first = it->first;
                 std::uint32_t last = first;
                 before = it->second.before;
-                std::string after = it->second.after;
+                after = it->second.after;
                 while (++it != batchRecords.end() && it->first == last + 1) {
                     ++last;
                     before += it->second.before;
                     after += it->second.after;
                 }
-                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);
-                runs.push_back({recordOffset(first), std::move(after)});
+                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);   // right before the write
+                io::pwriteAll(fd, after, recordOffset(first), path);
+                written.push_back({first, last - first + 1});
+                io::fault("patched");
             }
-            if (runs.empty() && batchAppends.empty()) return;   // nothing to put on disk
-            for (const auto& [at, bytes] : runs) io::pwriteAll(fd, bytes, at, path);
+            if (written.empty() && batchAppends.empty()) return;   // nothing to put on disk
+            std::uint32_t expected = batchDiskCount;
             if (!batchAppends.empty()) {
-                if (batchEndMark) batchAppends += '\x1A';
-                io::pwriteAll(fd, batchAppends, recordOffset(batchDiskCount), path);
+                // After the records the file holds right now; a file that holds
+                // fewer than when the batch began was zapped or packed meanwhile.
+                const std::uint32_t at = countOnDisk();
+                if (at < batchDiskCount) throw Error(countChanged(path, batchDiskCount, at));
+                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
+                const bool endMark = at == batchDiskCount ? batchEndMark : readUpTo(1, recordOffset(at)) == "\x1A";
+                if (endMark) batchAppends += '\x1A';
+                io::pwriteAll(fd, batchAppends, recordOffset(at), path);
+                written.push_back({at, added});
+                io::fault("patched");
                 io::syncFile(fd, path);   // the records before the count
                 io::fault("count");
-                if (readUpTo(4, 4) != le32(batchDiskCount)) {
-                    // Another program appended meanwhile without a lock: over
-                    // the records of this batch.
-                    throw Error(kChangedByAnotherProgram);
-                }
-                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
-                io::pwriteAll(fd, le32(batchDiskCount + added), 4, path);
-                batchDiskCount += added;
+                // Another program that appended or cut the file meanwhile,
+                // without a lock: over or away from the records just written.
+                if (const std::uint32_t now = countOnDisk(); now != at) throw Error(countChanged(path, at, now));
+                io::pwriteAll(fd, le32(at + added), 4, path);
+                expected = at + added;
+                movedFrom = batchDiskCount;
+                movedTo = at;
             }
             io::syncFile(fd, path);
+            // The count once more: a zap or a pack after the writes.
+            if (const std::uint32_t now = countOnDisk(); now < expected) throw Error(countChanged(path, expected, now));
             if (!isCurrentFile()) throw Error(io::replacedWhileWriting(path));
+            if (movedTo != movedFrom) {
+                // Behind another program's records: the image is read again,
+                // the cursor on its own record.
+                const std::uint32_t c = cur;
+                reload();
+                if (c != kNone && c >= movedFrom) cur = std::min(count() - 1, c - movedFrom + movedTo);
+            }
+        } catch (const Error& e) {
+            if (report) throw failedWriting(e.what(), written);
         } catch (...) {
             if (report) throw;
         }
@@ -1056,13 +1119,17 @@ struct Table::Impl {
         Impl* t = nullptr;
         io::Journal journal;
         std::uint32_t onDisk = 0;
+        std::string_view appendedBytes;   // the records appended (in the image), and the end-of-file byte after them
+        std::string appendedCopy;         // (when one follows, the bytes are copied here)
         bool journaled = false, written = false;
+        bool appendWritten = false;   // the appended records and the count (or a part of them)
     };
 
     // The journal of a commit, checked against the file (under the lock):
-    // the changed records in place, the appended ones after the records the
-    // file holds now, and the new count; what each range holds now and what
-    // the commit writes there.
+    // the changed records in place, what each holds now and what the commit
+    // writes there; the appended ones after the records the file holds now
+    // (where they go, what they cover, the sums of their sectors: no copy of
+    // them), and the new count.
     void plan(Plan& p) const
     {
         p.t = const_cast<Impl*>(this);
@@ -1077,6 +1144,8 @@ struct Table::Impl {
         j.oldLength = io::fileLength(fd, path);
         j.newLength = j.oldLength;
         j.oldCount = j.newCount = p.onDisk;
+        p.appendedBytes = {};
+        p.appendedCopy.clear();
         // Records next to each other go in one range: one write.
         for (auto it = before.begin(); it != before.end();) {
             io::Range r;
@@ -1092,46 +1161,85 @@ struct Table::Impl {
         }
         if (count() > originalCount) {
             const std::uint32_t added = count() - originalCount;
-            io::Range r;
-            r.offset = recordOffset(p.onDisk);
-            r.after = data.substr(static_cast<std::size_t>(recordOffset(originalCount)), added * recordLength());
+            io::Appended a;
+            a.offset = recordOffset(p.onDisk);
+            p.appendedBytes = std::string_view(data).substr(static_cast<std::size_t>(recordOffset(originalCount)),
+                                                           std::size_t(added) * recordLength());
             // An end-of-file byte that followed the records follows the new ones.
-            r.before = readUpTo(r.after.size() + 1, r.offset);
-            if (!r.before.empty() && r.before[0] == '\x1A') r.after += '\x1A';
-            if (r.before.size() > r.after.size()) r.before.resize(r.after.size());
-            j.newLength = std::max(j.oldLength, r.offset + r.after.size());
+            a.before = readUpTo(p.appendedBytes.size() + 1, a.offset);
+            if (!a.before.empty() && a.before[0] == '\x1A') {
+                p.appendedCopy.reserve(p.appendedBytes.size() + 1);
+                p.appendedCopy.assign(p.appendedBytes);
+                p.appendedCopy += '\x1A';
+                p.appendedBytes = p.appendedCopy;
+            }
+            if (a.before.size() > p.appendedBytes.size()) a.before.resize(p.appendedBytes.size());
+            a.length = p.appendedBytes.size();
+            a.sums = io::sectorSums(a.offset, p.appendedBytes);
+            j.newLength = std::max(j.oldLength, a.offset + a.length);
             j.newCount = p.onDisk + added;
-            j.ranges.push_back(std::move(r));
+            j.appended = std::move(a);
             j.ranges.push_back({4, le32(p.onDisk), le32(p.onDisk + added)});
         }
     }
 
+    bool writes(const Plan& p) const { return !p.journal.ranges.empty() || p.journal.appended; }
+
     // Right before the first write, after the journals are on disk: the
-    // same checks again. False when only the record count changed (another
-    // program appended): the commit is planned again.
+    // file at path, its layout and its count again. False when only the
+    // record count changed (another program appended): the commit is planned
+    // again. (Each range's records are checked right before their write.)
     bool stillAsPlanned(const Plan& p) const
     {
         if (!isCurrentFile()) throw Error(kChangedByAnotherProgram);
-        return checkOnDisk() == p.onDisk;
+        return checkLayoutOnDisk() == p.onDisk;
+    }
+
+    // The writes of a plan: each range of records changed in place right
+    // after a check that it still holds what the journal says it held; the
+    // appended records and the count after a check that the count is still
+    // the one they follow; then one sync.
+    void writePlan(Plan& p)
+    {
+        for (const io::Range& w : p.journal.ranges) {
+            if (w.offset < header.headerLength) continue;   // the count, after the records
+            std::string& now = scratch;
+            readUpTo(now, w.before.size(), w.offset);
+            if (now != w.before) throw Error(kChangedByAnotherProgram);
+            io::pwriteAll(fd, w.after, w.offset, path);
+        }
+        for (const io::Range& w : p.journal.ranges) {
+            if (w.offset >= header.headerLength) continue;
+            // The count as read right before: another program's zap, pack or
+            // append since the check fails the commit.
+            if (const std::uint32_t now = countOnDisk(); now != p.onDisk)
+                throw Error(countChanged(path, p.onDisk, now));
+            p.appendWritten = true;
+            if (p.journal.appended) io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
+            io::pwriteAll(fd, w.after, w.offset, path);
+        }
+        io::syncFile(fd, path);
     }
 
     // After the writes, before the commit point: the file at path is still
-    // the one written, and holds what was written.
+    // the one written, holds what was written, and counts no fewer records.
     void checkWritten(const Plan& p) const
     {
         if (!isCurrentFile())
             throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
                         + " 파일을 새 파일로 바꾸어 놓아 저장하지 못했습니다. 다시 불러온 뒤 저장하세요.");
+        std::string& now = scratch;
         for (const io::Range& r : p.journal.ranges) {
-            if (r.offset == 4) {
-                if (getLE32(readUpTo(4, 4) + std::string(4, '\0'), 0) < p.journal.newCount)
-                    throw Error(kChangedByAnotherProgram);
-                continue;
-            }
-            std::string& now = scratch;
+            if (r.offset < header.headerLength) continue;
             readUpTo(now, r.after.size(), r.offset);
             if (now != r.after) throw Error(kChangedByAnotherProgram);
         }
+        if (p.journal.appended) {
+            readUpTo(now, p.appendedBytes.size(), p.journal.appended->offset);
+            if (now != p.appendedBytes) throw Error(kChangedByAnotherProgram);
+        }
+        if (const std::uint32_t n = countOnDisk(); n < p.journal.newCount)
+            throw Error(countChanged(path, p.journal.newCount, n));
     }
 
     // After a commit: the cache is empty; when another writer had appended
@@ -1204,7 +1312,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             t->plan(plans.back());
         }
         for (Plan& p : plans)
-            if (!p.journal.ranges.empty()) writing.push_back(&p);
+            if (p.t->writes(p)) writing.push_back(&p);
         if (writing.empty()) break;
         transaction.clear();
         if (writing.size() > 1) transaction = io::newTransactionJournalPath(writing.front()->t->path);
@@ -1229,8 +1337,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 io::fault("write");
                 p->written = true;
-                for (const io::Range& w : p->journal.ranges) io::pwriteAll(p->t->fd, w.after, w.offset, p->t->path);
-                io::syncFile(p->t->fd, p->t->path);
+                p->t->writePlan(*p);
                 io::fault("written");
             }
             for (Plan* p : writing) p->t->checkWritten(*p);
@@ -1246,7 +1353,17 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 if (!p->journaled) continue;
                 try {
-                    if (p->written) io::rollBack(p->t->path, p->t->fd, p->journal);
+                    if (p->written && !p->appendWritten) {
+                        // Nothing appended yet: only the records changed in place go back.
+                        io::Journal inPlace = p->journal;
+                        inPlace.appended.reset();
+                        inPlace.newLength = inPlace.oldLength;
+                        inPlace.newCount = inPlace.oldCount;
+                        std::erase_if(inPlace.ranges, [&](const io::Range& r) { return r.offset < inPlace.headerLength; });
+                        io::rollBack(p->t->path, p->t->fd, inPlace);
+                    } else if (p->written) {
+                        io::rollBack(p->t->path, p->t->fd, p->journal);
+                    }
                     if (::unlink(io::journalPath(p->t->path).c_str()) != 0 && errno != ENOENT)
                         throw Error("저장 기록 파일을 지울 수 없습니다: " + io::shown(io::journalPath(p->t->path)));
                 } catch (const std::exception& e) {
