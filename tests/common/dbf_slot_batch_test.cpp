@@ -161,7 +161,7 @@ TEST_F(SlotBatches, AnotherProgramsWriteDuringTheRunFailsTheSaveInsteadOfBeingWr
          {}},
         {"zaps the file before the run writes",
          [](const std::string& bytes) { return replaced(bytes.substr(0, kHeader), 4, le32(0)); }, "", 0, false, {},
-         {"3반 1번의 레코드를 바꾸어", "아무것도 쓰지 않았습니다"}},
+         {"레코드 수를 바꾸었습니다 (320개에서 0개로)", "아무것도 쓰지 않았습니다"}},
         {"zaps the file between the last check and the second write",
          [](const std::string& bytes) { return replaced(bytes.substr(0, kHeader), 4, le32(0)); }, "patch", 2, false,
          {4}, {"레코드 수를 바꾸었습니다 (320개에서 0개로)", "이미 쓴 학생: 3반 1번~3번, 4반 1번~3번"}},

@@ -420,6 +420,17 @@ struct SlotFile::Impl {
         return true;
     }
 
+    std::uint32_t countOnDisk() const
+    {
+        const std::string head = io::readUpTo(fd, 4, 4, path);
+        return head.size() == 4 ? io::getLE32(head, 0) : 0;
+    }
+    std::string countChanged(std::uint32_t was, std::uint32_t now) const
+    {
+        return "저장하는 동안 다른 프로그램이 " + io::shown(path) + " 파일의 레코드 수를 바꾸었습니다 (" + std::to_string(was)
+               + "개에서 " + std::to_string(now) + "개로).";
+    }
+
     // Writes the records the run changed, each once, neighbours with one
     // write, each run of them read again right before its write and still
     // holding what was read; then (sync) one sync, and the count read again.
@@ -458,6 +469,8 @@ struct SlotFile::Impl {
                 // Right before the write: still what the run read.
                 io::readUpTo(fd, now, before.size(), offsetOf(first), path);
                 if (now != before) {
+                    if (const std::uint32_t countNow = countOnDisk(); countNow != countRead)
+                        return failWith(countChanged(countRead, countNow));
                     long long changedSlot = first;
                     while (changedSlot < last) {
                         const std::size_t at = static_cast<std::size_t>((changedSlot - first) * recordLength);
@@ -488,11 +501,8 @@ struct SlotFile::Impl {
             // The count as the run found it: another program that zapped or
             // packed the file meanwhile got records written past its end or
             // over other students.
-            const std::string head = io::readUpTo(fd, 4, 4, path);
-            const std::uint32_t countNow = head.size() == 4 ? io::getLE32(head, 0) : 0;
-            if (countNow != countRead)
-                return failWith("저장하는 동안 다른 프로그램이 " + io::shown(path) + " 파일의 레코드 수를 바꾸었습니다 ("
-                                + std::to_string(countRead) + "개에서 " + std::to_string(countNow) + "개로).");
+            if (const std::uint32_t countNow = countOnDisk(); countNow != countRead)
+                return failWith(countChanged(countRead, countNow));
             if (!isCurrentFile()) return failWith(io::replacedWhileWriting(path));
         } catch (const Error& e) {
             return failWith(e.what());

@@ -986,7 +986,15 @@ struct Table::Impl {
                     before += it->second.before;
                     after += it->second.after;
                 }
-                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);   // right before the write
+                try {
+                    checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);   // right before the write
+                } catch (const Error&) {
+                    // A zap or a pack says so.
+                    if (const std::uint32_t now = countOnDisk(); now != batchDiskCount && !written.empty())
+                        throw Error(countChanged(path, batchDiskCount, now));
+                    throw;
+                }
+                io::fault("patch");
                 io::pwriteAll(fd, after, recordOffset(first), path);
                 written.push_back({first, last - first + 1});
                 io::fault("patched");
@@ -1001,6 +1009,7 @@ struct Table::Impl {
                 const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
                 const bool endMark = at == batchDiskCount ? batchEndMark : readUpTo(1, recordOffset(at)) == "\x1A";
                 if (endMark) batchAppends += '\x1A';
+                io::fault("patch");
                 io::pwriteAll(fd, batchAppends, recordOffset(at), path);
                 written.push_back({at, added});
                 io::fault("patched");
@@ -1197,8 +1206,9 @@ struct Table::Impl {
 
     // The writes of a plan: each range of records changed in place right
     // after a check that it still holds what the journal says it held; the
-    // appended records and the count after a check that the count is still
-    // the one they follow; then one sync.
+    // appended records after a check that the count is still the one they
+    // follow, and the count after a second such check (a zap, a pack or an
+    // append by another program meanwhile fails the commit); then one sync.
     void writePlan(Plan& p)
     {
         for (const io::Range& w : p.journal.ranges) {
@@ -1206,16 +1216,23 @@ struct Table::Impl {
             std::string& now = scratch;
             readUpTo(now, w.before.size(), w.offset);
             if (now != w.before) throw Error(kChangedByAnotherProgram);
+            io::fault("patch");
             io::pwriteAll(fd, w.after, w.offset, path);
+            io::fault("patched");
         }
         for (const io::Range& w : p.journal.ranges) {
             if (w.offset >= header.headerLength) continue;
-            // The count as read right before: another program's zap, pack or
-            // append since the check fails the commit.
-            if (const std::uint32_t now = countOnDisk(); now != p.onDisk)
-                throw Error(countChanged(path, p.onDisk, now));
+            const auto countStill = [&] {
+                if (const std::uint32_t now = countOnDisk(); now != p.onDisk) throw Error(countChanged(path, p.onDisk, now));
+            };
+            countStill();
             p.appendWritten = true;
-            if (p.journal.appended) io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
+            if (p.journal.appended) {
+                io::fault("patch");
+                io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
+                io::fault("patched");
+                countStill();
+            }
             io::pwriteAll(fd, w.after, w.offset, path);
         }
         io::syncFile(fd, path);
