@@ -1175,7 +1175,10 @@ struct Table::Impl {
             p.appendedBytes = std::string_view(data).substr(static_cast<std::size_t>(recordOffset(originalCount)),
                                                            std::size_t(added) * recordLength());
             // An end-of-file byte that followed the records follows the new ones.
-            a.before = readUpTo(p.appendedBytes.size() + 1, a.offset);
+            // What the file holds there (as far as it goes: usually nothing).
+            a.before = readUpTo(static_cast<std::size_t>(std::min<std::uint64_t>(
+                                    p.appendedBytes.size() + 1, j.oldLength > a.offset ? j.oldLength - a.offset : 0)),
+                                a.offset);
             if (!a.before.empty() && a.before[0] == '\x1A') {
                 p.appendedCopy.reserve(p.appendedBytes.size() + 1);
                 p.appendedCopy.assign(p.appendedBytes);
@@ -1252,8 +1255,13 @@ struct Table::Impl {
             if (now != r.after) throw Error(kChangedByAnotherProgram);
         }
         if (p.journal.appended) {
-            readUpTo(now, p.appendedBytes.size(), p.journal.appended->offset);
-            if (now != p.appendedBytes) throw Error(kChangedByAnotherProgram);
+            // Some tens of kilobytes at a time, into the same buffer.
+            constexpr std::size_t kPiece = 64 * 1024;
+            for (std::size_t at = 0; at < p.appendedBytes.size(); at += kPiece) {
+                const std::string_view piece = p.appendedBytes.substr(at, kPiece);
+                readUpTo(now, piece.size(), p.journal.appended->offset + at);
+                if (now != piece) throw Error(kChangedByAnotherProgram);
+            }
         }
         if (const std::uint32_t n = countOnDisk(); n < p.journal.newCount)
             throw Error(countChanged(path, p.journal.newCount, n));
@@ -1686,6 +1694,12 @@ void Table::remove()
         d->cur = d->previousLive(i);
         d->atEof = true;
     }
+}
+
+void Table::reserve(std::uint32_t records)
+{
+    d->requireOpen();
+    if (records > d->count()) d->data.reserve(static_cast<std::size_t>(d->recordOffset(records)) + 1);
 }
 
 bool Table::locate(std::string_view fields, const std::vector<Value>& values, bool partialKey)

@@ -267,6 +267,11 @@ public:
     // append it only cancels the new record.
     void remove();
 
+    // Makes room in the image for this many records in all, so that the
+    // records appended next go into it in one step rather than moving it as
+    // it grows. Changes nothing that is read or written.
+    void reserve(std::uint32_t records);
+
     // Moves to the first live record whose fields equal the values; the
     // cursor stays where it was when none does. fields are names joined with
     // ';'. The rules are those of the typed queries (query.h): numeric fields
