@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,18 +191,30 @@ struct SlotFile::Impl {
     ino_t inode = 0;
     mutable std::string error;
 
+    bool attached = false;      // opened just now: the path names it (no need to look again before locking)
     bool dirty = false;         // patched outside a run since the last flush
     std::string lostSync;       // a flush of a file no longer at the path that failed
 
     // A run holds the exclusive lock on fd, and the records it read: their
-    // bytes on disk and as the run writes them.
-    struct Record {
-        std::string disk, now;
-        bool changed = false;
+    // bytes on disk and as the run writes them, one after the other in the
+    // order read, found by their slots.
+    struct Held {
+        std::vector<std::int32_t> at;   // per slot of the file: its record's index, -1 when not read
+        std::string disk, now;          // recordLength bytes each
+        std::vector<char> changed;      // per record
+        void clear()
+        {
+            at.clear();
+            disk.clear();
+            now.clear();
+            changed.clear();
+        }
     };
     bool batch = false;
     bool patched = false;   // the run patched a record (maybe with the bytes it held)
-    mutable std::map<long long, Record> records;
+    mutable Held held;
+    mutable std::string readBuffer;   // records read for the run
+    std::string headBytes;   // the header as last read
 
     ~Impl() { closeFd(); }
     // Closes the file (which lets a run's lock go), putting what was
@@ -214,10 +225,11 @@ struct SlotFile::Impl {
             lostSync = "성적 파일을 디스크에 기록할 수 없습니다: " + io::shown(path) + " (" + io::systemMessage(errno) + ")";
         if (fd >= 0) ::close(fd);
         fd = -1;
+        attached = false;
         dirty = false;
         batch = false;
         patched = false;
-        records.clear();
+        held.clear();
     }
     bool fail(std::string msg) const
     {
@@ -230,10 +242,10 @@ struct SlotFile::Impl {
     {
         closeFd();
         std::string why;
-        fd = fileops::openRegular(path, mode == Mode::Update ? O_RDWR : O_RDONLY, &why);
-        if (fd < 0) return fail("성적 파일을 열 수 없습니다. " + why);
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_size < 32) {
+        fd = fileops::openRegular(path, mode == Mode::Update ? O_RDWR : O_RDONLY, &why, &st);
+        if (fd < 0) return fail("성적 파일을 열 수 없습니다. " + why);
+        if (st.st_size < 32) {
             closeFd();
             return fail("성적 파일의 머리부분이 잘렸습니다: " + io::shown(path));
         }
@@ -243,6 +255,7 @@ struct SlotFile::Impl {
             closeFd();
             return fail("쓰기 권한이 없는 성적 파일입니다: " + io::shown(path));
         }
+        attached = true;
         return readHeader();
     }
 
@@ -257,10 +270,15 @@ struct SlotFile::Impl {
     // record's class).
     bool readHeader()
     {
-        unsigned char h[12];
         std::uint64_t length = 0;
         try {
-            io::preadExact(fd, reinterpret_cast<char*>(h), sizeof h, 0, path);
+            // The header, and the first record's class with it when that is
+            // asked for: one read.
+            const bool withKey = requestedFirstClass == kFirstClassOfFile;
+            std::string& head = headBytes;
+            io::readUpTo(fd, head, withKey ? static_cast<std::size_t>(expectedHeaderLength) + kKeyEnd : 12, 0, path);
+            if (head.size() < 12) throw Error("성적 파일의 머리부분이 잘렸습니다: " + io::shown(path));
+            const auto* h = reinterpret_cast<const unsigned char*>(head.data());
             count = getLE32(h + 4);
             headerLength = getLE16(h + 8);
             recordLength = getLE16(h + 10);
@@ -277,14 +295,16 @@ struct SlotFile::Impl {
                 return fail("성적 파일이 잘렸습니다 (머리부분의 레코드 수만큼 자료가 없습니다): " + io::shown(path));
             }
             firstClass = requestedFirstClass;
-            if (requestedFirstClass == kFirstClassOfFile) {
-                const std::string key = count ? io::readUpTo(fd, kKeyEnd, static_cast<std::uint64_t>(headerLength), path)
-                                              : std::string();
-                if (key.size() < kKeyEnd || isBlank(std::string_view(key).substr(1, 2))) {
+            if (withKey) {
+                const std::string_view key =
+                    count && head.size() >= static_cast<std::size_t>(headerLength) + kKeyEnd
+                        ? std::string_view(head).substr(static_cast<std::size_t>(headerLength), kKeyEnd)
+                        : std::string_view();
+                if (key.size() < kKeyEnd || isBlank(key.substr(1, 2))) {
                     closeFd();
                     return fail("성적 파일의 첫 레코드에 반이 없습니다: " + io::shown(path));
                 }
-                firstClass = txt::leadingInt(std::string_view(key).substr(1, 2));
+                firstClass = txt::leadingInt(key.substr(1, 2));
             }
         } catch (const Error& e) {
             closeFd();
@@ -299,7 +319,8 @@ struct SlotFile::Impl {
     bool lockCurrent(bool exclusive)
     {
         for (int attempt = 0;; ++attempt) {
-            if ((fd < 0 || !isCurrentFile()) && !attach()) return false;
+            if ((fd < 0 || (!attached && !isCurrentFile())) && !attach()) return false;
+            attached = false;
             bool settled = true;
             try {
                 if (exclusive) {
@@ -361,22 +382,48 @@ struct SlotFile::Impl {
         return true;
     }
 
+    // The index of the run's record of a slot, -1 when it has not been read.
+    std::int32_t heldAt(long long slot) const
+    {
+        return held.at.empty() ? -1 : held.at[static_cast<std::size_t>(slot)];
+    }
+    // Keeps the bytes read for a slot.
+    std::int32_t hold(long long slot, std::string_view record) const
+    {
+        if (held.at.empty()) held.at.assign(count, -1);
+        const auto i = static_cast<std::int32_t>(held.changed.size());
+        held.at[static_cast<std::size_t>(slot)] = i;
+        held.disk.append(record);
+        held.now.append(record);
+        held.changed.push_back(0);
+        return i;
+    }
+    std::string_view diskOf(std::int32_t i) const
+    {
+        return std::string_view(held.disk).substr(static_cast<std::size_t>(i) * recordLength, recordLength);
+    }
+    char* nowOf(std::int32_t i) const { return held.now.data() + static_cast<std::size_t>(i) * recordLength; }
+
     // Reads the records of the slots (sorted, unique, each inside the file)
     // that the run does not hold yet: one read over them and the records
     // between them when those add no more than the records themselves (or a
     // few hundred kilobytes), else one read per group of neighbours. Each
-    // record is handed to take(slot, bytes).
-    void readSlots(const std::vector<long long>& slots, const std::function<bool(long long, std::string_view)>& take) const
+    // record is handed to take(slot, bytes); a false from it stops the reads.
+    template <class Take>
+    void readSlots(const std::vector<long long>& slots, const Take& take) const
     {
         std::vector<long long> wanted;
+        wanted.reserve(slots.size());
         for (long long s : slots)
-            if (!records.count(s)) wanted.push_back(s);
+            if (heldAt(s) < 0) wanted.push_back(s);
         if (wanted.empty()) return;
         const long long rl = recordLength;
         const long long spread = wanted.back() - wanted.front() + 1;
         const long long gapLimit =
             spread * rl <= std::max<long long>(2 * static_cast<long long>(wanted.size()) * rl, 256 * 1024) ? spread : 1;
-        std::string bytes;
+        held.disk.reserve(held.disk.size() + wanted.size() * static_cast<std::size_t>(rl));
+        held.now.reserve(held.now.size() + wanted.size() * static_cast<std::size_t>(rl));
+        std::string& bytes = readBuffer;
         for (std::size_t i = 0; i < wanted.size();) {
             std::size_t j = i;
             while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit) ++j;
@@ -392,24 +439,24 @@ struct SlotFile::Impl {
         }
     }
 
-    // The run's record of (class, number), read and checked when the run
-    // does not hold it yet.
-    Record* recordOf(int cls, int number) const
+    // The index of the run's record of (class, number), read and checked
+    // when the run does not hold it yet; -1 when it cannot be.
+    std::int32_t recordOf(int cls, int number) const
     {
         long long slot = 0;
-        if (!slotOf(cls, number, slot)) return nullptr;
-        if (auto it = records.find(slot); it != records.end()) return &it->second;
-        bool ok = false;
+        if (!slotOf(cls, number, slot)) return -1;
+        if (const std::int32_t i = heldAt(slot); i >= 0) return i;
+        std::int32_t i = -1;
         try {
-            readSlots({slot}, [&](long long s, std::string_view rec) {
-                if (!(ok = holdsStudent(rec, cls, number))) return false;
-                records.emplace(s, Record{std::string(rec), std::string(rec), false});
-                return true;
+            readSlots(std::vector<long long>{slot}, [&](long long s, std::string_view rec) {
+                if (holdsStudent(rec, cls, number)) i = hold(s, rec);
+                return i >= 0;
             });
         } catch (const Error& e) {
-            return fail(e.what()), nullptr;
+            fail(e.what());
+            return -1;
         }
-        return ok ? &records.find(slot)->second : nullptr;
+        return i;
     }
 
     bool checkPatch(int fieldOffset, std::size_t width) const
@@ -438,9 +485,9 @@ struct SlotFile::Impl {
     bool writeChanged(bool sync)
     {
         struct Drop {
-            std::map<long long, Record>& r;
-            ~Drop() { r.clear(); }
-        } drop{records};
+            Held& h;
+            ~Drop() { h.clear(); }
+        } drop{held};
         std::vector<long long> written;
         const auto failWith = [&](const std::string& why) {
             return fail(why + " "
@@ -450,34 +497,51 @@ struct SlotFile::Impl {
         const std::uint32_t countRead = count;
         const bool touched = patched;
         patched = false;
+        const std::size_t rl = static_cast<std::size_t>(recordLength);
         std::string before, after, now;
         try {
-            for (auto it = records.begin(); it != records.end();) {
-                if (!it->second.changed) {
-                    ++it;
+            const long long slots = static_cast<long long>(held.at.size());
+            for (long long slot = 0; slot < slots;) {
+                const std::int32_t i = held.at[static_cast<std::size_t>(slot)];
+                if (i < 0 || !held.changed[static_cast<std::size_t>(i)]) {
+                    ++slot;
                     continue;
                 }
-                const long long first = it->first;
-                long long last = first;
-                before = it->second.disk;
-                after = it->second.now;
-                while (++it != records.end() && it->first == last + 1 && it->second.changed) {
-                    ++last;
-                    before += it->second.disk;
-                    after += it->second.now;
+                // Changed records in neighbouring slots: one run. Records read
+                // one after the other stand so in the run's bytes too.
+                const long long first = slot;
+                bool together = true;
+                while (++slot < slots) {
+                    const std::int32_t k = held.at[static_cast<std::size_t>(slot)];
+                    if (k < 0 || !held.changed[static_cast<std::size_t>(k)]) break;
+                    together = together && k == i + (slot - first);
+                }
+                const long long last = slot - 1;
+                const std::size_t n = static_cast<std::size_t>(last - first + 1);
+                std::string_view wasBytes, nowBytes;
+                if (together) {
+                    wasBytes = std::string_view(held.disk).substr(static_cast<std::size_t>(i) * rl, n * rl);
+                    nowBytes = std::string_view(held.now).substr(static_cast<std::size_t>(i) * rl, n * rl);
+                } else {
+                    before.clear();
+                    after.clear();
+                    for (long long s = first; s <= last; ++s) {
+                        const std::int32_t k = held.at[static_cast<std::size_t>(s)];
+                        before += diskOf(k);
+                        after.append(nowOf(k), rl);
+                    }
+                    wasBytes = before;
+                    nowBytes = after;
                 }
                 // Right before the write: still what the run read.
-                io::readUpTo(fd, now, before.size(), offsetOf(first), path);
-                if (now != before) {
+                io::readUpTo(fd, now, wasBytes.size(), offsetOf(first), path);
+                if (now != wasBytes) {
                     if (const std::uint32_t countNow = countOnDisk(); countNow != countRead)
                         return failWith(countChanged(countRead, countNow));
                     long long changedSlot = first;
                     while (changedSlot < last) {
-                        const std::size_t at = static_cast<std::size_t>((changedSlot - first) * recordLength);
-                        if (now.size() < at + static_cast<std::size_t>(recordLength)
-                            || now.compare(at, static_cast<std::size_t>(recordLength), before, at,
-                                           static_cast<std::size_t>(recordLength)) != 0)
-                            break;
+                        const std::size_t at = static_cast<std::size_t>(changedSlot - first) * rl;
+                        if (now.size() < at + rl || std::string_view(now).substr(at, rl) != wasBytes.substr(at, rl)) break;
                         ++changedSlot;
                     }
                     return failWith("저장하는 동안 다른 프로그램이 "
@@ -487,7 +551,7 @@ struct SlotFile::Impl {
                 }
                 io::fault("patch");
                 dirty = true;   // a write that failed half way may have written some
-                io::pwriteAll(fd, after, offsetOf(first), path);
+                io::pwriteAll(fd, nowBytes, offsetOf(first), path);
                 for (long long s = first; s <= last; ++s) written.push_back(s);
                 io::fault("patched");
             }
@@ -531,6 +595,14 @@ bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderL
     d->requestedFirstClass = firstClass;
     d->expectedHeaderLength = expectedHeaderLength;
     d->expectedRecordLength = expectedRecordLength;
+    // A file opened to patch is checked again under the lock of each write,
+    // which also rolls back what a writer that died left half done: here it
+    // is only opened and its header looked at, unless that fails (a save
+    // that died half way may have left the header so).
+    if (mode == Mode::Update && d->attach()) {
+        d->error.clear();
+        return true;
+    }
     if (!d->lockCurrent(false)) return false;
     io::unlock(d->fd);
     d->error.clear();
@@ -566,11 +638,10 @@ bool SlotFile::readField(int cls, int number, int fieldOffset, int width, std::s
         if (!d->lockCurrent(false)) return false;
         unlock.emplace(d->fd);
     }
-    const Impl::Record* r = d->recordOf(cls, number);
-    if (!r) return false;
-    out = r->now.substr(static_cast<std::size_t>(fieldOffset), static_cast<std::size_t>(width));
-    if (!d->batch) d->records.clear();
-    return true;
+    const std::int32_t i = d->recordOf(cls, number);
+    if (i >= 0) out.assign(d->nowOf(i) + fieldOffset, static_cast<std::size_t>(width));
+    if (!d->batch) d->held.clear();
+    return i >= 0;
 }
 
 bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view bytes)
@@ -580,20 +651,21 @@ bool SlotFile::patchField(int cls, int number, int fieldOffset, std::string_view
     if (d->mode != Mode::Update) return d->fail("읽기 전용으로 연 성적 파일입니다: " + io::shown(d->path));
     if (!d->checkPatch(fieldOffset, bytes.size())) return false;
     if (d->batch) {
-        Impl::Record* r = d->recordOf(cls, number);
-        if (!r) return false;
-        r->now.replace(static_cast<std::size_t>(fieldOffset), bytes.size(), bytes);
-        r->changed = r->now != r->disk;
+        const std::int32_t i = d->recordOf(cls, number);
+        if (i < 0) return false;
+        std::copy(bytes.begin(), bytes.end(), d->nowOf(i) + fieldOffset);
+        d->held.changed[static_cast<std::size_t>(i)] =
+            std::string_view(d->nowOf(i), static_cast<std::size_t>(d->recordLength)) != d->diskOf(i);
         d->patched = true;
         return true;
     }
     // On its own: the record read, checked and written whole, under the lock.
     if (!d->lockCurrent(true)) return false;
     const Unlock unlock(d->fd);
-    Impl::Record* r = d->recordOf(cls, number);
-    if (!r) return d->records.clear(), false;
-    r->now.replace(static_cast<std::size_t>(fieldOffset), bytes.size(), bytes);
-    r->changed = true;
+    const std::int32_t i = d->recordOf(cls, number);
+    if (i < 0) return d->held.clear(), false;
+    std::copy(bytes.begin(), bytes.end(), d->nowOf(i) + fieldOffset);
+    d->held.changed[static_cast<std::size_t>(i)] = 1;
     return d->writeChanged(false);
 }
 
@@ -615,26 +687,47 @@ bool SlotFile::flush()
     return true;
 }
 
+namespace {
+
+// The slots of the students that have one (sorted, each once), and for each
+// student its slot or -1.
+template <class SlotOf>
+std::vector<long long> slotsOf(const std::vector<SlotStudent>& students, std::vector<long long>& slotOfStudent,
+                               const SlotOf& slotOf)
+{
+    std::vector<long long> slots;
+    slots.reserve(students.size());
+    slotOfStudent.assign(students.size(), -1);
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        long long slot = 0;
+        if (!slotOf(students[i], slot)) continue;
+        slots.push_back(slot);
+        slotOfStudent[i] = slot;
+    }
+    if (!std::is_sorted(slots.begin(), slots.end())) std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    return slots;
+}
+
+}  // namespace
+
 bool SlotFile::readRecords(const std::vector<SlotStudent>& students)
 {
     if (!d) return false;
     if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
-    std::vector<long long> slots;
-    std::map<long long, SlotStudent> whose;
-    for (const SlotStudent& s : students) {
-        long long slot = 0;
-        if (!d->slotOf(s.cls, s.number, slot)) return false;
-        slots.push_back(slot);
-        whose.emplace(slot, s);
-    }
-    std::sort(slots.begin(), slots.end());
-    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    std::vector<long long> slotOfStudent;
     bool ok = true;
+    const std::vector<long long> slots = slotsOf(students, slotOfStudent, [&](const SlotStudent& s, long long& slot) {
+        return ok && (ok = d->slotOf(s.cls, s.number, slot));
+    });
+    if (!ok) return false;
     try {
         d->readSlots(slots, [&](long long slot, std::string_view rec) {
-            const SlotStudent& s = whose[slot];
-            if (!(ok = d->holdsStudent(rec, s.cls, s.number))) return false;
-            d->records.emplace(slot, Impl::Record{std::string(rec), std::string(rec), false});
+            // The class and number a slot stands for.
+            const int cls = d->firstClass + static_cast<int>(slot / kSlotsPerClass);
+            const int number = static_cast<int>(slot % kSlotsPerClass) + 1;
+            if (!(ok = d->holdsStudent(rec, cls, number))) return false;
+            d->hold(slot, rec);
             return true;
         });
     } catch (const Error& e) {
@@ -648,24 +741,16 @@ bool SlotFile::findRecords(const std::vector<SlotStudent>& students, std::vector
     found.assign(students.size(), false);
     if (!d) return false;
     if (!d->batch) return d->fail("성적 파일에 쓰는 묶음이 열려 있지 않습니다: " + io::shown(d->path));
-    std::vector<long long> slots;
-    std::map<long long, SlotStudent> whose;
-    std::vector<long long> slotOfStudent(students.size(), -1);
-    for (std::size_t i = 0; i < students.size(); ++i) {
-        long long slot = 0;
-        if (!d->slotOf(students[i].cls, students[i].number, slot)) continue;   // no place: not found
-        slots.push_back(slot);
-        slotOfStudent[i] = slot;
-        whose.emplace(slot, students[i]);
-    }
-    std::sort(slots.begin(), slots.end());
-    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    std::vector<long long> slotOfStudent;
+    const std::vector<long long> slots = slotsOf(students, slotOfStudent, [&](const SlotStudent& s, long long& slot) {
+        return d->slotOf(s.cls, s.number, slot);   // no place: not found
+    });
     try {
         d->readSlots(slots, [&](long long slot, std::string_view rec) {
-            const SlotStudent& s = whose[slot];
-            if (d->holdsStudent(rec, s.cls, s.number) && rec[0] != '*') {
-                d->records.emplace(slot, Impl::Record{std::string(rec), std::string(rec), false});
-            }
+            const int cls = d->firstClass + static_cast<int>(slot / kSlotsPerClass);
+            const int number = static_cast<int>(slot % kSlotsPerClass) + 1;
+            if (rec.size() == static_cast<std::size_t>(d->recordLength) && rec[0] != '*' && d->holdsStudent(rec, cls, number))
+                d->hold(slot, rec);
             return true;
         });
     } catch (const Error& e) {
@@ -673,8 +758,8 @@ bool SlotFile::findRecords(const std::vector<SlotStudent>& students, std::vector
     }
     for (std::size_t i = 0; i < students.size(); ++i) {
         if (slotOfStudent[i] < 0) continue;
-        const auto it = d->records.find(slotOfStudent[i]);
-        found[i] = it != d->records.end() && it->second.disk[0] != '*';
+        const std::int32_t k = d->heldAt(slotOfStudent[i]);
+        found[i] = k >= 0 && d->diskOf(k)[0] != '*';
     }
     d->error.clear();
     return true;
@@ -690,7 +775,7 @@ bool SlotFile::beginBatch()
     if (d->batch) return d->fail("성적 파일에 쓰는 묶음이 이미 열려 있습니다: " + io::shown(d->path));
     if (!d->lockCurrent(true)) return false;
     d->batch = true;
-    d->records.clear();
+    d->held.clear();
     d->error.clear();
     return true;
 }
@@ -702,7 +787,7 @@ bool SlotFile::endBatch(bool write)
     d->batch = false;
     const Unlock unlock(d->fd);
     if (!write) {
-        d->records.clear();
+        d->held.clear();
         d->patched = false;
         return true;
     }
