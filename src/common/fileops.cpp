@@ -133,7 +133,7 @@ std::string systemMessage(int err) { return std::strerror(err); }
 
 bool hasWritePermission(unsigned mode) { return (mode & 0222) != 0; }
 
-int openRegular(const std::string& path, int flags, std::string* why)
+int openRegular(const std::string& path, int flags, std::string* why, struct stat* status)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -150,7 +150,10 @@ int openRegular(const std::string& path, int flags, std::string* why)
         errno = EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The status flags as asked, without O_NONBLOCK (the access mode is kept
+    // by the kernel whatever this names).
+    ::fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME));
+    if (status) *status = st;
     return fd;
 }
 
