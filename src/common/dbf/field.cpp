@@ -28,7 +28,8 @@ std::string describe(const FieldDef& f)
 std::string fitRight(const FieldDef& f, std::string s, std::string_view shown)
 {
     if (s.size() > f.width) refuse(f, shown, "자리수가 필드 폭보다 큽니다.");
-    return std::string(f.width - s.size(), ' ') + s;
+    s.insert(0, f.width - s.size(), ' ');
+    return s;
 }
 
 std::string fitLeft(const FieldDef& f, std::string s, std::string_view shown)
@@ -138,20 +139,32 @@ std::string encodeText(const FieldDef& field, std::string_view text)
         s.append(field.width - s.size(), ' ');
         return s;
     }
-    const std::string t = txt::trim(text);
+    const std::string_view t = txt::trimmedView(text);
     if (t.empty()) return std::string(field.width, ' ');
     bool negative = false, hasDot = false;
     std::string_view intDigits, fracDigits;
     if (!parseStrict(t, negative, intDigits, fracDigits, hasDot)) refuse(field, text, "숫자가 아닙니다.");
-    if (field.decimals == 0 && fracDigits.empty()) {
-        // Whole numbers are written from their digits, so no digit is lost to
-        // floating point however wide the field.
-        std::size_t z = 0;
-        while (z + 1 < intDigits.size() && intDigits[z] == '0') ++z;
-        std::string digits(intDigits.substr(z));
-        if (digits.empty()) digits = "0";
-        const std::string s = (negative && digits != "0" ? "-" : "") + digits;
-        return fitRight(field, s, text);
+    std::size_t z = 0;
+    while (z < intDigits.size() && intDigits[z] == '0') ++z;
+    intDigits.remove_prefix(z);
+    if (fracDigits.size() <= field.decimals && (field.decimals == 0 || intDigits.size() + field.decimals <= 15)) {
+        // Whole numbers, and numbers with no more decimals than the field's
+        // and few enough digits that floating point would give them back as
+        // they stand, are written from their digits: every digit kept, the
+        // decimals padded with zeros.
+        std::string s;
+        s.reserve(field.width);
+        const bool zero = intDigits.find_first_not_of('0') == std::string_view::npos
+                          && fracDigits.find_first_not_of('0') == std::string_view::npos;
+        if (negative && !zero) s += '-';
+        if (intDigits.empty()) s += '0';
+        else s += intDigits;
+        if (field.decimals) {
+            s += '.';
+            s += fracDigits;
+            s.append(field.decimals - fracDigits.size(), '0');
+        }
+        return fitRight(field, std::move(s), text);
     }
     double value = 0.0;
     const std::string unsignedText = std::string(intDigits.empty() ? "0" : intDigits) + "."
