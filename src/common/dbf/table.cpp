@@ -278,9 +278,13 @@ bool readTableFile(const std::string& path, std::string& bytes, std::string* why
 // Equality keys of the live records over a list of fields, for locate(): a
 // numeric field by its number (or "empty"), a character field by its trimmed
 // bytes, as the matching rules of query.h compare for Equal. Kept up to date
-// by every change of a record; dropped when the image is read again.
+// by every change of a record; dropped when the image is read again. The
+// table holds a hash of each live record's key and the record; a look-up
+// compares the keys of the records whose hash matches.
 class LocateIndex {
 public:
+    using RecordAt = std::function<std::string_view(std::uint32_t)>;
+
     bool builtFor(std::string_view fieldList) const { return built_ && fieldList_ == fieldList; }
     std::size_t fieldCount() const { return fields_.size(); }
     void clear()
@@ -288,19 +292,21 @@ public:
         built_ = false;
         fieldList_.clear();
         fields_.clear();
-        buckets_.clear();
+        table_.clear();
+        used_ = 0;
     }
 
-    void build(std::string_view fieldList, std::vector<int> fields, const RecordLayout& layout,
-               const std::function<std::string_view(std::uint32_t)>& record, std::uint32_t count)
+    void build(std::string_view fieldList, std::vector<int> fields, const RecordLayout& layout, const RecordAt& record,
+               std::uint32_t count)
     {
         clear();
         fieldList_ = fieldList;
         fields_ = std::move(fields);
-        buckets_.reserve(count);
-        std::string key;
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(count) + 2) size *= 2;
+        table_.assign(size, Entry{0, kFree});
         for (std::uint32_t i = 0; i < count; ++i)
-            if (recordKey(layout, record(i), key)) buckets_[key].push_back(i);
+            if (recordKey(layout, record(i), scratch_)) insert(hashOf(scratch_), i);
         built_ = true;
     }
 
@@ -313,7 +319,7 @@ public:
             const Value& v = values[k];
             if (layout.fields[fields_[k]].isNumeric()) {
                 if (v.kind == Value::Kind::Text && txt::trimmedView(v.text).empty()) key += 'E';
-                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : leadingReal(v.text))) return false;
+                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : numberOf(v.text))) return false;
             } else {
                 if (v.kind == Value::Kind::Number) return false;
                 putText(key, txt::trimmedView(v.text));
@@ -323,10 +329,18 @@ public:
     }
 
     // The first record with the key, or kNone.
-    std::uint32_t find(const std::string& key) const
+    std::uint32_t find(const std::string& key, const RecordLayout& layout, const RecordAt& record) const
     {
-        const auto it = buckets_.find(key);
-        return it == buckets_.end() || it->second.empty() ? kNone : it->second.front();
+        if (table_.empty()) return kNone;
+        const std::uint64_t h = hashOf(key);
+        std::uint32_t first = kNone;
+        for (std::size_t p = h & mask();; p = (p + 1) & mask()) {
+            const Entry& e = table_[p];
+            if (e.record == kFree) break;
+            if (e.record == kGone || e.hash != h || e.record >= first) continue;
+            if (recordKey(layout, record(e.record), scratch_) && scratch_ == key) first = e.record;
+        }
+        return first;
     }
 
     void update(const RecordLayout& layout, std::uint32_t i, std::string_view before, std::string_view after)
@@ -337,28 +351,73 @@ public:
             for (int f : fields_) same = same && layout.field(before, f) == layout.field(after, f);
             if (same) return;
         }
-        std::string oldKey, newKey;
-        const bool wasLive = recordKey(layout, before, oldKey);
+        std::string& newKey = newKey_;
+        const bool wasLive = recordKey(layout, before, scratch_);
         const bool isLive = recordKey(layout, after, newKey);
-        if (wasLive == isLive && oldKey == newKey) return;
-        if (wasLive) {
-            auto& v = buckets_[oldKey];
-            const auto at = std::lower_bound(v.begin(), v.end(), i);
-            if (at != v.end() && *at == i) v.erase(at);
-        }
-        if (isLive) {
-            auto& v = buckets_[newKey];
-            v.insert(std::lower_bound(v.begin(), v.end(), i), i);
-        }
+        if (wasLive == isLive && scratch_ == newKey) return;
+        if (wasLive) erase(hashOf(scratch_), i);
+        if (isLive) insert(hashOf(newKey), i);
     }
 
     void add(const RecordLayout& layout, std::uint32_t i, std::string_view record)
     {
-        std::string key;
-        if (built_ && recordKey(layout, record, key)) buckets_[key].push_back(i);
+        if (built_ && recordKey(layout, record, scratch_)) insert(hashOf(scratch_), i);
     }
 
 private:
+    static constexpr std::uint32_t kFree = kNone;       // an entry never used
+    static constexpr std::uint32_t kGone = kNone - 1;   // an entry whose record left
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t record;
+    };
+
+    std::size_t mask() const { return table_.size() - 1; }
+    static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    void insert(std::uint64_t h, std::uint32_t i)
+    {
+        if (2 * (used_ + 1) > table_.size()) grow();
+        std::size_t p = h & mask();
+        while (table_[p].record != kFree) p = (p + 1) & mask();
+        table_[p] = {h, i};
+        ++used_;
+    }
+    void erase(std::uint64_t h, std::uint32_t i)
+    {
+        for (std::size_t p = h & mask(); table_[p].record != kFree; p = (p + 1) & mask())
+            if (table_[p].record == i && table_[p].hash == h) {
+                table_[p].record = kGone;
+                return;
+            }
+    }
+    // Twice the room, the entries of records that left dropped.
+    void grow()
+    {
+        std::vector<Entry> old = std::move(table_);
+        table_.assign(std::max<std::size_t>(16, 2 * old.size()), Entry{0, kFree});
+        used_ = 0;
+        for (const Entry& e : old) {
+            if (e.record == kFree || e.record == kGone) continue;
+            std::size_t p = e.hash & mask();
+            while (table_[p].record != kFree) p = (p + 1) & mask();
+            table_[p] = e;
+            ++used_;
+        }
+    }
+
+    // A stored number: plain digits (the usual key) read at once, anything
+    // else by the leading-number rule.
+    static double numberOf(std::string_view t)
+    {
+        if (!t.empty() && t.size() <= 15) {
+            std::size_t i = t[0] == '-' ? 1 : 0;
+            long long v = 0;
+            for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + (t[i] - '0');
+            if (i == t.size() && (t[0] != '-' || t.size() > 1)) return t[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
+        }
+        return leadingReal(t);
+    }
     static bool putNumber(std::string& key, double v)
     {
         if (v != v) return false;
@@ -384,7 +443,7 @@ private:
             const std::string_view t = txt::trimmedView(layout.field(record, f));
             if (!layout.fields[f].isNumeric()) putText(key, t);
             else if (t.empty()) key += 'E';
-            else putNumber(key, leadingReal(t));
+            else putNumber(key, numberOf(t));
         }
         return true;
     }
@@ -392,7 +451,10 @@ private:
     bool built_ = false;
     std::string fieldList_;
     std::vector<int> fields_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> buckets_;
+    std::vector<Entry> table_;   // open addressing, a power of two long
+    std::size_t used_ = 0;       // entries taken, those of records that left included
+    mutable std::string scratch_;   // a key being made
+    std::string newKey_;            // and a second one
 };
 
 struct Table::Impl {
@@ -1122,6 +1184,14 @@ struct Table::Impl {
         std::copy(bytes.begin(), bytes.end(), buffer.data() + layout->offsets[i]);
         modified = true;
     }
+    // The same, the value written straight into the record being edited.
+    template <typename Field, typename Write>
+    void assignInPlace(Field field, const Write& write)
+    {
+        const int i = setterIndex(field);
+        write(layout->fields[i], buffer.data() + layout->offsets[i]);
+        modified = true;
+    }
 
     // ---- commits
     struct Plan {
@@ -1606,12 +1676,12 @@ void Table::append()
 
 void Table::setString(std::string_view field, std::string_view value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeText(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeTextInto(f, value, out); });
 }
 
 void Table::setInteger(std::string_view field, long long value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeInteger(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeIntegerInto(f, value, out); });
 }
 
 void Table::setNumber(std::string_view field, double value)
@@ -1642,12 +1712,12 @@ void Table::clearField(std::string_view field)
 
 void Table::setString(FieldRef field, std::string_view value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeText(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeTextInto(f, value, out); });
 }
 
 void Table::setInteger(FieldRef field, long long value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeInteger(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeIntegerInto(f, value, out); });
 }
 
 void Table::clearField(FieldRef field)
@@ -1715,7 +1785,7 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
     if (!partialKey && d->index.builtFor(fields) && d->index.fieldCount() == values.size()
         && d->index.valueKey(*d->layout, values, key)) {
         d->checkBrowseMode();
-        const std::uint32_t i = d->index.find(key);
+        const std::uint32_t i = d->index.find(key, *d->layout, [&](std::uint32_t r) { return d->recordAt(r); });
         return i != kNone && found(i);
     }
     Conditions conds;
@@ -1740,7 +1810,7 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
                            d->count());
         }
         if (d->index.valueKey(*d->layout, values, key)) {
-            const std::uint32_t i = d->index.find(key);
+            const std::uint32_t i = d->index.find(key, *d->layout, [&](std::uint32_t r) { return d->recordAt(r); });
             return i != kNone && found(i);
         }
     }
