@@ -164,12 +164,15 @@ std::string encodeInteger(const FieldDef& field, long long value)
 void encodeTextInto(const FieldDef& field, std::string_view text, char* out)
 {
     if (!field.isNumeric()) {
-        // Cut at a character boundary.
-        std::size_t n = 0;
-        while (n < text.size()) {
-            const std::size_t size = txt::charSize(text, n);
-            if (n + size > field.width) break;
-            n += size;
+        // Cut at a character boundary (a text that fits is kept whole).
+        std::size_t n = text.size();
+        if (n > field.width) {
+            n = 0;
+            while (n < text.size()) {
+                const std::size_t size = txt::charSize(text, n);
+                if (n + size > field.width) break;
+                n += size;
+            }
         }
         std::memcpy(out, text.data(), n);
         std::memset(out + n, ' ', field.width - n);

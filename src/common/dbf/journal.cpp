@@ -75,6 +75,37 @@ std::uint64_t sealSum(std::string_view s)
     return h;
 }
 
+// The sum of a sector's bytes in a journal (at most 512 bytes): four
+// independent lanes of eight-byte words, each step a bijection of the lane
+// and the word, mixed together at the end with the length.
+std::uint64_t sectorSum(std::string_view s)
+{
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    const auto mix = [&](std::uint64_t& h, std::uint64_t w) {
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        mix(lane[0], w[0]);
+        mix(lane[1], w[1]);
+        mix(lane[2], w[2]);
+        mix(lane[3], w[3]);
+    }
+    std::uint64_t h = s.size();
+    for (std::uint64_t l : lane) mix(h, l);
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        mix(h, w);
+    }
+    for (; i < s.size(); ++i) mix(h, static_cast<unsigned char>(s[i]));
+    return h;
+}
+
 void putBytes(std::string& out, std::string_view bytes)
 {
     put64(out, bytes.size());
@@ -432,7 +463,7 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
             const std::string_view piece = std::string_view(now).substr(from, std::min(to, now.size()) - from);
             if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; })) return true;
             if (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size())) return true;
-            return piece.size() == to - from && k < a.sums.size() && sealSum(piece) == a.sums[k];
+            return piece.size() == to - from && k < a.sums.size() && sectorSum(piece) == a.sums[k];
         };
         // Which sectors (pieces of the appended bytes) are the commit's.
         std::vector<char> oursAt;
@@ -614,10 +645,11 @@ bool isLayerFileName(std::string_view name)
 std::vector<std::uint64_t> sectorSums(std::uint64_t offset, std::string_view bytes)
 {
     std::vector<std::uint64_t> sums;
+    sums.reserve(bytes.size() / kSector + 2);
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>((offset + at) / kSector * kSector + kSector - (offset + at), bytes.size() - at));
-        sums.push_back(sealSum(bytes.substr(at, n)));
+        sums.push_back(sectorSum(bytes.substr(at, n)));
         at += n;
     }
     return sums;
