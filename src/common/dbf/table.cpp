@@ -1312,8 +1312,7 @@ struct Table::Impl {
     }
 
     // After the writes, before the commit point: the file at path is still
-    // the one written, its changed records hold what was written, and it
-    // counts no fewer records.
+    // the one written, holds what was written, and counts no fewer records.
     void checkWritten(const Plan& p) const
     {
         if (!isCurrentFile())
@@ -1325,14 +1324,14 @@ struct Table::Impl {
             readUpTo(now, r.after.size(), r.offset);
             if (now != r.after) throw Error(kChangedByAnotherProgram);
         }
-        // Of the appended records only the first is read back: another
-        // program appending meanwhile read the count either before this
-        // commit wrote its own, and wrote its record where this commit's
-        // first one goes, or after, and wrote after this commit's records.
         if (p.journal.appended) {
-            const std::string_view first = p.appendedBytes.substr(0, recordLength());
-            readUpTo(now, first.size(), p.journal.appended->offset);
-            if (now != first) throw Error(kChangedByAnotherProgram);
+            // Some tens of kilobytes at a time, into the same buffer.
+            constexpr std::size_t kPiece = 64 * 1024;
+            for (std::size_t at = 0; at < p.appendedBytes.size(); at += kPiece) {
+                const std::string_view piece = p.appendedBytes.substr(at, kPiece);
+                readUpTo(now, piece.size(), p.journal.appended->offset + at);
+                if (now != piece) throw Error(kChangedByAnotherProgram);
+            }
         }
         if (const std::uint32_t n = countOnDisk(); n < p.journal.newCount)
             throw Error(countChanged(path, p.journal.newCount, n));
