@@ -314,3 +314,63 @@ TEST_F(RecordCount, AJournalOfTheVersionBeforeIsStillRolledBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A commit of records 2..4 renamed and three records appended, whose
+// appended record `over` (0..2) another program overwrites with its own
+// after the commit wrote them and before the commit point: a program that
+// read the count before this commit wrote its own and appends several
+// records, or writes them as it pleases.
+class AppendedOverwritten : public RecordCount, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AppendedOverwritten, FailsTheCommitAndKeepsTheOtherProgramsRecord)
+{
+    const int over = GetParam();
+    Table t;
+    t.open(dir.path(), "class.dbf");
+    t.setCachedUpdates(true);
+    for (std::uint32_t r = 2; r <= 4; ++r) {
+        t.go(r);
+        t.edit();
+        t.setString("NAME", "Mine");
+        t.post();
+    }
+    for (int bun = 11; bun <= 13; ++bun) {
+        t.append();
+        t.setInteger("BUN", bun);
+        t.setString("NAME", "New");
+        t.post();
+    }
+    std::string theirs(kRosterRecord, ' ');
+    theirs.replace(oSCODE, 2, " 9");
+    theirs.replace(oNAME, 3, "Sib");
+    bool wrote = false;
+    FaultHook hook([&](std::string_view step) {
+        if (step != "written" || wrote) return;
+        wrote = true;
+        writeWithoutLock(path, recordAt(10 + over), theirs);
+    });
+    try {
+        t.applyUpdates();
+        ADD_FAILURE() << "a commit one of whose appended records another program holds was reported done";
+    } catch (const dbf::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("다른 프로그램이"), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(wrote);
+    EXPECT_TRUE(t.hasPendingUpdates()) << "the save stays to be done again";
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".class.dbf-journal")));
+    const std::string now = testsupport::readBytes(path);
+    EXPECT_EQ(now.substr(recordAt(10 + over), kRosterRecord), theirs) << "the other program's record was undone";
+    const dbfcheck::File f(path);
+    for (unsigned long r = 0; r < 10; ++r)
+        EXPECT_EQ(f.bytes().substr(recordAt(static_cast<int>(r)), kRosterRecord),
+                  before.substr(recordAt(static_cast<int>(r)), kRosterRecord))
+            << "record " << r << " is put back";
+    for (unsigned long r = 10; r < f.count(); ++r)
+        EXPECT_TRUE(f.deleted(r) || txt::trim(f.field(r, "NAME")) != "New") << "record " << r << " of the failed save is live";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAppendedRecord, AppendedOverwritten, ::testing::Values(0, 1, 2));
+
+}  // namespace

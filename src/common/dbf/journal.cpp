@@ -465,6 +465,23 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
             if (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size())) return true;
             return piece.size() == to - from && k < a.sums.size() && sectorSum(piece) == a.sums[k];
         };
+        // With the bytes the commit wrote at hand, a record is the commit's
+        // when each of its fields holds what the commit wrote there, what was
+        // there before, or nothing yet.
+        const bool withImage = a.image.size() == a.length;
+        const auto matches = [&](std::size_t from, std::size_t to) {
+            const std::string_view piece = std::string_view(now).substr(from, to - from);
+            return piece == a.image.substr(from, piece.size())
+                   || (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size()))
+                   || std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; });
+        };
+        const auto recordOurs = [&](std::size_t idx, std::size_t present) {
+            for (const auto& [at, n] : units) {
+                if (at >= present) break;
+                if (!matches(idx + at, idx + std::min(at + n, present))) return false;
+            }
+            return true;
+        };
         // Which sectors (pieces of the appended bytes) are the commit's.
         std::vector<char> oursAt;
         for (std::size_t from = 0; from < a.length;) {
@@ -486,7 +503,7 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
             if (idx >= now.size()) break;
             const std::size_t present = std::min<std::size_t>(static_cast<std::size_t>(rl), now.size() - idx);
             const std::uint64_t rec = (off - hl) / rl;
-            if (!piecesOurs(idx, idx + present)) {
+            if (withImage ? !recordOurs(idx, present) : !piecesOurs(idx, idx + present)) {
                 appendedOurs = false;
                 plan.kept.push_back(rec);
             } else if (present == rl) {
@@ -494,8 +511,10 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
             }
         }
         // The bytes after the records (the end-of-file byte).
-        if (idx < a.length && idx < now.size() && !piecesOurs(idx, std::min<std::size_t>(a.length, now.size())))
-            tailOurs = false;
+        if (idx < a.length && idx < now.size()) {
+            const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(a.length), now.size());
+            if (withImage ? !matches(idx, end) : !piecesOurs(idx, end)) tailOurs = false;
+        }
     }
     if (!appended) return plan;
 

@@ -65,6 +65,11 @@ struct Appended {
     std::uint64_t length = 0;    // their bytes (and an end-of-file byte after them)
     std::string before;          // the bytes there before (shorter where the file ended)
     std::vector<std::uint64_t> sums;   // per 512-byte sector of the file they touch: the sum of their part of it
+    // The bytes the commit writes there, while the process that commits
+    // still holds them (never in the journal's file): its own rollback then
+    // tells its records from another program's record by record, not only
+    // sector by sector.
+    std::string_view image;
 };
 // The sums of Appended for bytes written at offset.
 std::vector<std::uint64_t> sectorSums(std::uint64_t offset, std::string_view bytes);

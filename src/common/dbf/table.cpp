@@ -1258,6 +1258,7 @@ struct Table::Impl {
             if (a.before.size() > p.appendedBytes.size()) a.before.resize(p.appendedBytes.size());
             a.length = p.appendedBytes.size();
             a.sums = io::sectorSums(a.offset, p.appendedBytes);
+            a.image = p.appendedBytes;
             j.newLength = std::max(j.oldLength, a.offset + a.length);
             j.newCount = p.onDisk + added;
             j.appended = std::move(a);
@@ -1397,6 +1398,8 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
     }
 
     std::vector<Plan> plans;
+    // Never moved once made: a plan's appended bytes may be its own copy, seen through a view.
+    plans.reserve(tables.size());
     std::vector<Plan*> writing;
     std::string transaction;
     for (int attempt = 0;; ++attempt) {
