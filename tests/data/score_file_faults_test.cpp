@@ -1,5 +1,5 @@
 // Score-file saves that die part way or meet another program's zap: a kill
-// after any write of a written-exam, performance or manual save leaves every
+// after any write of a written-exam, performance, manual or semester save leaves every
 // record of every file either as it was or as the save makes it; a record of
 // another student among those a save patches refuses the whole save before
 // anything is written; a zap between a save's last check and its write ends
@@ -64,6 +64,23 @@ struct SaveCase {
     std::function<bool(const data::YearContext&)> save;     // true: reported saved
 };
 
+// A semester save of class 2's students 1..5; a save of another score
+// changes every value of the three files (ranks and bands included).
+SaveOutcome semesterSave(const data::YearContext& y, double score)
+{
+    const int shift = static_cast<int>(score) % 7;
+    SemesterSave s;
+    s.part = 1, s.grade = 1, s.subject = 5, s.cls = 2, s.semester = 1, s.range = {1, 3};
+    for (int n = 1; n <= 5; ++n) {
+        SemesterStudent st;
+        st.number = n, st.score = score + n, st.band = 1 + shift % 5, st.rank = n + shift, st.ties = 1 + shift,
+        st.takers = 5 + shift, st.rawScore = static_cast<int>(score) + n, st.standardScore = 40 + shift + n,
+        st.average = score, st.deviation = 1 + shift, st.rankGrade = 1 + shift % 9, st.roundedScore = st.rawScore;
+        s.students.push_back(st);
+    }
+    return SaveSemesterResults(y.dataDir(), s);
+}
+
 std::vector<SaveCase> saves()
 {
     return {
@@ -109,6 +126,10 @@ std::vector<SaveCase> saves()
                  files.push_back({exam, subject, "", {{exam::kGEK, std::string(40, ' ')}, {exam::kJERNIP, " 77.0000"}}});
              return manual::WritePatches(y, {1, 1, 1, 2, 5}, files).ok();
          }},
+        {"a semester save of one class into its three files",
+         {"g-1-1-05.dbf", "q-1-1-05.dbf", "h-1-1-05.dbf"},
+         [](const data::YearContext& y) { ASSERT_TRUE(semesterSave(y, 60).ok); },
+         [](const data::YearContext& y) { return semesterSave(y, 70).ok; }},
     };
 }
 
