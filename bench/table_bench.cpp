@@ -582,6 +582,11 @@ int main(int argc, char** argv)
           "FloorSemesterWrites", "the same changed bytes, one write per run of records, the same syncs");
     ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
           "LibreOfficeOwnRun", "");
+    // The two heaviest windows (window_bench.cpp).
+    ratio("ratio to a bare Qt table", "semester import window open and load of one class", "SemesterWindowOpenLoad",
+          "BareTablesOpenLoad", "");
+    ratio("ratio to a bare Qt table", "roster window of one class", "RosterWindowOpen", "BareRosterTable",
+          "3000 students");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "common/frame.h"
 
+#include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
 #include "common/text/cp949.h"
@@ -224,7 +225,49 @@ void MdiChild::runFormCreate()
 
 void MdiChild::runFormActivate()
 {
-    activatedOk_ = os::guarded([this] { FormActivate(); });
+    reloadFailed_ = false;
+    lastLoadOk_ = os::guarded([this] { FormActivate(); });
+}
+
+void MdiChild::reload(const std::function<void()>& load)
+{
+    lastLoadOk_ = false;
+    reloadFailed_ = true;
+    refusal_.reset();
+    load();
+    lastLoadOk_ = true;
+    reloadFailed_ = false;
+}
+
+void MdiChild::runSave(const std::function<void()>& save)
+{
+    // A save that tells its own refusal notes it while it runs.
+    refusal_.reset();
+    try {
+        save();
+    } catch (const SaveRefused& refused) {
+        noteSaveRefused(refused.text(), refused.icon());
+        throw;
+    } catch (const std::exception& e) {
+        noteSaveRefused(txt::messageFromUtf8(e.what()), os::MB_ICONSTOP);
+        throw;
+    }
+}
+
+void MdiChild::noteSaveRefused(const std::string& reasonCp949, int icon)
+{
+    // A window that did not load holds nothing of the user's to keep.
+    if (!loaded()) return;
+    refusal_ = Refusal{reasonCp949, icon};
+}
+
+bool MdiChild::mayDropRefusedEdit()
+{
+    if (!refusal_) return true;
+    if (!askCloseWithoutSaving(refusal_->text, refusal_->icon)) return false;
+    discardChanges();
+    refusal_.reset();
+    return true;
 }
 
 void MdiChild::refuseToOpen(const char* textUtf8, const char* captionUtf8, int flags)
@@ -238,6 +281,9 @@ void MdiChild::refuseToOpen(const char* textUtf8, const char* captionUtf8, int f
 void MdiChild::requireLoaded() const
 {
     if (loaded()) return;
+    if (created_ && createdOk_ && !refused_ && reloadFailed_)
+        throw SaveRefused(txt::fromUtf8("화면의 자료를 다 읽지 못하여 저장하지 않았습니다. 자료를 다시 불러온 뒤 저장하십시오."),
+                          os::MB_ICONSTOP);
     throw SaveRefused(txt::fromUtf8("창을 열 때 자료를 다 읽지 못하여 저장하지 않았습니다. 창을 닫고 다시 여십시오."),
                       os::MB_ICONSTOP);
 }
@@ -246,7 +292,10 @@ SaveAnswer MdiChild::answerSaveQuestion()
 {
     if (saveQuestion_.kind != SaveQuestion::Kind::Ask) return SaveAnswer::Save;
     const SaveAnswer answer = askSave(saveQuestion_);
-    if (answer == SaveAnswer::Discard) discardChanges();
+    if (answer == SaveAnswer::Discard) {
+        discardChanges();
+        refusal_.reset();
+    }
     return answer;
 }
 
@@ -256,22 +305,24 @@ bool MdiChild::offerSave()
     finishEditing();
     if (!isModified() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
     if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
-    save();
+    runSave([this] { save(); });
     return true;
 }
 
 bool MdiChild::saveBeforeClose(bool evenUnmodified)
 {
-    if (!loaded() || saveQuestion_.kind == SaveQuestion::Kind::Nothing) return true;
+    if (!loaded()) return true;
     finishEditing();
+    if (saveQuestion_.kind == SaveQuestion::Kind::Nothing) return mayDropRefusedEdit();
     if (!evenUnmodified) {
-        if (!isModified()) return true;
+        if (!isModified()) return mayDropRefusedEdit();
         if (const SaveAnswer answer = answerSaveQuestion(); answer != SaveAnswer::Save) return answer == SaveAnswer::Discard;
     }
     std::string reason;
     int icon = os::MB_ICONSTOP;
     try {
         save();
+        refusal_.reset();
         return true;
     } catch (const SaveRefused& refused) {
         reason = refused.text();
@@ -282,7 +333,13 @@ bool MdiChild::saveBeforeClose(bool evenUnmodified)
     }
     if (!askCloseWithoutSaving(reason, icon)) return false;
     discardChanges();
+    refusal_.reset();
     return true;
+}
+
+void MdiChild::finishEditing()
+{
+    for (kit::StringGrid* grid : findChildren<kit::StringGrid*>()) grid->finishEdit();
 }
 
 void MdiChild::FormCloseQuery(bool& canClose) { canClose = saveBeforeClose(saveOnClose_); }

@@ -37,6 +37,7 @@
 #include <stdexcept>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,9 +192,13 @@ bool askCloseWithoutSaving(const std::string& reasonCp949, int icon);
 // changes before a switch (offerSave), the question is asked and the
 // changes saved or discarded as answered. A save that fails never keeps
 // the window, or the program, from closing: the user is told why and asked
-// whether to close without saving. A window whose opening steps did not
-// finish (an error in FormCreate or its last FormActivate, or a refused
-// opening) has nothing to save.
+// whether to close without saving. A save the window started itself (its
+// 저장 button, a switch) that was refused is remembered (runSave,
+// noteSaveRefused): a close that would drop that edit unsaved (a window
+// whose close saves nothing, or one that holds no marked change) asks the
+// same question first. A window whose opening steps did not finish (an
+// error in FormCreate or in its last load: FormActivate or reload, or a
+// refused opening) has nothing to save.
 class MdiChild : public QWidget {
     Q_OBJECT
 public:
@@ -218,8 +223,9 @@ public:
     virtual void save() {}
     // The user chose not to save: the changes are dropped (the changed mark goes).
     virtual void discardChanges() {}
-    // Whether the opening steps finished (nothing is saved otherwise).
-    bool loaded() const { return created_ && createdOk_ && activatedOk_ && !refused_; }
+    // Whether the opening steps and the last load finished (nothing is saved
+    // otherwise).
+    bool loaded() const { return created_ && createdOk_ && lastLoadOk_ && !refused_; }
     // Before a switch: when the window is loaded and modified, asks the
     // window's question and saves or discards as answered (a Silent window
     // saves). False when the user chose to stay (Cancel of Yes/No/Cancel).
@@ -231,10 +237,31 @@ public:
     void closeSaving();
 
     // Before a save the window starts itself (its 저장 button, a switch of
-    // what it shows): a window whose opening did not finish writes nothing,
-    // as it might write what it could not read over the files; this throws
-    // SaveRefused telling the user so.
+    // what it shows): a window whose opening or last reload did not finish
+    // writes nothing, as it might write what it could not read over the
+    // files; this throws SaveRefused telling the user so.
     void requireLoaded() const;
+
+    // A load of what the window shows after its opening (another subject,
+    // another class chosen): until it finishes the window counts as not
+    // loaded, so a load that fails leaves nothing on screen to be saved over
+    // the files; one that finishes makes the window loaded again, whatever
+    // an earlier load left. A remembered refusal is forgotten (the edit it
+    // kept is no longer on screen). What the load throws is thrown on.
+    void reload(const std::function<void()>& load);
+
+    // A save the window starts itself (its 저장 button, a switch that saves
+    // first): a refusal (SaveRefused) or failure it throws is remembered with
+    // what the user is told, for the close's question, as is one it notes
+    // itself (noteSaveRefused); a save that goes through forgets an earlier
+    // one. What the save throws is thrown on.
+    void runSave(const std::function<void()>& save);
+    // The same for a save that tells its own refusal (a check's message,
+    // CP949): the close asks with this reason and icon.
+    void noteSaveRefused(const std::string& reasonCp949, int icon);
+    // The window's edit was saved or dropped: no refusal is remembered.
+    void forgetSaveRefused() { refusal_.reset(); }
+    bool saveRefused() const { return refusal_.has_value(); }
 
     // Makes a window of type T and runs its FormCreate (tests, dialogs).
     template <class T, class... A>
@@ -251,8 +278,9 @@ protected:
     virtual void FormCloseQuery(bool& canClose);
     virtual void FormClose() {}
     // Before the protocol looks at isModified(): an edit still open in the
-    // window (a grid cell being typed) is ended, so it counts.
-    virtual void finishEditing() {}
+    // window (a cell of any of its string grids being typed) is ended, so it
+    // counts.
+    virtual void finishEditing();
 
     // Declared once, in the constructor: object name, caption and size now;
     // placement and title buttons when the frame shows the window.
@@ -277,13 +305,23 @@ private:
     // The window's question, when it asks one (Save otherwise); the changes
     // are dropped when the answer is Discard.
     SaveAnswer answerSaveQuestion();
+    // A close about to drop the edit unsaved: true when no refused save is
+    // remembered, or when the user agrees to close without saving it.
+    bool mayDropRefusedEdit();
+
+    struct Refusal {
+        std::string text;   // CP949
+        int icon = 0;
+    };
 
     WindowShape shape_;
     SaveQuestion saveQuestion_;
     bool showsWebPanelOnClose_ = true;
     bool created_ = false;
     bool createdOk_ = true;
-    bool activatedOk_ = true;
+    bool lastLoadOk_ = true;   // the last FormActivate or reload finished
+    bool reloadFailed_ = false;   // the last reload did not finish
+    std::optional<Refusal> refusal_;   // the last save the window started was refused
     bool refused_ = false;
     bool closing_ = false;
     bool queryAgreed_ = false;   // the exit already asked the query

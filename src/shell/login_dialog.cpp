@@ -216,6 +216,15 @@ void Tdatabaseconectform::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Without a password there is no password box to press Enter in: Enter
+    // in the year list (or on the dialog) logs in, as Enter in the box does
+    // once a password is set. A button with the focus keeps its own keys.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && Edit1->isHidden()
+        && !qobject_cast<QAbstractButton*>(focusWidget())) {
+        event->accept();
+        os::guarded([this] { SpeedButton1Click(); });
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

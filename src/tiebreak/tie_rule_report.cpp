@@ -32,7 +32,7 @@ std::vector<std::string> bodyRow(const std::string& name, const TieRule& rule)
 {
     std::vector<std::string> cells(1 + kPrintedCriteria);
     cells[0] = name;
-    if (rule.allnot == 1) {
+    if (rule.allnot != 0) {
         cells[1] = txt::fromUtf8("미적용");
         return cells;
     }

@@ -189,6 +189,8 @@ void showCheckMessage(const tiebreak::TieRuleCheck& check)
     kit::showMessage(tiebreak::TieRuleCheckMessage(check));
 }
 
+QString shownPointValue(double value) { return QString::fromStdString(tiebreak::pointText(value)); }
+
 }  // namespace
 
 TdongjumForm::TdongjumForm(QWidget* parent) : frame::MdiChild(parent)
@@ -375,57 +377,99 @@ void TdongjumForm::setExamLabels()
 
 // ---- The subject list and the rule ----
 
+// The subject list and the rule are loaded as one: until both are read the
+// window counts as not loaded, and no save, switch or close writes the screen.
 void TdongjumForm::FillSubjectList()
 {
-    RunState& st = gState.get();
-    {
-        const QSignalBlocker block(ComboBox10);
-        ComboBox10->clear();
-        st.subjects.clear();
-        st.subjects = data::LoadOfferedSubjects(data::yearContext(), st.currentPart, st.currentGrade, st.currentSemester);
-        for (const data::OfferedSubject& s : st.subjects) kit::addItem(ComboBox10, s.name);
-        const int count = static_cast<int>(st.subjects.size());
-        st.savedSubjectIndex = std::min(st.savedSubjectIndex, count - 1);
-        ComboBox10->setCurrentIndex(count == 0 ? -1 : std::max(st.savedSubjectIndex, 0));
-        st.currentSubjectCode = count == 0 ? 0 : st.subjects[static_cast<std::size_t>(ComboBox10->currentIndex())].code;
-    }
-    LoadTieRule();
+    const bool ruleOnScreen = loaded();
+    reload([&] {
+        fillSubjects();
+        loadRule(ruleOnScreen);
+    });
 }
 
 void TdongjumForm::LoadTieRule()
 {
-    RunState& st = gState.get();
-    for (auto* panels : {&finalPanels, &midtermPanels})
-        for (QLabel* p : *panels) setPanelColour(p, false);
+    const bool ruleOnScreen = loaded();
+    reload([&] { loadRule(ruleOnScreen); });
+}
 
+void TdongjumForm::fillSubjects()
+{
+    RunState& st = gState.get();
+    const QSignalBlocker block(ComboBox10);
+    ComboBox10->clear();
+    st.subjects.clear();
+    st.currentSubjectCode = 0;
+    st.subjects = data::LoadOfferedSubjects(data::yearContext(), st.currentPart, st.currentGrade, st.currentSemester);
+    for (const data::OfferedSubject& s : st.subjects) kit::addItem(ComboBox10, s.name);
+    const int count = static_cast<int>(st.subjects.size());
+    st.savedSubjectIndex = std::min(st.savedSubjectIndex, count - 1);
+    ComboBox10->setCurrentIndex(count == 0 ? -1 : std::max(st.savedSubjectIndex, 0));
+    st.currentSubjectCode = count == 0 ? 0 : st.subjects[static_cast<std::size_t>(ComboBox10->currentIndex())].code;
+}
+
+void TdongjumForm::loadRule(bool ruleOnScreen)
+{
+    RunState& st = gState.get();
     // A subject without a row takes the rule on screen (its own point values
     // in place of the ones shown), or the default rule when that one does
-    // not pass the checks.
+    // not pass the checks or the screen holds no rule that was loaded.
     readScreenIntoRule();
-    const TieRule onScreen = st.currentTieRule;
-    const tiebreak::LoadedTieRule loaded = tiebreak::LoadTieRule(data::yearContext(), currentKey(), onScreen);
+    const TieRule onScreen = ruleOnScreen ? st.currentTieRule : tiebreak::DefaultTieRule();
+    const bool validOnScreen = ruleOnScreen && tiebreak::ValidateTieRule(onScreen).ok();
+    const QString finalMinimum = SpeedButton9->text();
+    const QString midtermMinimum = SpeedButton10->text();
+
+    // Nothing of the rule shown before stays on screen under the new key:
+    // what cannot be read stays empty.
+    blankScreen();
+    const tiebreak::TieRuleKey key = currentKey();
+    const tiebreak::LoadedTieRule loaded = tiebreak::LoadTieRule(data::yearContext(), key, onScreen);
     showRule(loaded.rule);
+    st.currentTieRule = loaded.rule;
+    std::array<bool, 3> finalMarks{}, midtermMarks{};
     if (loaded.source == tiebreak::TieRuleSource::Stored) {
         const tiebreak::StoredTieRule& s = loaded.stored;
         SpeedButton9->setText(shownPoint(s.malMiniText));
         SpeedButton10->setText(shownPoint(s.midlMiniText));
-        const std::array<bool, 3> finalMarks = tiebreak::minimumMarks(s.malPointTexts, s.malMiniText);
-        const std::array<bool, 3> midtermMarks = tiebreak::minimumMarks(s.midlPointTexts, s.midlMiniText);
-        for (int n = 0; n < 3; ++n) {
-            setPanelColour(finalPanels[n], finalMarks[n]);
-            setPanelColour(midtermPanels[n], midtermMarks[n]);
-        }
-    } else if (!tiebreak::ValidateTieRule(onScreen).ok()) {
-        SpeedButton9->setText(QString());
-        SpeedButton10->setText(QString());
+        finalMarks = tiebreak::minimumMarks(s.malPointTexts, s.malMiniText);
+        midtermMarks = tiebreak::minimumMarks(s.midlPointTexts, s.midlMiniText);
+    } else if (validOnScreen || (ruleOnScreen && loaded.source == tiebreak::TieRuleSource::NoSubject)) {
+        // The rule on screen stays, with its minimums.
+        SpeedButton9->setText(finalMinimum);
+        SpeedButton10->setText(midtermMinimum);
     }
-    st.currentTieRule = loaded.rule;
 
     // The exams' point values, which the next save takes.
+    const tiebreak::SemesterPointValues points =
+        loaded.points ? *loaded.points
+                      : tiebreak::SemesterTopPointValues(data::yearContext(), key.semester, key.part, key.grade, key.subject);
     for (int n = 0; n < 3; ++n) {
-        finalPanels[n]->setText(QString::fromStdString(tiebreak::pointText(loaded.points.finalExam[n])));
-        midtermPanels[n]->setText(QString::fromStdString(tiebreak::pointText(loaded.points.midterm[n])));
+        finalPanels[n]->setText(shownPointValue(points.finalExam[n]));
+        midtermPanels[n]->setText(shownPointValue(points.midterm[n]));
+        setPanelColour(finalPanels[n], finalMarks[n]);
+        setPanelColour(midtermPanels[n], midtermMarks[n]);
     }
+}
+
+void TdongjumForm::blankScreen()
+{
+    for (QComboBox* box : ruleLists_) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(-1);
+    }
+    {
+        const QSignalBlocker block(CheckBox2);
+        CheckBox2->setChecked(false);
+    }
+    for (auto* panels : {&finalPanels, &midtermPanels})
+        for (QLabel* p : *panels) {
+            p->clear();
+            setPanelColour(p, false);
+        }
+    SpeedButton9->setText(QString());
+    SpeedButton10->setText(QString());
 }
 
 void TdongjumForm::showRule(const TieRule& rule)
@@ -491,13 +535,27 @@ int TdongjumForm::SaveTieRule()
     readScreenIntoRule();
     const tiebreak::TieRuleCheck check = tiebreak::SaveTieRule(data::yearContext(), currentKey(), st.currentTieRule);
     st.duplicateRank = check.duplicateRank;
-    if (!check.ok()) showCheckMessage(check);
+    if (!check.ok()) {
+        showCheckMessage(check);
+        // The rule stays on screen to be mended; closing asks before it drops it.
+        noteSaveRefused(tiebreak::TieRuleCheckMessage(check), os::MB_ICONQUESTION);
+    }
     return st.duplicateRank;
 }
 
 void TdongjumForm::SpeedButton2Click()
 {
-    if (SaveTieRule() == 0) kit::showMessage("저장이 완료되었습니다.");
+    // A screen that was not loaded whole holds no rule to store.
+    requireLoaded();
+    int rank = 0;
+    runSave([&] { rank = SaveTieRule(); });
+    if (rank != 0) return;
+    // Without a subject there is no row for the rule (the rank program reads
+    // rules by subject).
+    if (!currentKey().complete())
+        kit::showMessage("선택된 과목이 없어 저장하지 않았습니다.");
+    else
+        kit::showMessage("저장이 완료되었습니다.");
 }
 
 void TdongjumForm::ChangeSelection(int kind)
@@ -506,11 +564,14 @@ void TdongjumForm::ChangeSelection(int kind)
     // The rule on screen is saved for the selection being left; a rule that
     // fails its check is told and dropped. When the file cannot be written
     // the lists go back to the selection shown, whose rule stays on screen.
-    try {
-        SaveTieRule();
-    } catch (...) {
-        showSelection();
-        throw;
+    // A screen that was not loaded whole is left without a save.
+    if (loaded()) {
+        try {
+            runSave([this] { SaveTieRule(); });
+        } catch (...) {
+            showSelection();
+            throw;
+        }
     }
     switch (kind) {
     case 1: {
@@ -575,6 +636,7 @@ void TdongjumForm::SetAllSubjectsNotApplied()
 void TdongjumForm::ApplyRuleToAllSubjects()
 {
     RunState& st = gState.get();
+    requireLoaded();   // the rule given to every subject is the one on screen
     CheckBox2->setChecked(false);
     st.duplicateRank = 0;
     readScreenIntoRule();

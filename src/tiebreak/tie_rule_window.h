@@ -88,10 +88,13 @@ public:
 
     // ---- Methods ----
     // The subject list of the current part, grade and semester (in subject
-    // code order), the subject at the remembered position, then LoadTieRule.
+    // code order), the subject at the remembered position, then its rule as
+    // LoadTieRule shows it. When either cannot be read the user is told and
+    // the window counts as not loaded (frame::MdiChild::reload).
     void FillSubjectList();
-    // Shows the current subject's rule (a subject without a row first gets
-    // one), then its exams' point values.
+    // Shows the current subject's stored rule (a subject without a row first
+    // gets one, with its own point values), then its exams' point values.
+    // What cannot be read stays empty on screen.
     void LoadTieRule();
     // Checks the rule on screen and, when it passes, writes it for the
     // current subject. Returns the duplicated rank a failed check named (its
@@ -113,6 +116,13 @@ private:
     void buildForm();
     void buildRuleLists(QGroupBox* schemeOne, QGroupBox* schemeTwo, QGroupBox* schemeThree);
     void setExamLabels();
+    void fillSubjects();
+    // LoadTieRule's work; ruleOnScreen: the screen holds a loaded rule, which
+    // a subject without a row takes.
+    void loadRule(bool ruleOnScreen);
+    // Every rule list without a choice, the box cleared, panels and minimum
+    // captions empty.
+    void blankScreen();
     // The rule's lists and CheckBox2 show the rule (no list handler runs).
     void showRule(const tiebreak::TieRule& rule);
     // The part, grade and subject lists show the current selection again.

@@ -313,7 +313,7 @@ TEST(FieldValues, AreWrittenRightAlignedOrRefused)
 {
     using dbf::C;
     using dbf::N;
-    enum How { Text, Integer, Number };
+    enum How { Text, Integer, Number, General };
     struct Case {
         dbf::FieldDef field;
         How how;
@@ -357,6 +357,16 @@ TEST(FieldValues, AreWrittenRightAlignedOrRefused)
         {C("A", 5), Integer, "", 123, "123  "},
         {C("A", 5), Integer, "", 123456, nullptr},
         {C("A", 5), Number, "", 3.5, "3.5  "},
+        // The general decimal text, whatever the decimals the field declares.
+        {N("A", 8, 1), General, "", 2.75, "    2.75"},
+        {N("A", 8, 1), General, "", 4, "       4"},
+        {N("A", 8, 1), General, "", 0, "       0"},
+        {N("A", 8, 1), General, "", -0.0, "       0"},
+        {N("A", 8, 1), General, "", 100.25, "  100.25"},
+        {N("A", 8, 1), General, "", 0.00001, " 0.00001"},   // never an exponent a reader stops at
+        {N("A", 8, 1), General, "", 1234567.5, nullptr},    // 9 bytes: never cut
+        {N("A", 8, 1), General, "", 1.0 / 3, nullptr},
+        {C("A", 5), General, "", 2.75, "2.75 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.field.type) + std::to_string(c.field.width) + " <- '" + c.text + "' / "
@@ -365,6 +375,7 @@ TEST(FieldValues, AreWrittenRightAlignedOrRefused)
             switch (c.how) {
             case Text: return dbf::encodeText(c.field, txt::fromUtf8(c.text));
             case Integer: return dbf::encodeInteger(c.field, static_cast<long long>(c.number));
+            case General: return dbf::encodeGeneral(c.field, c.number);
             default: return dbf::encodeNumber(c.field, c.number);
             }
         };
@@ -499,6 +510,25 @@ TEST(FieldNames, Cp949NamesAreFoundAndTrailBytesAreNotCaseFolded)
     EXPECT_EQ(t.asTrimmed(k("학과코드")), "12345");
     EXPECT_EQ(t.fieldIndex(k("똠")), 2);
     EXPECT_EQ(t.fieldIndex(k("똂")), -1);
+}
+
+// Records given as their field bytes go in as they are; bytes of another
+// width are refused before anything is written.
+TEST(CreateTable, FromFieldBytesWritesThemAsGiven)
+{
+    testsupport::TempDir dir;
+    const dbf::FieldList fields = {dbf::N("A", 2), dbf::N("P", 8, 1)};
+    EXPECT_THROW(dbf::createTableFromFieldBytes(dir.file("a.dbf"), fields, {{" 1", "2.75"}}), dbf::Error);
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+    dbf::createTableFromFieldBytes(dir.file("a.dbf"), fields, {{" 1", dbf::encodeGeneral(fields[1], 2.75)}, {" 2"}});
+    dbfcheck::File f(dir.file("a.dbf"));
+    ASSERT_EQ(f.count(), 2ul);
+    EXPECT_EQ(f.field(0, "P"), "    2.75");
+    EXPECT_EQ(f.field(1, "A"), " 2");
+    EXPECT_EQ(f.field(1, "P"), "        ");
+    Table t;
+    t.open(dir.path(), "a.dbf", Table::Mode::ReadOnly);
+    EXPECT_DOUBLE_EQ(t.asNumber("P"), 2.75);
 }
 
 TEST(CreateTable, RefusesWhatCannotBeWrittenAndReplacesACaseVariant)

@@ -308,9 +308,9 @@ TEST(PerformanceWriter, BlankEntryClearsItemAndRecountsTotals)
         put(expected, performance::itemOffset(1), "   70.00");
         EXPECT_EQ(recordOf(path, 1, 1, 8), expected);
     }
-    // The last item emptied: no item present, the totals are 0.
+    // The last item emptied: no item present, no totals (blank, as never written).
     ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, std::nullopt}}).ok);
-    EXPECT_EQ(recordOf(path, 1, 1, 7).substr(performance::kCHONG, 24), "    0.00    0.00        ");
+    EXPECT_EQ(recordOf(path, 1, 1, 7), prefilled(1, 7, 201, ' '));
 }
 
 TEST(PerformanceWriter, ItemNameKeepsSixteenBytesWholeCharacters)

@@ -195,25 +195,59 @@ private slots:
         main.reset();
     }
 
+    // Escape and a close request leave the dialog open with nothing written;
+    // a good login ends it, by 확인 or by Enter. Without a password there is
+    // no password box: Enter in the year list logs in, as Enter in the box
+    // does once a password is set.
+    void onlyAGoodLoginEndsTheModalDialog_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("확인") << false;
+        QTest::newRow("Enter in the year list") << true;
+    }
     void onlyAGoodLoginEndsTheModalDialog()
     {
+        QFETCH(bool, byEnter);
         Run run;
         Tdatabaseconectform dlg;
         bool stayedOpen = false;
         bool nothingWritten = false;
+        bool endedByEnter = false;
         QTimer::singleShot(0, &dlg, [&] {
             QTest::keyClick(&dlg, Qt::Key_Escape);
             dlg.close();
-            QTest::keyClick(part<QComboBox>(&dlg, "AdvComboBox1"), Qt::Key_Return);
             stayedOpen = dlg.isVisible();
             nothingWritten = run.yearkind().empty();
-            QTest::mouseClick(part<QPushButton>(&dlg, "SpeedButton1"), Qt::LeftButton);
+            auto* years = part<QComboBox>(&dlg, "AdvComboBox1");
+            if (byEnter) {
+                years->setFocus();
+                QTest::keyClick(years, Qt::Key_Return);
+                endedByEnter = !dlg.isVisible();
+            }
+            if (dlg.isVisible()) QTest::mouseClick(part<QPushButton>(&dlg, "SpeedButton1"), Qt::LeftButton);
         });
         QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QCOMPARE(endedByEnter, byEnter);
         QVERIFY(stayedOpen);
         QVERIFY(nothingWritten);
         QVERIFY(run.sys.boxes.empty());
         QCOMPARE(run.yearkind(), std::string("2024"));   // the scripted clock's year, the last entry
+    }
+
+    // With a password set, Enter anywhere but in the password box does not
+    // log in with an empty password.
+    void enterOutsideThePasswordBoxKeepsTheDialogWithAPassword()
+    {
+        Run run;
+        run.settings().setPassword("abc1");
+        Tdatabaseconectform dlg;
+        showActive(&dlg);
+        auto* years = part<QComboBox>(&dlg, "AdvComboBox1");
+        years->setFocus();
+        QTest::keyClick(years, Qt::Key_Return);
+        QVERIFY(run.sys.boxes.empty());
+        QVERIFY(dlg.isVisible());
+        QVERIFY(run.yearkind().empty());
     }
 
     void leaveButtonAsksAndActsOnTheAnswer_data()

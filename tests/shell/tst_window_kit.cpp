@@ -266,6 +266,12 @@ private slots:
         std::unique_ptr<kit::StringGrid> g(makeGrid());
         g->setTitles({"번호", "성명", "담임"});
         const std::string name = fromUtf8("홍길동");
+        int told = 0;   // each cell written is told once, a new one too
+        QObject::connect(g.get(), &QTableWidget::itemChanged, g.get(), [&] { ++told; });
+        g->setCells(2, 1, name);
+        QCOMPARE(told, 1);
+        g->setCells(2, 1, "x");
+        QCOMPARE(told, 2);
         g->setCells(2, 1, name);
         QCOMPARE(g->cells(2, 1), name);
         QCOMPARE(g->cellText(2, 1), u("홍길동"));
@@ -290,12 +296,28 @@ private slots:
         QCOMPARE(g->shownText(2, 0), u("4반"));   // the title row shows in the header
         QCOMPARE(g->rowCells(1), (std::vector<std::string>{"1", "90", "", "", ""}));
         QCOMPARE(g->rowCells(2), (std::vector<std::string>{"2", "", "77", "", "x"}));
+        // A column without a title shows none (not its number).
+        QCOMPARE(g->model()->headerData(4, Qt::Horizontal).toString(), QString());
         QVERIFY(!g->changed());   // shown, not typed
         // Fewer rows than the fixed ones and one more: the grid keeps a line to show.
         g->showAllCells({});
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->colCount(), 2);
         QCOMPARE(g->cells(1, 1), std::string());
+
+        // Emptied and sized afresh, then written cell by cell: only the
+        // cells written hold text, titles included.
+        g->resetCells(6, 7);
+        QCOMPARE(g->rowCount(), 6);
+        QCOMPARE(g->colCount(), 7);
+        QCOMPARE(g->rowCells(1), std::vector<std::string>(7));
+        g->setCells(6, 0, fromUtf8("끝"));
+        g->setCells(5, 4, "y");
+        QCOMPARE(g->shownText(6, 0), u("끝"));
+        QCOMPARE(g->model()->headerData(6, Qt::Horizontal).toString(), u("끝"));
+        QCOMPARE(g->model()->headerData(2, Qt::Horizontal).toString(), QString());
+        QCOMPARE(g->rowCells(4), (std::vector<std::string>{"", "", "", "", "", "y", ""}));
+        QVERIFY(!g->changed());
 
         g->showAllCells({{"a", "b"}, {"c", "d"}});
         g->clearAll();
@@ -447,7 +469,10 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("cell");
         QTest::newRow("score") << " 000.00;1;_" << "08550" << " 085.50";
-        QTest::newRow("score partly typed") << " 000.00;1;_" << "1" << " 1  .  ";
+        // A number mask reads what was typed as a number, however little.
+        QTest::newRow("score partly typed") << " 000.00;1;_" << "1" << " 001.00";
+        QTest::newRow("score with its point") << " 000.00;1;_" << "85.5" << " 085.50";
+        QTest::newRow("score from its point") << " 000.00;1;_" << ".5" << " 000.50";
         QTest::newRow("only literals") << " 000.00;1;_" << "" << "";
         QTest::newRow("class digits") << "99;0;" << "7" << "7 ";
         QTest::newRow("hyphen kept") << "000-000;1;_" << "123456" << "123-456";
@@ -517,7 +542,19 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, "09");
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(g->cellText(2, 1), u(" 09 .  "));
+        QCOMPARE(g->cellText(2, 1), u(" 009.00"));
+        // The point typed over the selection lands: ".5" is a half, "99.5"
+        // ninety-nine and a half.
+        for (const auto& [keys, cell] : {std::pair{".5", " 000.50"}, std::pair{"99.5", " 099.50"}}) {
+            g->selectCell(2, 1);
+            QTest::keyClick(g.get(), Qt::Key_F2);
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, keys);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(g->cellText(2, 1), u(cell));
+        }
 
         // A masked field of a form the same way.
         QWidget form;
@@ -530,6 +567,82 @@ private slots:
         QCOMPARE(kit::maskedText(e), std::string("123-456"));
         QTest::keyClicks(e, "7");
         QCOMPARE(kit::maskedText(e), std::string("7  -   "));
+    }
+
+    // Whichever way the user leaves a cell being typed in, the cell keeps
+    // what was typed: Qt's own editor dropped a score mask left partly
+    // filled ("85") on Tab, a click elsewhere or another window.
+    void aMaskedCellKeepsWhatWasTypedHoweverItIsLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("col");   // where the current cell is afterwards
+        QTest::newRow("Tab") << "tab" << 3;
+        QTest::newRow("Shift+Tab") << "backtab" << 1;
+        QTest::newRow("a click on another cell") << "cell" << 3;
+        QTest::newRow("a click on a button") << "button" << 2;
+        QTest::newRow("another window") << "window" << 2;
+        QTest::newRow("finishEdit") << "finish" << 2;
+    }
+    void aMaskedCellKeepsWhatWasTypedHoweverItIsLeft()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, col);
+        QWidget form;
+        form.resize(400, 260);
+        kit::StringGrid* g = makeGrid();
+        g->setParent(&form);
+        g->setEditMask(2, " 000.00;1;_");
+        auto* button = new QPushButton(u("저장"), &form);
+        button->setGeometry(10, 220, 80, 30);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QSignalSpy edited(g, &kit::StringGrid::cellEdited);
+        g->setFocus();
+        g->selectCell(2, 1);
+        QTest::keyClicks(g, "8");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        QTest::keyClicks(editor, "5");
+
+        QLineEdit other;
+        if (way == "tab") QTest::keyClick(editor, Qt::Key_Tab);
+        if (way == "backtab") QTest::keyClick(editor, Qt::Key_Backtab);
+        if (way == "cell")
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 3)).center());
+        if (way == "button") QTest::mouseClick(button, Qt::LeftButton);
+        if (way == "window") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        if (way == "finish") g->finishEdit();
+        settle();
+
+        QCOMPARE(g->cellText(2, 1), QString(" 085.00"));
+        QCOMPARE(edited.count(), 1);
+        QVERIFY(g->changed());
+        QCOMPARE(g->col(), col);
+        QVERIFY(!g->indexWidget(g->model()->index(1, 2)));   // the editor is closed
+    }
+
+    // A score opens in its mask as typing it fills the mask, whatever form
+    // the cell holds it in; left untouched, the cell stays as it was.
+    void aStoredScoreOpensFilledInItsMask()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setEditMask(2, " 000.00;1;_");
+        g->setCells(2, 1, "  85.50 ");
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->setFocus();
+        g->selectCell(2, 1);
+        QTest::keyClick(g.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->displayText(), QString(" 085.50"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g->cellText(2, 1), QString("  85.50 "));
     }
 
     void enterMovesRightThenToTheNextRowsFirstCell()
@@ -683,6 +796,32 @@ private slots:
         g->selectCell(3, 2);
         QCOMPARE(g->cellBackground(3, 2), QColor(0x00, 0x00, 0x80));
         QCOMPARE(g->cellBackground(3, 1), QColor(0xF1, 0xFE, 0xFE));
+    }
+
+    // In the plain look a cell its row keeps from being edited (no file to
+    // store it in) looks like the fixed cells; a read-only column, a grid
+    // that takes no input at all and the drawn looks keep their colours.
+    void aCellThatTakesNoInputLooksLikeTheFixedOnes()
+    {
+        std::unique_ptr<kit::StringGrid> g(makeGrid());
+        g->setColReadOnly(3);
+        g->onCellEditable = [](int col, int row) { return !(col == 2 && row == 2); };
+        const QColor base = g->palette().color(QPalette::Base);
+        QCOMPARE(g->cellBackground(2, 2), g->palette().color(QPalette::Button));
+        QCOMPARE(g->cellBackground(2, 1), base);
+        QCOMPARE(g->cellBackground(3, 2), base);
+        g->setFixedColour(QColor(0xD8, 0xD8, 0xD8));
+        g->setCellColour(QColor(0xFB, 0xFF, 0xFF));
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xD8, 0xD8, 0xD8));
+        QCOMPARE(g->cellBackground(2, 1), QColor(0xFB, 0xFF, 0xFF));
+        g->setEditable(false);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xFB, 0xFF, 0xFF));
+        g->setEditable(true);
+        g->setNavyCurrentCell(true);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xFB, 0xFF, 0xFF));
+        g->setNavyCurrentCell(false);
+        g->setColoured(true);
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xC1, 0xE8, 0xFD));
     }
 
     void selectCellHookCanRefuseTheMove()

@@ -3,6 +3,7 @@
 // the rows of the selection only, and the page breaks.
 #include "tiebreak/tie_rule_report.h"
 
+#include "common/dbf/table.h"
 #include "data/tiebreak/tie_fixture.h"
 #include "data/tiebreak/tie_rule_table.h"
 
@@ -58,6 +59,18 @@ struct PrintYear {
     void save(int semester, int part, int grade, int subject, const TieRule& r) const
     {
         ASSERT_TRUE(SaveTieRule(year.context(), {semester, part, grade, subject}, r).ok());
+    }
+    // A row without a subject, as an older file may hold: the default rule.
+    void saveWithoutSubject(int semester, int part, int grade) const
+    {
+        dbf::Table t;
+        t.open(year.folder(), "newdong.dbf");
+        t.append();
+        const std::pair<const char*, int> fields[] = {{"HAKGI", semester}, {"PART", part}, {"HAK", grade}, {"GAMOK", 0},
+                                                      {"STEP1", 1}, {"STEP2", 2}, {"JIPIL", 1}, {"SUHANG", 2},
+                                                      {"JMAL", 1}, {"JMIDL", 2}, {"SU1", 3}};
+        for (const auto& [name, value] : fields) t.setInteger(name, value);
+        t.post();
     }
 };
 
@@ -129,7 +142,7 @@ TEST(TieRuleReport, EachSubjectPrintsItsFirstTenCriteriaOrNotApplied)
     y.save(1, 1, 1, 7, twelve);
     y.save(1, 1, 1, 9, marked);   // not in the subject list
     y.save(1, 1, 1, 11, none);
-    y.save(1, 1, 1, 0, DefaultTieRule());
+    y.saveWithoutSubject(1, 1, 1);
 
     const Rows expected = {
         headingRow(),

@@ -37,6 +37,7 @@ using txt::fromUtf8;
 namespace {
 
 using FileRow = std::map<std::string, std::string>;
+using Box = os::ScriptedPlatform::Box;
 
 // Part 1 인문과정 has all three grades, part 2 자연과정 grades 1 and 3, part
 // 3 예체능과정 none.
@@ -149,14 +150,14 @@ struct Frame : testsupport::LoggedInFrame {
 };
 
 // The rule fields of a stored row, compared with the values given (the
-// others must hold the default rule's, points and minimums as "0.0").
+// others must hold the default rule's, points and minimums as "0").
 FileRow defaultRuleWith(std::map<std::string, std::string> changes)
 {
     FileRow r = {{"ALLNOT", "0"}, {"STEP1", "1"}, {"STEP2", "2"}, {"STEP3", "0"}, {"STEP4", "0"}, {"STEP5", "0"},
                  {"JIPIL", "1"},  {"SUHANG", "2"}, {"JMAL", "1"}, {"JMIDL", "2"}, {"MALP", "0"}, {"MIDLP", "0"},
-                 {"MALMINI", "0.0"}, {"MIDLMINI", "0.0"}};
+                 {"MALMINI", "0"}, {"MIDLMINI", "0"}};
     for (int i = 1; i <= 16; ++i) r["SU" + std::to_string(i)] = i == 1 ? "3" : "0";
-    for (int n = 1; n <= 3; ++n) r["MALP" + std::to_string(n)] = r["MIDLP" + std::to_string(n)] = "0.0";
+    for (int n = 1; n <= 3; ++n) r["MALP" + std::to_string(n)] = r["MIDLP" + std::to_string(n)] = "0";
     for (auto& [field, value] : changes) r[field] = value;
     return r;
 }
@@ -357,8 +358,8 @@ private slots:
         QCOMPARE(f.sys.beeps, 0);
         const FileRow saved = defaultRuleWith({{"STEP1", "2"}, {"STEP2", "1"}, {"STEP3", "3"}, {"JIPIL", "2"},
                                                {"SUHANG", "1"}, {"JMIDL", "0"}, {"SU16", "18"}, {"MALP", "1"},
-                                               {"MALP1", "5.0"}, {"MALP2", "4.0"}, {"MALP3", "3.0"}, {"MALMINI", "4.0"},
-                                               {"MIDLP1", "4.5"}, {"MIDLP2", "2.0"}});
+                                               {"MALP1", "5"}, {"MALP2", "4"}, {"MALP3", "3"}, {"MALMINI", "4"},
+                                               {"MIDLP1", "4.5"}, {"MIDLP2", "2"}});
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)), saved);
 
         // Another subject: the rule on screen is saved on leaving (no
@@ -461,8 +462,8 @@ private slots:
         f.pick(w, "ComboBox10", "영어");
         QCOMPARE(f.sys.boxes.size(), 2u);
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)),
-                 defaultRuleWith({{"JIPIL", "2"}, {"SUHANG", "1"}, {"MALP1", "5.0"}, {"MALP2", "4.0"}, {"MALP3", "3.0"},
-                                  {"MIDLP1", "4.5"}, {"MIDLP2", "2.0"}}));
+                 defaultRuleWith({{"JIPIL", "2"}, {"SUHANG", "1"}, {"MALP1", "5"}, {"MALP2", "4"}, {"MALP3", "3"},
+                                  {"MIDLP1", "4.5"}, {"MIDLP2", "2"}}));
     }
 
     void gradeAndSubjectPositionsCarryOverAndNeverFallBelowTheFirst()
@@ -475,12 +476,10 @@ private slots:
         QCOMPARE(w->ComboBox9->currentText(), QString("3"));
         QCOMPARE(items(w->ComboBox10), (QStringList{u("화학")}));
 
-        // A part without grades: no grade, no subject; its rule goes in as
-        // grade 0, subject 0.
+        // A part without grades: no grade, no subject.
         f.pick(w, "ComboBox8", "예체능과정");
         QCOMPARE(w->ComboBox9->count(), 0);
         QCOMPARE(w->ComboBox10->count(), 0);
-        QCOMPARE(ruleOf(f.rule(1, 3, 0, 0)), defaultRuleWith({}));
         // Back to a part with grades: the first grade, not none.
         f.pick(w, "ComboBox8", "인문과정");
         QCOMPARE(w->ComboBox9->currentText(), QString("1"));
@@ -507,7 +506,7 @@ private slots:
         QCOMPARE(w->ComboBox4->currentText(), u("3순위"));
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)), defaultRuleWith({}));   // the semester change saved nothing
         QCOMPARE(ruleOf(f.rule(2, 1, 1, 2)),
-                 defaultRuleWith({{"STEP1", "3"}, {"MALP1", "6.0"}, {"MALMINI", "3.0"}}));
+                 defaultRuleWith({{"STEP1", "3"}, {"MALP1", "6"}, {"MALMINI", "3"}}));
         QCOMPARE(w->finalPanels[0]->text(), QString("6"));
         QCOMPARE(w->SpeedButton9->text(), QString("3"));
 
@@ -550,14 +549,14 @@ private slots:
         QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
         QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8(kApplied)}));
         QVERIFY(!w->CheckBox2->isChecked());
-        const std::map<std::string, std::string> rule = {{"STEP3", "3"}, {"MIDLP", "1"}, {"MIDLMINI", "2.0"}};
+        const std::map<std::string, std::string> rule = {{"STEP3", "3"}, {"MIDLP", "1"}, {"MIDLMINI", "2"}};
         auto with = [&](std::map<std::string, std::string> points) {
             for (const auto& [k, v] : rule) points[k] = v;
             return defaultRuleWith(points);
         };
-        QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)), with({{"MALP1", "5.0"}, {"MALP2", "4.0"}, {"MALP3", "3.0"},
-                                                   {"MIDLP1", "4.5"}, {"MIDLP2", "2.0"}}));
-        QCOMPARE(ruleOf(f.rule(1, 1, 1, 7)), with({{"MALP1", "3.0"}, {"MALP2", "2.0"}}));
+        QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)), with({{"MALP1", "5"}, {"MALP2", "4"}, {"MALP3", "3"},
+                                                   {"MIDLP1", "4.5"}, {"MIDLP2", "2"}}));
+        QCOMPARE(ruleOf(f.rule(1, 1, 1, 7)), with({{"MALP1", "3"}, {"MALP2", "2"}}));
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 15)), with({}));
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 4)), with({}));   // not offered in semester 1, still given the rule
         QCOMPARE(ruleOf(f.rule(1, 1, 2, 3)), defaultRuleWith({}));   // another grade untouched
@@ -586,8 +585,8 @@ private slots:
         // Saved now, the rule on screen goes in marked.
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)),
-                 defaultRuleWith({{"ALLNOT", "1"}, {"STEP1", "2"}, {"STEP2", "1"}, {"MALP1", "5.0"}, {"MALP2", "4.0"},
-                                  {"MALP3", "3.0"}, {"MIDLP1", "4.5"}, {"MIDLP2", "2.0"}}));
+                 defaultRuleWith({{"ALLNOT", "1"}, {"STEP1", "2"}, {"STEP2", "1"}, {"MALP1", "5"}, {"MALP2", "4"},
+                                  {"MALP3", "3"}, {"MIDLP1", "4.5"}, {"MIDLP2", "2"}}));
     }
 
     void printingShowsTheStoredRulesAsAPdf()
@@ -673,36 +672,282 @@ private slots:
         QCOMPARE(f.fileBytes(), before);
     }
 
+    // A fresh year without its question point table: the rule table needs
+    // none and is made whole; the point panels stay empty and the screen
+    // is not saved.
     void aMissingPointTableIsToldAndTheWindowStillCloses()
     {
         Frame f;
         std::filesystem::remove(f.dataFile("dab.dbf"));
         auto* w = f.open();
         QCOMPARE(f.sys.boxes.size(), 1u);   // the table error, shown
-        QVERIFY(!std::filesystem::exists(f.dataFile("newdong.dbf")));   // nothing half made
+        QCOMPARE(f.rules().size(), 6u);
+        QCOMPARE(ruleOf(f.rule(1, 1, 1, 2)), defaultRuleWith({}));
+        QCOMPARE(w->ComboBox4->currentText(), u("1순위"));
+        for (QLabel* p : w->finalPanels) QCOMPARE(p->text(), QString());
+        for (QLabel* p : w->midtermPanels) QCOMPARE(p->text(), QString());
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settle();
         QVERIFY(!frame::findChild("TdongjumForm"));
+        QCOMPARE(f.sys.boxes.size(), 1u);
     }
 
-    // A rule table that is not a table: told, nothing written over it, and
-    // nothing reported saved.
+    // The rules a school set, then the question point table lost: each
+    // subject visited shows its own stored rule with empty point panels,
+    // and neither the switches nor 저장 write anything.
+    void withoutThePointTableMovingThroughSubjectsWritesNothing()
+    {
+        Frame f;
+        auto* w = f.open();
+        const std::vector<std::pair<const char*, const char*>> set = {{"수학", "2순위"}, {"국어", "3순위"}, {"영어", "미적용"}};
+        for (const auto& [subject, step1] : set) {
+            f.pick(w, "ComboBox10", subject);
+            f.pick(w, "ComboBox4", step1);
+            f.pick(w, "ComboBox1", "1순위");
+            QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        }
+        f.pick(w, "ComboBox10", "수학");
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        std::filesystem::remove(f.dataFile("dab.dbf"));
+        const std::string before = f.fileBytes();
+        f.sys.boxes.clear();
+
+        w = f.open();
+        QCOMPARE(f.sys.boxes.size(), 1u);   // told
+        QCOMPARE(w->ComboBox10->currentText(), u("수학"));
+        QCOMPARE(w->ComboBox4->currentText(), u("2순위"));   // its stored rule, not the default
+        for (const auto& [subject, step1] : {set[1], set[2], set[0]}) {
+            f.pick(w, "ComboBox10", subject);
+            QCOMPARE(w->ComboBox10->currentText(), u(subject));
+            QCOMPARE(w->ComboBox4->currentText(), u(step1));
+            QCOMPARE(w->ComboBox1->currentText(), u("1순위"));
+            for (QLabel* p : w->finalPanels) QCOMPARE(p->text(), QString());
+            QCOMPARE(w->SpeedButton9->text(), QString("0"));   // the stored minimum
+        }
+        QCOMPARE(f.sys.boxes.size(), 4u);   // each load told
+        f.pick(w, "ComboBox4", "3순위");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), 5u);
+        QCOMPARE(f.sys.boxes.back().text,
+                 fromUtf8("화면의 자료를 다 읽지 못하여 저장하지 않았습니다. 자료를 다시 불러온 뒤 저장하십시오."));
+        QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);   // every subject given the rule on screen
+        QCOMPARE(f.sys.boxes.size(), 6u);
+        QCOMPARE(f.fileBytes(), before);
+        for (const Box& b : f.sys.boxes) QVERIFY(b.text != fromUtf8(kDone) && b.text != fromUtf8(kApplied));
+
+        // Closing drops what the screen could not load, without a question.
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(!frame::findChild("TdongjumForm"));
+        QCOMPARE(f.sys.boxes.size(), 6u);
+        QCOMPARE(f.fileBytes(), before);
+    }
+
+    // A rule table that is not a table: told, the screen left empty, nothing
+    // written over it, and nothing reported saved.
     void aDamagedRuleTableIsToldAndNeverReportedSaved()
     {
         Frame g;
         testsupport::writeBytes(g.dataFile("newdong.dbf"), "not a table");
         auto* w = g.open();
         QCOMPARE(g.sys.boxes.size(), 1u);
+        auto screenIsEmpty = [&] {
+            for (QComboBox* box : {w->ComboBox4, w->ComboBox1, w->ComboBox7, w->ComboBox5, w->ComboBox2, w->areaLists[0]})
+                QCOMPARE(box->currentIndex(), -1);
+            QVERIFY(!w->CheckBox2->isChecked());
+            for (QLabel* p : w->finalPanels) QCOMPARE(p->text(), QString());
+            QCOMPARE(w->SpeedButton9->text(), QString());
+        };
+        screenIsEmpty();
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(g.sys.boxes.size(), 2u);
         QVERIFY(g.sys.boxes[1].text != fromUtf8(kDone));
-        // A switch whose save fails keeps the selection shown.
+        // Another subject: its load is told again, and nothing is saved.
         g.pick(w, "ComboBox10", "국어");
-        QCOMPARE(w->ComboBox10->currentText(), u("수학"));
+        QCOMPARE(w->ComboBox10->currentText(), u("국어"));
+        QCOMPARE(g.sys.boxes.size(), 3u);
+        screenIsEmpty();
         QCOMPARE(testsupport::readBytes(g.dataFile("newdong.dbf")), std::string("not a table"));
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settle();
         QVERIFY(!frame::findChild("TdongjumForm"));
+        QCOMPARE(g.sys.boxes.size(), 3u);
+    }
+
+    // The table damaged while the window shows a rule: a switch whose save
+    // fails keeps the selection shown, and closing asks before it drops the
+    // rule that could not be stored.
+    void aSaveTheTableRefusesKeepsTheSelectionAndClosingAsks()
+    {
+        Frame g;
+        auto* w = g.open();
+        g.pick(w, "ComboBox4", "3순위");
+        testsupport::writeBytes(g.dataFile("newdong.dbf"), "not a table");
+        g.pick(w, "ComboBox10", "국어");
+        QCOMPARE(g.sys.boxes.size(), 1u);
+        QCOMPARE(w->ComboBox10->currentText(), u("수학"));
+        QCOMPARE(w->ComboBox4->currentText(), u("3순위"));
+        const std::string told = g.sys.boxes[0].text;
+        g.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(frame::findChild("TdongjumForm"));
+        QCOMPARE(g.sys.boxes.size(), 2u);
+        QCOMPARE(g.sys.boxes[1].text, told + "\n" + fromUtf8("저장하지 않고 닫으시겠습니까?"));
+        QCOMPARE(g.sys.boxes[1].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(g.sys.boxes[1].flags, os::MB_YESNO | os::MB_ICONSTOP);
+        g.sys.pushAnswer(os::IDYES);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(!frame::findChild("TdongjumForm"));
+        QCOMPARE(testsupport::readBytes(g.dataFile("newdong.dbf")), std::string("not a table"));
+    }
+
+    // A 저장 refused by a check keeps the rule on screen to be mended:
+    // 닫기, and the program's end, ask before they drop it. A save that goes
+    // through afterwards lets the window close without a question.
+    void aRuleRefusedByItsCheckIsNotDroppedUnasked()
+    {
+        Frame f;
+        auto* w = f.open();
+        const std::string before = f.fileBytes();
+        f.pick(w, "ComboBox6", "1순위");   // 지필고사 and 수행영역 both first
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        const std::string check =
+            fromUtf8("방안내순위중 지필고사,수행영역의 1번 순위가 중복되었습니다. 수정후 저장하여 주시기 바랍니다.");
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{check}));
+
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(frame::findChild("TdongjumForm"));
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.sys.boxes[1].text, check + "\n" + fromUtf8("저장하지 않고 닫으시겠습니까?"));
+        QCOMPARE(f.sys.boxes[1].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[1].flags, os::MB_YESNO | os::MB_ICONQUESTION);
+        QCOMPARE(w->ComboBox6->currentText(), u("1순위"));   // still on screen
+        f.sys.pushAnswer(os::IDNO);
+        QVERIFY(!frame::closeAllForExit([] { return true; }));
+        QCOMPARE(f.sys.boxes.size(), 3u);
+        QCOMPARE(f.fileBytes(), before);
+
+        // Mended and saved: nothing is left to ask about.
+        f.pick(w, "ComboBox5", "2순위");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.back().text, fromUtf8(kDone));
+        QCOMPARE(f.rule(1, 1, 1, 2).at("JIPIL"), std::string("2"));
+        const std::size_t told = f.sys.boxes.size();
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QVERIFY(!frame::findChild("TdongjumForm"));
+        QCOMPARE(f.sys.boxes.size(), told);
+
+        // Refused again, then dropped by the user's Yes at the program's end.
+        w = f.open();
+        f.pick(w, "ComboBox12", "1순위");
+        f.pick(w, "ComboBox11", "1순위");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        const std::string afterMended = f.fileBytes();
+        f.sys.pushAnswer(os::IDYES);
+        QVERIFY(frame::closeAllForExit([] { return true; }));
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.boxes.back().text,
+                 fromUtf8("방안내순위중 기말고사,중간고사배점의 1번 순위가 중복되었습니다. 수정후 저장하여 주시기 바랍니다.") + "\n" +
+                     fromUtf8("저장하지 않고 닫으시겠습니까?"));
+        QCOMPARE(f.fileBytes(), afterMended);
+    }
+
+    // Point values are stored as they are, not rounded to one decimal: a
+    // minimum of 2.75 comes back as 2.75 and marks its panel again.
+    void pointValuesAndMinimumsComeBackAsTheyWere()
+    {
+        Frame f;
+        dbf::createTable(f.dataFile("dab.dbf"), data::dabFields(),
+                         {{"1", "1", "2", "2", "", "2.75", "1.25", "2.75", "0.5"}, {"1", "1", "1", "2", "", "33.33", "4"}});
+        auto* w = f.open();
+        QCOMPARE(w->finalPanels[0]->text(), QString("2.75"));
+        QCOMPARE(w->finalPanels[1]->text(), QString("1.25"));
+        QCOMPARE(w->finalPanels[2]->text(), QString("0.5"));
+        QCOMPARE(w->midtermPanels[0]->text(), QString("33.33"));
+        QTest::mouseClick(w->finalPanels[0], Qt::LeftButton);
+        QTest::mouseClick(w->midtermPanels[1], Qt::LeftButton);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8(kDone)}));
+
+        dbfcheck::File file(f.dataFile("newdong.dbf"));
+        std::map<std::string, std::string> fields;
+        for (unsigned long r = 0; r < file.count(); ++r)
+            if (txt::trim(file.field(r, "GAMOK")) == "2" && txt::trim(file.field(r, "HAKGI")) == "1")
+                for (const char* name : {"MALP1", "MALP2", "MALP3", "MALMINI", "MIDLP1", "MIDLP2", "MIDLMINI"})
+                    fields[name] = file.field(r, name);
+        QCOMPARE(fields, (std::map<std::string, std::string>{{"MALP1", "    2.75"}, {"MALP2", "    1.25"},
+                                                              {"MALP3", "     0.5"}, {"MALMINI", "    2.75"},
+                                                              {"MIDLP1", "   33.33"}, {"MIDLP2", "       4"},
+                                                              {"MIDLMINI", "       4"}}));
+
+        // Opened again: the minimums as stored, their panels marked.
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        w = f.open();
+        QCOMPARE(w->SpeedButton9->text(), QString("2.75"));
+        QCOMPARE(w->SpeedButton10->text(), QString("4"));
+        QCOMPARE(colourOf(w->finalPanels[0]), QColor(Qt::yellow));
+        QVERIFY(colourOf(w->finalPanels[1]) != QColor(Qt::yellow));
+        QCOMPARE(colourOf(w->midtermPanels[1]), QColor(Qt::yellow));
+    }
+
+    // The rank program reads rules by subject: a part without grades and a
+    // grade without subjects get no row, by loading, by switching or by 저장.
+    void noRowWithoutAGradeOrASubject()
+    {
+        Frame f;
+        auto* w = f.open();
+        f.pick(w, "ComboBox9", "3");        // 인문과정 grade 3: no subjects
+        QCOMPARE(w->ComboBox10->count(), 0);
+        f.pick(w, "ComboBox4", "3순위");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{fromUtf8("선택된 과목이 없어 저장하지 않았습니다.")}));
+        f.pick(w, "ComboBox8", "예체능과정");   // no grades
+        QCOMPARE(w->ComboBox9->count(), 0);
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        f.pick(w, "ComboBox8", "자연과정");
+        f.pick(w, "ComboBox8", "예체능과정");
+        QCOMPARE(f.rules().size(), 6u);   // the rows the table was made with
+        for (const FileRow& r : f.rules()) {
+            QVERIFY(r.at("HAK") != "0");
+            QVERIFY(r.at("GAMOK") != "0");
+        }
+        QCOMPARE(f.sys.boxes.size(), 2u);
+    }
+
+    // ALLNOT as another program may write it (any value but 0): the box is
+    // ticked, and the printed table shows "미적용" for it.
+    void anyNonZeroAllnotIsNotAppliedOnScreenAndInPrint()
+    {
+        Frame f;
+        auto* w = f.open();
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        {
+            dbf::Table t;
+            t.open(data::yearContext().dataDir(), "newdong.dbf");
+            QVERIFY(t.locate("HAKGI;PART;HAK;GAMOK", {1, 1, 1, 7}));
+            t.edit();
+            t.setInteger("ALLNOT", 2);
+            t.post();
+        }
+        w = f.open();
+        f.pick(w, "ComboBox10", "국어");
+        QVERIFY(w->CheckBox2->isChecked());
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        QCOMPARE(f.previews.shown.size(), 1u);
+        const auto rows = f.previews.shown[0].rows(0);
+        QCOMPARE(rows.size(), 4u);
+        QCOMPARE(rows[2][0], fromUtf8("국어"));
+        QCOMPARE(rows[2][1], fromUtf8("미적용"));
+        for (std::size_t c = 2; c < rows[2].size(); ++c) QCOMPARE(rows[2][c], std::string());
     }
 };
 

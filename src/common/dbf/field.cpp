@@ -111,10 +111,23 @@ std::string encodeNumber(const FieldDef& field, double value)
         std::string s = dropNegativeZero(txt::formatFixed(value, 0, field.decimals));
         return fitRight(field, std::move(s), txt::formatFixed(value, 0, field.decimals));
     }
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
+    return encodeGeneral(field, value);
+}
+
+std::string encodeGeneral(const FieldDef& field, double value)
+{
+    if (!std::isfinite(value)) refuse(field, "?", "숫자가 아닙니다.");
+    std::array<char, 400> buf{};
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
+    if (field.isNumeric() && std::string_view(buf.data(), r.ptr - buf.data()).find('e') != std::string_view::npos) {
+        // A reader of a numeric field stops at an exponent ("1e-05" would read
+        // as 1): the same 15 digits in positional notation.
+        double rounded = 0;
+        std::from_chars(buf.data(), r.ptr, rounded);
+        r = std::to_chars(buf.data(), buf.data() + buf.size(), rounded, std::chars_format::fixed);
+    }
     std::string s = dropNegativeZero(std::string(buf.data(), r.ptr));
-    return fitLeft(field, s, s);
+    return field.isNumeric() ? fitRight(field, s, s) : fitLeft(field, s, s);
 }
 
 namespace {

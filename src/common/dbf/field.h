@@ -74,6 +74,12 @@ void encodeIntegerInto(const FieldDef& field, long long value, char* out);
 // numeric field, shortest decimal text (up to 15 significant digits) in a
 // character field.
 std::string encodeNumber(const FieldDef& field, double value);
+// A real number as its general decimal text, the shortest of up to 15
+// significant digits (4 -> "4", 2.75 -> "2.75"), right-aligned in a numeric
+// field whatever its decimals (a field whose readers take the value as
+// written, not rounded to the declared decimals), left-aligned in a
+// character field. Refused when wider than the field.
+std::string encodeGeneral(const FieldDef& field, double value);
 
 // Checks a field list for writing a new file: names of 1..10 bytes, types
 // C/N/F/D/L, width above 0, decimals only on numeric fields and leaving room

@@ -121,6 +121,15 @@ void parseImage(const std::string& data, const std::string& path, Header& header
         throw bad("머리부분의 레코드 수 " + std::to_string(header.recordCount) + "만큼 자료가 없습니다");
 }
 
+// Bytes given for a field as they are, when exactly as wide as the field.
+std::string exactFieldBytes(const FieldDef& f, std::string_view bytes)
+{
+    if (bytes.size() != f.width)
+        throw Error("필드 " + txt::toUtf8(f.name) + "의 폭(" + std::to_string(f.width) + ")과 값의 길이("
+                    + std::to_string(bytes.size()) + ")가 다릅니다.");
+    return std::string(bytes);
+}
+
 }  // namespace
 
 // ---- RecordLayout --------------------------------------------------------------
@@ -217,7 +226,13 @@ std::string resolvePath(const std::string& folder, const std::string& fileName)
     return found.empty() ? joinPath(folder, fileName) : found;
 }
 
-void createTable(const std::string& path, const FieldList& fields, const std::vector<std::vector<std::string>>& records)
+namespace {
+
+// Writes a new table whose records are given field by field; encode gives
+// the bytes of field i of a record (a missing value is blank).
+template <class Encode>
+void createTableWith(const std::string& path, const FieldList& fields,
+                     const std::vector<std::vector<std::string>>& records, Encode&& encode)
 {
     std::string image;
     WriteDbaseHeader(image, static_cast<std::uint32_t>(records.size()), fields);
@@ -227,9 +242,24 @@ void createTable(const std::string& path, const FieldList& fields, const std::ve
             throw Error("레코드의 값이 필드보다 많습니다: " + io::shown(path));
         image.push_back(' ');
         for (std::size_t i = 0; i < fields.size(); ++i)
-            image += i < rec.size() ? encodeText(fields[i], rec[i]) : std::string(fields[i].width, ' ');
+            image += i < rec.size() ? encode(fields[i], rec[i]) : std::string(fields[i].width, ' ');
     }
     io::writeAtomically(io::realFile(resolvePath(io::folderOf(path), io::baseName(path))), image);
+}
+
+}  // namespace
+
+void createTable(const std::string& path, const FieldList& fields, const std::vector<std::vector<std::string>>& records)
+{
+    createTableWith(path, fields, records, [](const FieldDef& f, const std::string& text) { return encodeText(f, text); });
+}
+
+void createTableFromFieldBytes(const std::string& path, const FieldList& fields,
+                               const std::vector<std::vector<std::string>>& records)
+{
+    createTableWith(path, fields, records, [](const FieldDef& f, const std::string& bytes) {
+        return exactFieldBytes(f, bytes);
+    });
 }
 
 void resolveLeftovers(const std::string& folder) { io::resolveLeftoversIn(folder); }
@@ -1695,10 +1725,7 @@ void Table::setNumber(std::string_view field, double value)
 void Table::setRaw(std::string_view field, std::string_view bytes)
 {
     d->assign(field, [&](const FieldDef& f) {
-        if (bytes.size() != f.width)
-            throw Error("필드 " + txt::toUtf8(f.name) + "의 폭(" + std::to_string(f.width) + ")과 값의 길이("
-                        + std::to_string(bytes.size()) + ")가 다릅니다.");
-        return std::string(bytes);
+        return exactFieldBytes(f, bytes);
     });
 }
 

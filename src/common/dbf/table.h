@@ -152,6 +152,11 @@ std::string resolvePath(const std::string& folder, const std::string& fileName);
 // permission is not. Throws Error.
 void createTable(const std::string& path, const FieldList& fields,
                  const std::vector<std::vector<std::string>>& records = {});
+// The same with each record given as the bytes of its fields, in field order,
+// each exactly as wide as its field (as the encode functions of field.h give
+// them): for values that are not written as setString would write them.
+void createTableFromFieldBytes(const std::string& path, const FieldList& fields,
+                               const std::vector<std::vector<std::string>>& records);
 
 // Receives the notices of the table layer (Korean, UTF-8): what a recovery
 // could not put back, a journal set aside, a table opened read-only because

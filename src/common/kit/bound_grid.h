@@ -215,9 +215,10 @@ public:
     {
         rows_ = std::move(rows);
         grid_->setRowCount(grid_->fixedRows() + rowCount());
-        writeTitles();
-        for (int i = 0; i < rowCount(); ++i) writeRow(i, false);
-        grid_->viewport()->update();
+        grid_->writeAtOnce([this] {
+            writeTitles();
+            for (int i = 0; i < rowCount(); ++i) writeRow(i, false);
+        });
         changedRows_.clear();
         grid_->clearChanged();
     }

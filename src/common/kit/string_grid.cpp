@@ -25,23 +25,44 @@ const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
 const QColor kNavy(0x00, 0x00, 0x80);         // 0x800000
 // The text a cell's editor showed when it opened.
 constexpr const char* kOpenedWith = "kvOpenedWith";
+// The cell a line editor edits.
+constexpr const char* kEditedRow = "kvEditedRow";
+constexpr const char* kEditedCol = "kvEditedCol";
 
-// Which positions of a mask take input ('I') and which are literals ('L').
-QString maskLayout(const std::string& pattern)
+// Which positions of a mask take input ('I') and which are literals ('L'),
+// the literal characters, and the decimal point of a number mask.
+struct MaskLayout {
+    QString places, literals;
+    qsizetype point = -1;
+};
+
+MaskLayout maskLayout(const std::string& pattern)
 {
-    QString layout;
+    MaskLayout m;
+    bool digitsOnly = true;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '!' || c == '>' || c == '<') continue;
         if (c == '\\' && i + 1 < pattern.size()) {
-            ++i;
-            layout += QLatin1Char('L');
+            m.places += QLatin1Char('L');
+            m.literals += QChar::fromLatin1(pattern[++i]);
             continue;
         }
         const bool input = std::string_view("0L9lAaCc#").find(c) != std::string_view::npos;
-        layout += QLatin1Char(input ? 'I' : 'L');
+        m.places += QLatin1Char(input ? 'I' : 'L');
+        m.literals += input ? QLatin1Char(' ') : QChar::fromLatin1(c);
+        if (input && c != '0' && c != '9') digitsOnly = false;
     }
-    return layout;
+    // A number: digit places on both sides of one point, blanks besides.
+    const qsizetype point = m.literals.indexOf(QLatin1Char('.'));
+    const bool oneLiteralPoint = point >= 0 && m.literals.count(QLatin1Char('.')) == 1;
+    bool blanksBesides = true;
+    for (qsizetype i = 0; i < m.places.size(); ++i)
+        if (m.places[i] == QLatin1Char('L') && i != point && m.literals[i] != QLatin1Char(' ')) blanksBesides = false;
+    if (digitsOnly && oneLiteralPoint && blanksBesides && m.places.left(point).contains(QLatin1Char('I'))
+        && m.places.mid(point).contains(QLatin1Char('I')))
+        m.point = point;
+    return m;
 }
 
 }  // namespace
@@ -108,13 +129,41 @@ EditMask EditMask::parse(const std::string& vcl)
     m.keepLiterals = keep != "0";
     m.blank = blank.empty() ? QLatin1Char(' ') : QChar::fromLatin1(blank[0]);
     m.qtMask = qtInputMask(pattern, m.blank);
-    m.places = maskLayout(pattern);
+    MaskLayout layout = maskLayout(pattern);
+    m.places = std::move(layout.places);
+    m.literals = std::move(layout.literals);
+    m.point = layout.point;
     return m;
+}
+
+QString EditMask::filledNumber(QString integer, QString fraction, bool forEditor) const
+{
+    const qsizetype integerPlaces = places.left(point).count(QLatin1Char('I'));
+    const qsizetype fractionPlaces = places.mid(point).count(QLatin1Char('I'));
+    const QString digits = integer.rightJustified(integerPlaces, QLatin1Char('0'))
+                           + fraction.leftJustified(fractionPlaces, QLatin1Char('0'));
+    QString out;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (places[i] == QLatin1Char('I'))
+            out += digits[k++];
+        else if (!forEditor && keepLiterals)
+            out += literals[i];
+    }
+    return out;
 }
 
 QString EditMask::cellText(const QString& displayText) const
 {
     if (empty()) return displayText;
+    if (isNumber()) {
+        // Qt's editor shows what was typed where it landed; the number is
+        // its digits on either side of the point.
+        QString integer, fraction;
+        for (qsizetype i = 0; i < places.size() && i < displayText.size(); ++i)
+            if (places[i] == QLatin1Char('I') && displayText[i].isDigit()) (i < point ? integer : fraction) += displayText[i];
+        return integer.isEmpty() && fraction.isEmpty() ? QString() : filledNumber(integer, fraction, false);
+    }
     QString out;
     bool anyFilled = false;
     for (qsizetype i = 0; i < places.size(); ++i) {
@@ -155,7 +204,9 @@ QString typedBy(const QEvent* event)
 // A masked editor drops its selected text before the mask looks at what
 // is typed, so a stray letter (or a Hangul syllable being composed) over a
 // selected " 85.50" left ".50". The guard types into a copy of the editor
-// first: when nothing of it lands, it is not typed and the text stays.
+// first: when nothing of it lands, it is not typed and the text stays. A
+// literal of the mask typed (the decimal point) lands as the cursor going
+// past it, so ".5" over a selected score is 0.5.
 class MaskRefusalGuard : public QObject {
 public:
     using QObject::QObject;
@@ -167,18 +218,18 @@ protected:
         if (!e || !e->hasSelectedText() || e->inputMask().isEmpty()) return false;
         const QString typed = typedBy(event);
         if (typed.isEmpty()) return false;
-        // Typed into a copy, against the copy with the selection only deleted.
-        const auto copy = [e] {
+        // Typed into a copy, against a copy given a character no mask takes.
+        const auto copy = [e](const QString& text) {
             auto probe = std::make_unique<QLineEdit>();
             probe->setInputMask(e->inputMask());
             probe->setText(e->text());
             probe->setSelection(e->selectionStart(), e->selectionLength());
+            probe->insert(text);
             return probe;
         };
-        const auto withTyped = copy(), withoutSelection = copy();
-        withTyped->insert(typed);
-        withoutSelection->del();
-        return withTyped->displayText() == withoutSelection->displayText();
+        const auto withTyped = copy(typed), refused = copy(QString(QChar(0x01)));
+        return withTyped->displayText() == refused->displayText()
+               && withTyped->cursorPosition() == refused->cursorPosition();
     }
 };
 
@@ -194,6 +245,22 @@ void maskEditor(QLineEdit* editor, const EditMask& mask)
 QString EditMask::editorText(const QString& cell) const
 {
     if (empty() || cell.isEmpty()) return cell;
+    if (isNumber()) {
+        // A number in any form ("  85.50 ", "85.5") as typing it fills the mask.
+        QString number = cell;
+        number.remove(QLatin1Char(' '));
+        const qsizetype dot = number.indexOf(QLatin1Char('.'));
+        QString integer = dot < 0 ? number : number.left(dot);
+        const QString fraction = dot < 0 ? QString() : number.mid(dot + 1);
+        while (integer.size() > 1 && integer.startsWith(QLatin1Char('0'))) integer.remove(0, 1);
+        const auto allDigits = [](const QString& t) {
+            return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        };
+        if (!number.isEmpty() && number != QLatin1String(".") && allDigits(integer) && allDigits(fraction)
+            && integer.size() <= places.left(point).count(QLatin1Char('I'))
+            && fraction.size() <= places.mid(point).count(QLatin1Char('I')))
+            return filledNumber(integer, fraction, true);
+    }
     // Lay the cell's characters on the input places (its literals, when it
     // keeps them, stand on the literal places); unfilled places show blank.
     QString shown;
@@ -231,6 +298,8 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         maskEditor(e, grid_->maskFor(index.column(), index.row()));
+        e->setProperty(kEditedRow, index.row());
+        e->setProperty(kEditedCol, index.column());
         return e;
     }
 
@@ -312,10 +381,45 @@ public:
         }
         if (event->type() == QEvent::KeyRelease && grid_->onKeyUp)
             os::guarded([&] { grid_->onKeyUp(static_cast<QKeyEvent*>(event)); });
+        // Qt ends an editor with its text only when its mask is filled, so
+        // "85" in a score mask was dropped by Tab or a click elsewhere. A
+        // masked editor is ended here instead, its text kept however the
+        // cell is left.
+        auto* e = qobject_cast<QLineEdit*>(object);
+        if (!e || e->inputMask().isEmpty()) return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                grid_->endEditor(e, key->key() == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+                return true;
+            }
+            if (isEnter(key)) {
+                grid_->endEditor(e, NoHint);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && focusLeft(e)) {
+            // A window left for another one gives the focus back to the grid
+            // when it is active again, as Qt's own ending does.
+            const bool refocus = !e->hasFocus() && e->parentWidget()
+                                 && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+            QWidget* parent = e->parentWidget();
+            grid_->endEditor(e, NoHint);
+            if (refocus) parent->setFocus();
+            return false;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
+    // The focus went somewhere outside the editor (not a move within it).
+    static bool focusLeft(const QWidget* editor)
+    {
+        if (editor->isActiveWindow() && QApplication::focusWidget() == editor) return false;
+        for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == editor) return false;
+        return true;
+    }
+
     StringGrid* grid_;
 };
 
@@ -339,13 +443,37 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
         h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if (fixedRows_ == 1 && it->row() == 0) syncHeaders();
+        if (fixedRows_ == 1 && it->row() == 0) syncHeader(it->column());
     });
 
     // The fixed columns stay in place: a second view over the same cells,
     // current cell and selection stands over them and follows the grid's
-    // rows; the grid itself scrolls sideways by pixels beneath it.
+    // rows; the grid itself scrolls sideways by pixels beneath it. Until
+    // the grid first scrolls sideways its fixed columns stand at its left
+    // as they are, so the view is made then: a grid never scrolled (or
+    // never seen) costs no second view.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!fixedView_) placeFixedView();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col >= fixedCols_) return;
+        if (fixedView_) fixedView_->setColumnWidth(col, size);
+        placeFixedView();
+    });
+    // A hidden row is resized to 0 before it is marked hidden.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        if (!fixedView_) return;
+        fixedView_->setRowHidden(row, size == 0);
+        if (size > 0) fixedView_->setRowHeight(row, size);
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model(), sig, this, [this] { syncFixedView(); });
+}
+
+void StringGrid::makeFixedView()
+{
     fixedView_ = new QTableView(this);
     fixedView_->setObjectName(QStringLiteral("fixedColumns"));
     fixedView_->setModel(model());
@@ -368,23 +496,12 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     fixedView_->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedView_->verticalScrollBar(), &QScrollBar::setValue);
     connect(fixedView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (col >= fixedCols_) return;
-        fixedView_->setColumnWidth(col, size);
-        placeFixedView();
-    });
-    // A hidden row is resized to 0 before it is marked hidden.
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-        fixedView_->setRowHidden(row, size == 0);
-        if (size > 0) fixedView_->setRowHeight(row, size);
-    });
-    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                     &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(model(), sig, this, [this] { syncFixedView(); });
+    syncFixedView();
 }
 
 void StringGrid::syncFixedView()
 {
+    if (!fixedView_) return placeFixedView();
     for (int c = 0; c < columnCount(); ++c) {
         const bool fixed = c < fixedCols_;
         fixedView_->setColumnHidden(c, !fixed);
@@ -407,6 +524,10 @@ int StringGrid::fixedViewWidth() const
 void StringGrid::placeFixedView()
 {
     const bool on = fixedCols_ > 0 && fixedCols_ < columnCount();
+    if (!fixedView_) {
+        if (!on || !isVisible() || horizontalScrollBar()->value() == 0) return;
+        return makeFixedView();   // placed by its first sync
+    }
     fixedView_->setVisible(on);
     if (!on) return;
     QHeaderView* head = horizontalHeader();
@@ -423,7 +544,13 @@ void StringGrid::placeFixedView()
 void StringGrid::updateGeometries()
 {
     QTableWidget::updateGeometries();
-    if (fixedView_) placeFixedView();
+    placeFixedView();
+}
+
+void StringGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    placeFixedView();
 }
 
 void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -447,11 +574,21 @@ void StringGrid::syncHeaders()
     const bool titleRow = fixedRows_ == 1;
     horizontalHeader()->setVisible(titleRow);
     if (rowCount() > 0) setRowHidden(0, titleRow);
-    if (titleRow) {
-        QStringList labels;
-        for (int c = 0; c < columnCount(); ++c) labels << cellText(c, 0);
-        setHorizontalHeaderLabels(labels);
-        horizontalHeader()->setFixedHeight(verticalHeader()->defaultSectionSize());
+    if (!titleRow) return;
+    for (int c = 0; c < columnCount(); ++c) syncHeader(c);
+    const int height = verticalHeader()->defaultSectionSize();
+    if (horizontalHeader()->minimumHeight() != height || horizontalHeader()->maximumHeight() != height)
+        horizontalHeader()->setFixedHeight(height);
+}
+
+void StringGrid::syncHeader(int col)
+{
+    // Only a title that differs is written: each one written is redrawn.
+    const QString text = cellText(col, 0);
+    if (QTableWidgetItem* head = horizontalHeaderItem(col)) {
+        if (head->text() != text) head->setText(text);
+    } else {
+        setHorizontalHeaderItem(col, new QTableWidgetItem(text));
     }
 }
 
@@ -533,17 +670,6 @@ QTableWidgetItem* StringGrid::itemAt(int col, int row) const
     return item(row, col);
 }
 
-QTableWidgetItem* StringGrid::ensureItem(int col, int row)
-{
-    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
-    QTableWidgetItem* it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        setItem(row, col, it);
-    }
-    return it;
-}
-
 std::string StringGrid::cells(int col, int row) const { return cellCp949(col, row, cellText(col, row)); }
 
 std::string StringGrid::cellCp949(int col, int row, const QString& text) const
@@ -565,7 +691,10 @@ QString StringGrid::cellText(int col, int row) const
 
 void StringGrid::setCellText(int col, int row, const QString& text)
 {
-    if (QTableWidgetItem* it = ensureItem(col, row)) it->setText(text);
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    if (QTableWidgetItem* it = item(row, col)) return it->setText(text);
+    // A new cell is made with its text (told once, as a changed one is).
+    setItem(row, col, new QTableWidgetItem(text));
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const
@@ -600,24 +729,49 @@ void StringGrid::clearAll()
     viewport()->update();
 }
 
+void StringGrid::resetCells(int rows, int cols)
+{
+    {
+        const QSignalBlocker block(this);
+        clearContents();
+        QTableWidget::setRowCount(std::max(rows, fixedRows_ + 1));
+        setColumnCount(std::max(cols, fixedCols_ + 1));
+    }
+    syncHeaders();
+    viewport()->update();
+}
+
+void StringGrid::writeAtOnce(const std::function<void()>& write)
+{
+    struct Told {
+        StringGrid* grid;
+        ~Told() { grid->tellAllCells(); }
+    } told{this};
+    const QSignalBlocker quiet(model());
+    write();
+}
+
+void StringGrid::tellAllCells()
+{
+    // The table's model has no notice of its own for many cells: the views
+    // are told the whole grid changed, once (the grid's own itemChanged,
+    // which names one cell, is held back).
+    const QSignalBlocker block(this);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
+    syncHeaders();
+}
+
 void StringGrid::showAllCells(const std::vector<std::vector<std::string>>& rowsCp949)
 {
     std::size_t widest = 0;
     for (const auto& r : rowsCp949) widest = std::max(widest, r.size());
-    {
-        const QSignalBlocker block(this);
-        setUpdatesEnabled(false);
-        clearContents();
-        QTableWidget::setRowCount(std::max(static_cast<int>(rowsCp949.size()), fixedRows_ + 1));
-        setColumnCount(std::max(static_cast<int>(widest), fixedCols_ + 1));
+    resetCells(static_cast<int>(rowsCp949.size()), static_cast<int>(widest));
+    writeAtOnce([&] {
         for (std::size_t r = 0; r < rowsCp949.size(); ++r)
             for (std::size_t c = 0; c < rowsCp949[r].size(); ++c)
-                if (!rowsCp949[r][c].empty())
-                    setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(txt::toQString(rowsCp949[r][c])));
-        setUpdatesEnabled(true);
-    }
-    syncHeaders();
-    viewport()->update();
+                if (!rowsCp949[r][c].empty()) setCells(static_cast<int>(c), static_cast<int>(r), rowsCp949[r][c]);
+    });
 }
 
 void StringGrid::setTitles(std::initializer_list<const char*> utf8, int row)
@@ -641,8 +795,10 @@ void StringGrid::setColWidths(std::initializer_list<int> px)
 void StringGrid::setDefaultRowHeight(int px)
 {
     verticalHeader()->setDefaultSectionSize(px);
-    fixedView_->verticalHeader()->setDefaultSectionSize(px);
-    for (int r = 0; r < rowCount(); ++r) setRowHeight(r, px);
+    if (fixedView_) fixedView_->verticalHeader()->setDefaultSectionSize(px);
+    // The default resizes the rows shown; a hidden row takes it when shown.
+    for (int r = 0; r < rowCount(); ++r)
+        if (isRowHidden(r) || rowHeight(r) != px) setRowHeight(r, px);
     syncHeaders();
 }
 
@@ -798,7 +954,8 @@ bool StringGrid::fits(int col, int row, const QString& text, QString* cellText) 
         int filled = 0;
         for (qsizetype i = 0; i < mask.places.size() && i < shown.size(); ++i)
             if (mask.places[i] == QLatin1Char('I') && shown[i] != mask.blank && shown[i] != QLatin1Char(' ')) ++filled;
-        if (!probe.hasAcceptableInput() || filled + literals != typed.size()) return false;
+        // A number mask reads a number however few places it fills, as typing does.
+        if ((!probe.hasAcceptableInput() && !mask.isNumber()) || filled + literals != typed.size()) return false;
         held = mask.cellText(shown);
     } else if (text.trimmed().isEmpty() && !mask.empty()) {
         held.clear();
@@ -869,6 +1026,12 @@ QColor StringGrid::cellBackground(int col, int row) const
     if (isFixed(col, row)) return fixedColour_.isValid() ? fixedColour_ : palette().color(QPalette::Button);
     if (navy_ && col == currentColumn() && row == currentRow()) return kNavy;
     if (coloured_) return col % 2 == 1 ? kOddColumn : kEvenColumn;
+    // In the plain look, a cell its row keeps from being edited (no file to
+    // store it in) looks like the fixed cells, which take no input either.
+    // The drawn looks (coloured columns, a navy current cell) keep their
+    // colours; those windows say so in the row's text.
+    if (!navy_ && editable_ && !colReadOnly(col) && !cellEditable(col, row))
+        return fixedColour_.isValid() ? fixedColour_ : palette().color(QPalette::Button);
     return cellColour_.isValid() ? cellColour_ : palette().color(QPalette::Base);
 }
 
@@ -962,6 +1125,14 @@ void StringGrid::finishEdit()
     if (!editor || editor == this) return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void StringGrid::endEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex at = model()->index(editor->property(kEditedRow).toInt(), editor->property(kEditedCol).toInt());
+    if (indexWidget(at) != editor) return;   // already ended (a key hook finished the edit)
+    commitData(editor);
+    closeEditor(editor, hint);
 }
 
 bool StringGrid::handleKey(QKeyEvent* event, bool fromEditor)

@@ -6,7 +6,9 @@
 // one fixed row), texts in and out as CP949 bytes, an edit mask per column in
 // the old three-part notation ("pattern;keep literals;blank"), read-only
 // columns, Enter moving to the next cell, and a changed mark that any key,
-// edit or paste sets. With exactly one fixed row, that row is shown as the
+// edit or paste sets. A cell being typed in keeps what was typed however it
+// is left: Enter, Tab, a click elsewhere, another window, finishEdit().
+// With exactly one fixed row, that row is shown as the
 // grid's header so the titles stay in view while the cells scroll (row 0 is
 // then hidden in the table: read it with cells()/shownText(), its height with
 // rowHeightOf()). The fixed columns stay at the left while the other
@@ -49,12 +51,32 @@ struct EditMask {
     static EditMask parse(const std::string& vcl);
     // The cell text for what an editor with this mask shows (its
     // displayText): literals kept or dropped as the mask says, unfilled
-    // places as blanks; a text with no place filled is empty.
+    // places as blanks; a text with no place filled is empty. A number
+    // mask reads what was typed as a number, however few of its places
+    // are filled: the digits before the point right-aligned, those after
+    // it from the point on, blanks between digits dropped, and the cell
+    // holds the mask filled ("85" in " 000.00" is " 085.00", ".5" is
+    // " 000.50").
     QString cellText(const QString& displayText) const;
-    // The editor text for a cell text (the inverse of cellText).
+    // The editor text for a cell text (the inverse of cellText). Under a
+    // number mask a cell holding a number in another form (" 85.50 ")
+    // opens filled as typing it would fill it (" 085.50").
     QString editorText(const QString& cell) const;
     // One letter per place of the pattern: 'I' input, 'L' literal.
     QString places;
+    // The character of each literal place (a blank at the input places).
+    QString literals;
+    // A number mask: digit places only, with one decimal point between
+    // them and otherwise blanks as literals (" 000.00"). The point's
+    // place, or -1 when the mask is not one.
+    qsizetype point = -1;
+    bool isNumber() const { return point >= 0; }
+
+private:
+    // The mask's places filled with a number's digits (integer digits
+    // right-aligned, zeros where none was given); literals kept as the
+    // mask says, or (forEditor) left out as an editor's text leaves them.
+    QString filledNumber(QString integer, QString fraction, bool forEditor) const;
 };
 
 // Puts the mask on an editor. What the mask refuses leaves the editor as
@@ -118,6 +140,15 @@ public:
     void clearCells();
     // Empties every cell, the fixed ones included; the size stays.
     void clearAll();
+    // Empties every cell, the fixed ones included, and sizes the grid to
+    // `rows` and `cols` (at least one row and column more than the fixed
+    // ones), for cells written one by one after it: only the cells given a
+    // text cost anything. Not a change of the user's (no changed mark).
+    void resetCells(int rows, int cols);
+    // Runs `write`, which writes many cells (not the grid's size): the views
+    // hear of them once, when it ends, rather than cell by cell, and no
+    // itemChanged is sent for them.
+    void writeAtOnce(const std::function<void()>& write);
     // Shows these rows from cell (0, 0), the fixed ones included: the grid
     // takes their number of rows and the widest row's number of cells (at
     // least one row and column more than the fixed ones); every cell past a
@@ -219,7 +250,9 @@ public:
     void setFixedColour(QColor colour);
     bool coloured() const { return coloured_; }
     bool navyCurrentCell() const { return navy_; }
-    // The background a cell is painted with (tests and the delegate).
+    // The background a cell is painted with (tests and the delegate). In
+    // the plain look a cell that takes no input (onCellEditable) is painted
+    // as the fixed cells.
     QColor cellBackground(int col, int row) const;
 
     // ---- Changed mark: set by any key, a finished edit or a paste ----
@@ -252,14 +285,20 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class GridDelegate;
     QTableWidgetItem* itemAt(int col, int row) const;
-    QTableWidgetItem* ensureItem(int col, int row);
     void syncHeaders();
+    void syncHeader(int col);
+    // Every cell told changed at once (after writeAtOnce).
+    void tellAllCells();
     bool isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     bool handleKey(QKeyEvent* event, bool fromEditor);
+    // Ends a line editor that is still open: its text becomes the cell's
+    // (as the delegate reads it) and it closes with the hint.
+    void endEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
     void moveToNextCell();
     EditMask maskFor(int col, int row) const;
     // CP949 of a text typed into (col, row); an error names the cell.
@@ -278,6 +317,7 @@ private:
     bool ruleAccepts(int col, const QString& text) const;
     void tellRefusal(int col);
     // The view that keeps the fixed columns in place.
+    void makeFixedView();
     void syncFixedView();
     void placeFixedView();
     int fixedViewWidth() const;

@@ -35,6 +35,14 @@ const std::string& userCheckCaption()
     return caption;
 }
 
+std::optional<Notice> nothingToImport(const MatrixReport& report, std::string_view reportName)
+{
+    if (report.studentLines > 0) return std::nullopt;
+    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n") + std::string(reportName)
+                         + txt::fromUtf8("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."),
+                     userCheckCaption(), kBoxExclamation);
+}
+
 std::optional<Notice> selectionProblem(const MatrixSelection& selection)
 {
     if (selection.exam < 1 || selection.exam > 4)

@@ -30,6 +30,11 @@ int examOfGosakind(std::string_view value, int current);
 // "사용자 확인", the caption of every box of the two imports.
 const std::string& userCheckCaption();
 
+// After a load: when it found no student line (an empty sheet, a sheet of
+// another kind), the message saying so, naming the report looked for
+// (reportName, CP949: "지필평가 교과목별일람표"); nullopt otherwise.
+std::optional<Notice> nothingToImport(const MatrixReport& report, std::string_view reportName);
+
 // Before the question: why the selection cannot be saved (no exam, no
 // subject), or nullopt.
 std::optional<Notice> selectionProblem(const MatrixSelection& selection);

@@ -47,6 +47,15 @@ int numberAfterSlash(std::string_view label, std::size_t slash)
     return txt::leadingInt(s);
 }
 
+// A row some cell of which (after the label) reads as a class number, as
+// "4반" does.
+bool namesClasses(const DisplayGrid& grid, int row)
+{
+    for (int c = 1; c < grid.columnCount(); ++c)
+        if (txt::leadingInt(grid.cell(row, c)) >= 1) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- Subject list ------------------------------------------------------------
@@ -116,6 +125,14 @@ int longestContainedName(std::string_view line, const std::vector<std::string>& 
     return best;
 }
 
+std::string_view subjectTextOfLine(std::string_view line)
+{
+    const std::size_t subject = txt::find(line, kSubjectWord());
+    if (subject == std::string_view::npos) return line;
+    const std::string_view text = line.substr(subject + kSubjectWord().size());
+    return text.substr(0, txt::find(text, kAreaWord()));
+}
+
 std::string itemNameOfSubjectLine(std::string_view line)
 {
     const std::size_t area = txt::find(line, kAreaWord());
@@ -176,13 +193,18 @@ MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, c
             std::vector<std::string> subjectNames;
             subjectNames.reserve(selection.subjects.size());
             for (const SubjectChoice& s : selection.subjects) subjectNames.push_back(s.name);
-            const int chosen = longestContainedName(first, subjectNames);
-            if (chosen >= 0) selection.subjectIndex = chosen;
+            // A line naming none of the list chooses none: the subject shown
+            // before belongs to another report.
+            selection.subjectIndex = longestContainedName(subjectTextOfLine(first), subjectNames);
             report.itemName = itemNameOfSubjectLine(first);
             report.subjectLine = true;
         }
         const int lead = txt::leadingInt(first);
-        if ((lead >= 1 && lead <= 60) || txt::contains(first, kNumberWord())) kept.push_back(r);
+        const bool header = txt::contains(first, kNumberWord());
+        if ((lead >= 1 && lead <= 60) || header) {
+            kept.push_back(r);
+            if (!header) ++report.studentLines;
+        }
     }
     report.grid = DisplayGrid(std::move(sheet), std::move(kept));
     return report;
@@ -219,6 +241,9 @@ MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& ran
         const std::string_view label = grid.cell(r, 0);
         const std::size_t slash = txt::find(label, "/");
         const bool headerLabel = slash == std::string_view::npos && txt::contains(txt::trimmedView(label), kNumberWord());
+        // The header of the next block, wherever it stands: its columns are
+        // the classes of the students below it.
+        if (headerLabel && namesClasses(grid, r)) header = r;
         for (int c = 1; c < grid.columnCount(); ++c) {
             const std::string_view text = txt::trimmedView(grid.cell(r, c));
             if (text.empty()) continue;
@@ -227,7 +252,6 @@ MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& ran
                 cls = txt::leadingInt(label);
                 number = numberAfterSlash(label, slash);
             } else {
-                if (r > 10 && headerLabel) header = r;
                 number = txt::leadingInt(label);
                 cls = txt::leadingInt(grid.cell(header, c));
             }

@@ -9,8 +9,10 @@
 //     tail of a year such as "2022학년도"), and the subject list of that part
 //     and grade.
 //   - A line whose field 1 contains "교과목" names the subject: the longest
-//     subject name of the list it contains is chosen (none: the choice stays).
-//     The performance import also takes the item name from it.
+//     subject name of the list that the subject's own text holds (after
+//     "교과목", up to "영역" where the line names an assessment area) is
+//     chosen; a line naming none of them chooses none. The performance
+//     import also takes the item name from it.
 //   - A line whose field 1 is a number 1..60 (leading integer) or contains
 //     "번호" is a line of the student block and is kept for the display grid:
 //     row after row, every field in its column; the first kept line is row 0,
@@ -21,7 +23,8 @@
 // column 0 names a student by its row label (column 0): a label "3/15" is
 // class 3, number 15; any other label is the number, and the class is the
 // leading integer of the column's cell in row 0, or in the last header row
-// seen (a row below display row 10 whose label contains "번호").
+// seen (a row whose label contains "번호" and whose cells name classes, such
+// as "4반": the header of a later block, wherever it stands).
 //
 // Texts are CP949 throughout.
 #pragma once
@@ -118,6 +121,7 @@ struct MatrixReport {
     bool titleLine = false;      // a 학년도 line chose part and grade
     bool subjectLine = false;    // a 교과목 line was read
     std::string itemName;        // from the last 교과목 line (performance import)
+    int studentLines = 0;        // kept lines that are no header line (a number, not "번호")
 };
 
 // Reads the lines of a sheet into the display grid (which keeps the sheet),
@@ -143,6 +147,12 @@ int gradeOfTitle(std::string_view line);
 // The position (0-based) of the longest non-empty name that line contains,
 // the last of equally long ones; -1 when none is contained.
 int longestContainedName(std::string_view line, const std::vector<std::string>& names);
+
+// The part of a subject line that names the subject: what follows the
+// first "교과목", up to the first "영역" after it (the assessment area,
+// whose name may hold a subject's name too); the whole line without
+// "교과목".
+std::string_view subjectTextOfLine(std::string_view line);
 
 // The item name a performance report's subject line gives: the text after
 // the first "영역" and the three bytes following it (the first six bytes

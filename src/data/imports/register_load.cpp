@@ -21,6 +21,9 @@ struct Words {
     std::string questionPrompt =
         cp("해당엑셀파일에 학과정보가 없습니다. 불러온 엑셀의 학과명을(ex)7차일반) 입력해주세요.      ");
     std::string noDepartment = cp("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.");
+    std::string nothingFound = cp("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
+                                  "재학아님인 줄)을 찾지 못했습니다.");
+    std::string caption = cp("사용자 확인");
 };
 
 const Words& words()
@@ -150,6 +153,13 @@ RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContex
         }
         widest = std::max(widest, static_cast<int>(row.size()));
         load.rows.push_back(std::move(row));
+    }
+    if (load.rows.empty()) {
+        // An empty sheet, or one of another kind: said now, not by a save
+        // that finds nothing to write.
+        load.outcome = RegisterLoad::Outcome::Stopped;
+        load.notice = boxNotice(words().nothingFound, words().caption, kBoxExclamation);
+        return load;
     }
     for (RegisterRow& row : load.rows) row.resize(static_cast<std::size_t>(widest));
     load.columnCount = widest;

@@ -95,7 +95,8 @@ struct RegisterLoad {
 // with more, the answer to the department question (Outcome::AskDepartment
 // when departmentAnswer is nullopt; the answer is what the input box gave,
 // trimmed; an empty one stops the load with its message); with no part,
-// nothing is put there.
+// nothing is put there. A sheet without any student line stops the load
+// with a message saying what was looked for.
 RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContext& year,
                                const std::optional<std::string>& departmentAnswer = std::nullopt);
 

@@ -6,7 +6,9 @@
 #include "data/year_context.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace imports {
@@ -31,8 +33,9 @@ struct Words {
     std::string enrolled = cp("재학");
     std::string expelled = cp("제적");
     std::string generalCourse = cp("7차일반");
-    // Rule of a found student: "편입" is tested before "입학", which it holds.
-    std::vector<StatusWord> found = statusWords({{"재입", 4}, {"편입", 3}, {"재학", 1}, {"입학", 1}, {"전입", 2},
+    // Rule of a found student: "편입" and "전입" are tested before "입학",
+    // which "편입학" and "전입학" hold.
+    std::vector<StatusWord> found = statusWords({{"재입", 4}, {"편입", 3}, {"전입", 2}, {"재학", 1}, {"입학", 1},
                                                  {"복학", 5}, {"휴학", 6}, {"퇴학", 7}, {"전학", 8}, {"유예", 9},
                                                  {"전출", 8}, {"자퇴", 7}});
     std::vector<StatusWord> added = statusWords({{"재입", 4}, {"전입", 2}, {"편입", 3}, {"복학", 5}, {"휴학", 6},
@@ -105,13 +108,41 @@ std::string counts(const RegisterSaveResult& r, bool withSkipped)
     return cp(text.c_str());
 }
 
+// The students written from several lines, for the end message: the first
+// few, each with its first few lines.
+std::string repeatedLine(const std::vector<std::string>& repeated)
+{
+    if (repeated.empty()) return {};
+    constexpr std::size_t kNamed = 10;
+    std::string text = cp("여러 줄에 있어 마지막 줄로 저장한 학생 ") + std::to_string(repeated.size()) + cp("명: ");
+    for (std::size_t i = 0; i < repeated.size() && i < kNamed; ++i) text += (i ? ", " : "") + repeated[i];
+    if (repeated.size() > kNamed) text += cp(" 외 ") + std::to_string(repeated.size() - kNamed) + cp("명");
+    return text;
+}
+
 Notice completion(const RegisterSaveResult& r)
 {
     std::string text = words().done + "\n\n" + counts(r, true);
     for (int i = 0; i < kRegisterSkipReasons; ++i)
         if (r.skipped[i] > 0)
             text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + cp("명");
+    if (!r.repeated.empty()) text += "\n" + repeatedLine(r.repeated);
     return boxNotice(std::move(text), words().caption, kBoxOk);
+}
+
+// "2학년 3반 5번 김민준(12, 40번째 줄)": a student and the lines of the grid
+// that wrote it.
+std::string repeatedStudent(int grade, int cls, int number, const std::string& name, const std::vector<std::size_t>& lines)
+{
+    constexpr std::size_t kLines = 5;
+    std::string text = std::to_string(grade) + cp("학년 ") + std::to_string(cls) + cp("반 ") + std::to_string(number)
+                       + cp("번");
+    if (!name.empty()) text += " " + name;
+    text += "(";
+    for (std::size_t i = 0; i < lines.size() && i < kLines; ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+    text += cp("번째 줄");
+    if (lines.size() > kLines) text += cp(" 외 ") + std::to_string(lines.size() - kLines) + cp("줄");
+    return text + ")";
 }
 
 }  // namespace
@@ -189,6 +220,13 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         return result;
     }
     const auto skip = [&](RegisterSkip why) { ++result.skipped[static_cast<int>(why)]; };
+    // The lines (1-based) that wrote each student, by part, grade, class
+    // and number: a student is counted once, however many lines write it.
+    struct Written {
+        std::vector<std::size_t> lines;
+        std::string name;
+    };
+    std::map<std::tuple<int, int, int, int>, Written> written;
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Line line = lineOf(rows[i]);
@@ -239,6 +277,10 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                 }
             }
 
+            Written& wrote = written[{part, grade, cls, num}];
+            const bool again = !wrote.lines.empty();
+            wrote.lines.push_back(i + 1);
+            wrote.name = line.name;
             if (found) {
                 data::Student now = *place;
                 now.name = line.name;
@@ -246,7 +288,7 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                 putAddress(now, line);
                 now.gita = line.date;
                 batch->update(now, *place);
-                ++result.updated;
+                if (!again) ++result.updated;
             } else {
                 data::Student s;
                 s.scode = part;
@@ -265,7 +307,7 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                     batch->replace(s);
                 else
                     batch->add(s);
-                ++result.added;
+                if (!again) ++result.added;
             }
         } catch (const dbf::Error& e) {
             result.updated = result.added = 0;
@@ -287,8 +329,16 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         return result;
     }
     result.saved = true;
+    std::vector<std::pair<std::size_t, std::string>> repeated;   // first line, the student
+    for (const auto& [key, wrote] : written)
+        if (wrote.lines.size() > 1)
+            repeated.emplace_back(wrote.lines.front(), repeatedStudent(std::get<1>(key), std::get<2>(key),
+                                                                       std::get<3>(key), wrote.name, wrote.lines));
+    std::sort(repeated.begin(), repeated.end());
+    for (auto& r : repeated) result.repeated.push_back(std::move(r.second));
     result.notice = completion(result);
     result.summary = w.done + "\n" + counts(result, false);
+    if (!result.repeated.empty()) result.summary += "\n" + repeatedLine(result.repeated);
     return result;
 }
 

@@ -40,8 +40,11 @@ const std::string& RegisterSkipReason(RegisterSkip why);
 
 struct RegisterSaveResult {
     bool saved = false;   // false: nothing was written, the notice says why
-    int updated = 0;      // rows written over a student found in the roster
-    int added = 0;        // rows that added a student (or took an empty place)
+    int updated = 0;      // students found in the roster and written over
+    int added = 0;        // students added (or put into an empty place)
+    // Students written from several lines of the grid (the last line's
+    // values stay): "2학년 3반 5번 김민준(12, 40번째 줄)", by first line.
+    std::vector<std::string> repeated;
     std::array<int, kRegisterSkipReasons> skipped{};   // by RegisterSkip
     int skippedTotal() const;
     Notice notice;        // the end message with the counts, or the failure
@@ -49,15 +52,17 @@ struct RegisterSaveResult {
 };
 
 // The save. Rows whose cells 1 to 10 are all blank are no students and are
-// not counted. The roster is opened, every row applied in memory, then the
+// not counted. Rows are applied in order: a student (part, grade, class,
+// number) on several rows keeps the last one written, is counted once and
+// is named in the end message with its rows. The roster is opened, every row applied in memory, then the
 // whole is committed; a value that does not fit its field (a number above
 // 9999) refuses the save naming the row.
 RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::vector<RegisterRow>& rows,
                                     const DepartmentMap& departments);
 
 // The enrolment status of a student found in the roster, from the row's
-// enrolment kind and change word (first match of: 재입 4, 편입 3, 재학 or
-// 입학 1, 전입 2, 복학 5, 휴학 6, 퇴학 7, 전학 8, 유예 9, 전출 8, 자퇴 7). No
+// enrolment kind and change word (first match of: 재입 4, 편입 3, 전입 2,
+// 재학 or 입학 1, 복학 5, 휴학 6, 퇴학 7, 전학 8, 유예 9, 전출 8, 자퇴 7). No
 // match: 9 for a "재학아님" row whose word holds "제적" when the student was in
 // school (status below 6), else the status it had.
 int StatusOfFoundStudent(std::string_view kind, std::string_view change, int before);

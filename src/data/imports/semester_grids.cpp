@@ -12,75 +12,56 @@ const std::string& CellGrid::cell(int row, int column) const
 {
     static const std::string empty;
     if (row < 0 || column < 0 || row >= rows_ || column >= columns_) return empty;
-    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(column)];
+    const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+    return r < held_.size() && c < held_[r].size() ? held_[r][c] : empty;
 }
 
-void CellGrid::reserve(int rows, int columns)
-{
-    const std::size_t heldRows = stride_ ? cells_.size() / static_cast<std::size_t>(stride_) : 0;
-    if (columns > stride_) {
-        // A wider row: the cells move to their places in the new layout.
-        std::vector<std::string> wider(std::max<std::size_t>(heldRows, static_cast<std::size_t>(rows))
-                                       * static_cast<std::size_t>(columns));
-        for (std::size_t r = 0; r < heldRows; ++r)
-            for (int c = 0; c < stride_; ++c)
-                wider[r * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] =
-                    std::move(cells_[r * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c)]);
-        cells_ = std::move(wider);
-        stride_ = columns;
-    } else if (static_cast<std::size_t>(rows) > heldRows) {
-        cells_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(stride_));
-    }
-}
-
-void CellGrid::grow(int row, int column, std::string_view text)
+void CellGrid::setCell(int row, int column, std::string_view text)
 {
     if (row < 0 || column < 0) return;
-    // Room doubles, so that a grid filled cell by cell moves its cells
-    // a few times only.
-    const std::size_t heldRows = stride_ ? cells_.size() / static_cast<std::size_t>(stride_) : 0;
-    const int needRows = row < static_cast<int>(heldRows) ? static_cast<int>(heldRows) : std::max(row + 1, rows_ * 2);
-    const int needColumns = column < stride_ ? stride_ : std::max(column + 1, stride_ * 2);
-    reserve(needRows, needColumns);
     rows_ = std::max(rows_, row + 1);
     columns_ = std::max(columns_, column + 1);
-    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(column)].assign(
-        text);
+    const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+    if (text.empty()) {
+        if (r < held_.size() && c < held_[r].size()) held_[r][c].clear();
+        return;
+    }
+    if (r >= held_.size()) held_.resize(r + 1);
+    std::vector<std::string>& cells = held_[r];
+    if (c >= cells.size()) cells.resize(c + 1);
+    cells[c].assign(text);
 }
 
 void CellGrid::resize(int rows, int columns)
 {
-    rows = std::max(rows, 0);
-    columns = std::max(columns, 0);
-    // Cells leaving the size are emptied, so that growing again shows them empty.
-    const auto at = [&](int r, int c) -> std::string& {
-        return cells_[static_cast<std::size_t>(r) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c)];
-    };
-    for (int r = 0; r < std::min(rows, rows_); ++r)
-        for (int c = columns; c < columns_; ++c) at(r, c).clear();
-    for (int r = rows; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c) at(r, c).clear();
-    reserve(rows, columns);
-    rows_ = rows;
-    columns_ = columns;
+    rows_ = std::max(rows, 0);
+    columns_ = std::max(columns, 0);
+    if (held_.size() > static_cast<std::size_t>(rows_)) held_.resize(static_cast<std::size_t>(rows_));
+    for (std::vector<std::string>& cells : held_)
+        if (cells.size() > static_cast<std::size_t>(columns_)) cells.resize(static_cast<std::size_t>(columns_));
 }
 
 std::vector<std::vector<std::string>> CellGrid::rows() const
 {
-    std::vector<std::vector<std::string>> out(static_cast<std::size_t>(rows_));
-    for (int r = 0; r < rows_; ++r) {
-        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(r) * stride_;
-        out[static_cast<std::size_t>(r)].assign(first, first + columns_);
-    }
+    std::vector<std::vector<std::string>> out(static_cast<std::size_t>(rows_),
+                                              std::vector<std::string>(static_cast<std::size_t>(columns_)));
+    forEachCell([&](int r, int c, const std::string& text) {
+        out[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = text;
+    });
     return out;
 }
 
 bool CellGrid::operator==(const CellGrid& other) const
 {
     if (rows_ != other.rows_ || columns_ != other.columns_) return false;
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c)
-            if (cell(r, c) != other.cell(r, c)) return false;
+    const std::size_t heldRows = std::max(held_.size(), other.held_.size());
+    for (std::size_t r = 0; r < heldRows; ++r) {
+        const std::size_t mine = r < held_.size() ? held_[r].size() : 0;
+        const std::size_t theirs = r < other.held_.size() ? other.held_[r].size() : 0;
+        for (std::size_t c = 0; c < std::max(mine, theirs); ++c)
+            if (cell(static_cast<int>(r), static_cast<int>(c)) != other.cell(static_cast<int>(r), static_cast<int>(c)))
+                return false;
+    }
     return true;
 }
 

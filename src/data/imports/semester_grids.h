@@ -23,7 +23,8 @@
 namespace imports {
 
 // Text cells by row and column; a cell outside the grid reads empty and
-// writing one grows the grid to hold it.
+// writing one grows the grid to hold it. Only the cells written are held
+// (each row up to its last one), so a large grid of few texts is small.
 class CellGrid {
 public:
     CellGrid() = default;
@@ -32,28 +33,26 @@ public:
     int rowCount() const { return rows_; }
     int columnCount() const { return columns_; }
     const std::string& cell(int row, int column) const;
-    void setCell(int row, int column, std::string_view text)
-    {
-        if (row >= 0 && column >= 0 && row < rows_ && column < columns_)
-            cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(column)]
-                .assign(text);
-        else
-            grow(row, column, text);
-    }
+    void setCell(int row, int column, std::string_view text);
     // Cells outside the new size are dropped; new ones are empty.
     void resize(int rows, int columns);
-    // Every row as its cells, the size kept (what a grid widget shows).
+    // Every row as its cells, the size kept.
     std::vector<std::vector<std::string>> rows() const;
+    // visit(row, column, text) for every cell holding text, row by row
+    // (what a grid widget shows).
+    template <class Visit>
+    void forEachCell(Visit&& visit) const
+    {
+        for (std::size_t r = 0; r < held_.size(); ++r)
+            for (std::size_t c = 0; c < held_[r].size(); ++c)
+                if (!held_[r][c].empty()) visit(static_cast<int>(r), static_cast<int>(c), held_[r][c]);
+    }
 
     bool operator==(const CellGrid& other) const;
 
 private:
-    void reserve(int rows, int columns);   // room without changing the size
-    void grow(int row, int column, std::string_view text);   // setCell outside the size
-
-    std::vector<std::string> cells_;   // row after row, stride_ cells a row
-    int rows_ = 0, columns_ = 0;       // the size
-    int stride_ = 0;                   // cells a row in cells_ (at least columns_)
+    std::vector<std::vector<std::string>> held_;   // the rows up to the last written, each up to its last cell written
+    int rows_ = 0, columns_ = 0;                    // the size
 };
 
 struct SemesterGrids {

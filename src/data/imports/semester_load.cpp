@@ -16,6 +16,7 @@ struct Words {
     std::string yearMark = txt::fromUtf8("학년도");
     std::string semester1 = txt::fromUtf8("1학기"), semester2 = txt::fromUtf8("2학기");
     std::string gradeWord = txt::fromUtf8("학년");
+    std::string classWord = txt::fromUtf8("반");
     std::string header = txt::fromUtf8("교과목");
     std::string averages = txt::fromUtf8("과목평균(표준편차)");
     std::string score = txt::fromUtf8("점수");
@@ -53,6 +54,14 @@ bool endsWith(std::string_view text, std::string_view word)
     if (t.size() < word.size()) return false;
     const std::size_t at = t.size() - word.size();
     return txt::find(t, word, at) == at;
+}
+
+// A title token naming a class: digits, then "반" ("3반", "12반").
+bool isClassToken(std::string_view token)
+{
+    std::size_t digits = 0;
+    while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
+    return digits > 0 && token.substr(digits) == words().classWord;
 }
 
 std::string codeItem(const data::Subject& s)
@@ -111,7 +120,7 @@ public:
 
     int blocks() const { return static_cast<int>(lists_.size()); }
     // Rows up to the largest row counter; columns up to the last written.
-    int rows() const { return std::max({2, scoreRow_, achievementRow_, gradeRow_, rankRow_, lastRow_ + 1}); }
+    int rows() const { return std::max({2, scoreRow_, lastRow_ + 1}); }
     int columns() const { return std::max(2, lastColumn_ + 1); }
     int studentRows() const
     {
@@ -148,7 +157,13 @@ private:
     template <class... Grids>
     void copy(int r, int first, int row, std::initializer_list<std::string_view> skip, Grids&... grids)
     {
-        for (int k = first; k <= n_; ++k) {
+        copyRange(r, first, n_, row, skip, grids...);
+    }
+    // The same for cells first..last.
+    template <class... Grids>
+    void copyRange(int r, int first, int last, int row, std::initializer_list<std::string_view> skip, Grids&... grids)
+    {
+        for (int k = first; k <= last; ++k) {
             const std::string_view ck = sheet_.field(r, k);
             // The words are Korean: a cell of ASCII bytes alone (a score, a
             // rank) holds none of them.
@@ -188,28 +203,27 @@ private:
         }
     }
 
+    // The grade and rank lines of a student belong to the score line above
+    // them: a line the report leaves out (a subject without ranks) moves
+    // nobody else's values. Before any score line there is no student to
+    // give them to.
     void firstBlock(int r, std::string_view c1, const Label& label)
     {
         const Words& w = words();
         if (label.averages) averages(r, 1);
         if (label.score) {
-            copy(r, 1, scoreRow_, {w.score}, grids_.scores, grids_.grades, grids_.ranks);
+            // Number and name head the row in the three grids; the scores
+            // go to the scores only, so that a grade or rank line the report
+            // leaves out leaves its cells empty rather than holding scores.
+            firstCurrent_ = scoreRow_++;
+            copyRange(r, 1, std::min(2, n_), firstCurrent_, {w.score}, grids_.scores, grids_.grades, grids_.ranks);
+            copy(r, 3, firstCurrent_, {w.score}, grids_.scores);
             const std::string key = numberKey(c1);
-            if (!key.empty()) rowOfNumber_.emplace(key, scoreRow_);
-            ++scoreRow_;
+            if (!key.empty()) rowOfNumber_.emplace(key, firstCurrent_);
         }
-        if (label.rankGrade) {
-            copy(r, 3, gradeRow_, {w.achievement, w.rankGrade}, grids_.grades);
-            if (label.achievement) {
-                copy(r, 3, achievementRow_, {w.achievement, w.rankGrade}, grids_.grades);
-                ++achievementRow_;
-            }
-            ++gradeRow_;
-        }
-        if (label.rank) {
-            copy(r, 3, rankRow_, {w.rank}, grids_.ranks);
-            ++rankRow_;
-        }
+        if (firstCurrent_ < 0) return;
+        if (label.rankGrade) copy(r, 3, firstCurrent_, {w.achievement, w.rankGrade}, grids_.grades);
+        if (label.rank) copy(r, 3, firstCurrent_, {w.rank}, grids_.ranks);
     }
 
     // The row of a later block's score line: the student with the same
@@ -269,7 +283,8 @@ private:
     std::vector<std::vector<std::string>> lists_;   // subject list of each block
     std::vector<Later> later_;                      // per block (the first one's unused)
     int block_ = -1;                                // the block being read; -1 before any header
-    int scoreRow_ = 2, achievementRow_ = 2, gradeRow_ = 2, rankRow_ = 2;   // first block
+    int scoreRow_ = 2;        // the first block's next student row
+    int firstCurrent_ = -1;   // the row of the first block's last score line; -1 before any
     std::map<std::string, int> rowOfNumber_;
     int lastRow_ = 1, lastColumn_ = 1;
 };
@@ -315,6 +330,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
             s.cls = c;
             break;
         }
+    int namedClass = 0;   // the last token "<digits>반"
     std::size_t i = 0;
     while (i < c1.size()) {
         while (i < c1.size() && c1[i] == ' ') ++i;
@@ -324,7 +340,11 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
         if (token.empty() || token.size() >= 5) continue;
         const int number = txt::leadingInt(token);
         if (number != 0 && number >= range.first && number <= range.last) s.cls = number;
+        if (isClassToken(token)) namedClass = number;
     }
+    // A class the part and grade do not have is no class of theirs: none is
+    // chosen, rather than another class's files being written.
+    if (namedClass != 0 && (namedClass < range.first || namedClass > range.last)) s.cls = 0;
     return s;
 }
 
@@ -377,8 +397,11 @@ void LookUpSubjectCodes(const data::YearContext& year, int part, int grade, Seme
     if (named.empty()) return;
     const data::SubjectNameLookup lookup(year, part, grade);
     for (int c : named) {
+        // The whole NEIS name first: "국어(심화)" is a subject of its own
+        // where the school has one.
+        std::vector<data::Subject> found = lookup.named(txt::trim(grids.scores.cell(0, c)));
         const std::string name = subjectLookupName(grids.scores.cell(0, c));
-        std::vector<data::Subject> found = lookup.named(name);
+        if (found.empty()) found = lookup.named(name);
         if (found.empty()) found = lookup.named(RemoveBlanks(name));
         if (!found.empty()) grids.scores.setCell(1, c, codeItem(found.back()));
     }
@@ -414,6 +437,14 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
                                          txt::fromUtf8("사용자 확인"), kBoxStop));
     }
     return out;
+}
+
+std::optional<Notice> nothingToImport(const SemesterLoad& load)
+{
+    if (load.students > 0 && load.subjects > 0) return std::nullopt;
+    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 "
+                                   "학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
+                     txt::fromUtf8("사용자 확인"), kBoxExclamation);
 }
 
 std::vector<std::string> subjectCodeItems(const data::YearContext& year, int part, int grade)

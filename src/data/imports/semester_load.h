@@ -22,6 +22,7 @@
 #include "data/imports/semester_grids.h"
 #include "data/sheet/sheet.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,9 @@ namespace imports {
 // grade of the first of "1학년", "2학년", "3학년" followed by a blank or
 // ending the line (none: 1); the class of the last blank-separated token
 // shorter than 5 bytes whose leading number is a class of the part and grade
-// ("3반"), else the first class of the list (0 when it is empty).
+// ("3반"), else the first class of the list (0 when it is empty); a title
+// whose last "<digits>반" names a class the part and grade do not have
+// chooses none (0).
 SemesterSelection titleSelection(const data::YearContext& year, std::string_view c1, const SemesterSelection& current);
 
 // The semester list's item when the window opens, from the exam kind text
@@ -67,11 +70,17 @@ struct SemesterLoad {
 SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet& sheet,
                                const SemesterSelection& current, std::string_view path);
 
+// After a load: when it found no subject or no student's score line (an
+// empty sheet, a sheet of another kind), the message saying so, naming the
+// lines looked for; nullopt otherwise.
+std::optional<Notice> nothingToImport(const SemesterLoad& load);
+
 // Row 1 of every column from 2 on whose row-0 name has 2 bytes or more:
 // "0-설정안됨", then "<SGCODE>-<GAMOK>" of the subject of (part, grade) the
-// name is found as (the last of several wins): the name cut at its last "("
-// at byte 3..30, and at the "[" of "[재량]" at byte 4..29; when that name is
-// not found, the same without blanks. Sets codesPart and codesGrade. Run by
+// name is found as (the last of several wins): the whole name; when it is
+// not found, the name cut at its last "(" at byte 3..30 and at the "[" of
+// "[재량]" at byte 4..29; when that is not found either, the same without
+// blanks. Sets codesPart and codesGrade. Run by
 // the load, and again when the part or grade changes. Throws dbf::Error
 // when subname.dbf cannot be read (the columns not reached keep their row 1).
 void LookUpSubjectCodes(const data::YearContext& year, int part, int grade, SemesterGrids& grids);

@@ -49,6 +49,16 @@ int band(double score)
     return 0;
 }
 
+// A score text reads as a number: an optional sign, then a digit (or a
+// point and a digit). "P", "결시", "-" and "F" are words, not scores.
+bool isScoreText(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
 int rankGrade(std::string_view text)
 {
     if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::leadingInt(text);
@@ -151,6 +161,15 @@ scorefiles::SemesterStudent semesterValues(std::string_view scoreText, std::stri
     return s;
 }
 
+std::optional<Notice> semesterSelectionProblem(const SemesterSelection& selection)
+{
+    const auto problem = [](const char* text) { return boxNotice(k(text), k("사용자 확인"), kBoxStop); };
+    if (selection.part < 1 || selection.part > data::kMaxParts || selection.grade < 1 || selection.grade > 3)
+        return problem("저장할 계열과 학년을 고르세요.");
+    if (selection.cls < 1) return problem("저장할 학급을 고르세요.");
+    return std::nullopt;
+}
+
 Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
 {
     const std::size_t part = static_cast<std::size_t>(std::clamp(selection.part, 0, data::kMaxPartRows - 1));
@@ -172,8 +191,11 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     };
     const int part = selection.part, grade = selection.grade, cls = selection.cls;
     const int semester = selection.semesterIndex == 0 ? 1 : 2;
-    if (part < 1 || part > data::kMaxParts || grade < 1 || grade > 3)
-        return refuse(k("저장할 계열과 학년을 고르세요."));
+    if (const auto problem = semesterSelectionProblem(selection)) {
+        result.status = SemesterSaveResult::Status::Refused;
+        result.message = *problem;
+        return result;
+    }
     const auto partName = [&](int p) { return p >= 1 && p <= data::kMaxParts ? year.partNames()[static_cast<std::size_t>(p)] : std::string(); };
     if (grids.codesPart != 0 && (grids.codesPart != part || grids.codesGrade != grade))
         return refuse(k("저장과목 코드는 ") + partName(grids.codesPart) + " " + std::to_string(grids.codesGrade)
@@ -186,6 +208,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     std::vector<Column> columns;
     std::vector<StudentRow> withoutRecord;
     std::set<int> withoutRecordRows;
+    std::vector<std::string> notScores;   // "3번 김민준 체육(P)"
     for (int c = 2; c < grids.columnCount(); ++c) {
         Column col;
         col.column = c;
@@ -199,6 +222,10 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                 const std::string score = txt::trim(grids.scores.cell(r, c));
                 if (score.empty()) continue;
                 StudentRow who{r, txt::leadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
+                if (!isScoreText(score)) {   // a word ("P", "결시"): no score to store, nor a band of 0
+                    notScores.push_back(studentText(who) + " " + col.name + "(" + score + ")");
+                    continue;
+                }
                 if (who.number < 1 || who.number > dbf::kSlotsPerClass) {   // no file has a record for it
                     if (withoutRecordRows.insert(r).second) withoutRecord.push_back(who);
                     continue;
@@ -211,6 +238,20 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
             }
         }
         columns.push_back(std::move(col));
+    }
+    // Two columns saved as one subject would write the second over the first.
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].code == 0) continue;
+        for (std::size_t j = i + 1; j < columns.size(); ++j) {
+            if (columns[j].code != columns[i].code) continue;
+            const auto named = [&](std::size_t at) {
+                return columns[at].name + "(" + std::to_string(at + 1) + k("번째 과목)");
+            };
+            return refuse(named(i) + k("과 ") + named(j) + k("의 저장과목이 모두 ")
+                          + txt::trim(grids.scores.cell(1, columns[i].column))
+                          + k("입니다. 한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
+                              "저장과목을 고친 뒤 다시 저장하세요."));
+        }
     }
     const bool anyCode = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.code != 0; });
     if (anyCode) {
@@ -233,6 +274,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
 
     // The walk: column after column, the three files of each.
     std::set<int> savedRows;
+    std::vector<std::pair<std::string, std::vector<std::string>>> partlyMissing;   // file, its students
     const int total = static_cast<int>(columns.size());
     for (int i = 0; i < total; ++i) {
         const Column& col = columns[static_cast<std::size_t>(i)];
@@ -261,6 +303,21 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                     ++saved;
                 }
             }
+            // A q- or h-file made for fewer classes than the g-file: the
+            // student's g-file record is written, this file's is not.
+            for (const scorefiles::SaveOutcome::MissingRecord& m : out.missingRecords) {
+                if (m.fileName == scorefiles::gFileName(part, grade, col.code)) continue;
+                if (std::find(out.withoutRecord.begin(), out.withoutRecord.end(), m.number) != out.withoutRecord.end())
+                    continue;
+                const auto who = std::find_if(col.rows.begin(), col.rows.end(),
+                                              [&](const StudentRow& s) { return s.number == m.number; });
+                const std::string student = who != col.rows.end() ? studentText(*who) : std::to_string(m.number) + k("번");
+                auto file = std::find_if(partlyMissing.begin(), partlyMissing.end(),
+                                         [&](const auto& f) { return f.first == m.fileName; });
+                if (file == partlyMissing.end())
+                    file = partlyMissing.emplace(partlyMissing.end(), m.fileName, std::vector<std::string>{});
+                file->second.push_back(student);
+            }
             if (saved > 0) ++result.subjects;
         }
         if (hooks.progress) hooks.progress(i + 1, total);
@@ -282,6 +339,18 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     if (!result.studentsWithoutRecord.empty())
         details += "\r\n" + k("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
                    + joined(result.studentsWithoutRecord);
+    for (const auto& [file, students] : partlyMissing)
+        details += "\r\n" + file + k(" 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: ") + joined(students);
+    result.cellsWithoutScore = std::move(notScores);
+    if (!result.cellsWithoutScore.empty()) {
+        // A subject marked pass or fail for the whole class is named by its
+        // first cells.
+        constexpr std::size_t kNamed = 10;
+        const std::vector<std::string>& cells = result.cellsWithoutScore;
+        details += "\r\n" + k("점수가 아니어서 저장하지 않은 칸: ")
+                   + joined({cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), kNamed))});
+        if (cells.size() > kNamed) details += k(" 외 ") + std::to_string(cells.size() - kNamed) + k("칸");
+    }
     if (!details.empty()) text += "\r\n" + details;
     result.message = boxNotice(std::move(text), caption, kBoxOk);
     return result;

@@ -25,6 +25,7 @@
 #include "data/scorefiles/semester_files.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ namespace imports {
 // The values of one student and subject from the four texts (number left 0).
 scorefiles::SemesterStudent semesterValues(std::string_view score, std::string_view grade, std::string_view rank,
                                            std::string_view average);
+
+// Why the selection cannot be saved, before the question: no part or grade
+// ("저장할 계열과 학년을 고르세요."), no class ("저장할 학급을 고르세요.":
+// a title naming a class the part does not have chooses none); nullopt
+// when it can.
+std::optional<Notice> semesterSelectionProblem(const SemesterSelection& selection);
 
 // The question before a save (Yes saves): "자료변환이 이상이 없고 저장할
 // 대상이 %d학기고사 %s %d학년 %d반이 맞습니까?", "사용자 확인", Yes/No.
@@ -63,15 +70,19 @@ struct SemesterSaveResult {
     int students = 0;   // students with at least one subject written
     std::vector<std::string> subjectsWithoutCode;     // their NEIS names
     std::vector<std::string> studentsWithoutRecord;   // "81번 김민준": a score, but no record for the number
+    std::vector<std::string> cellsWithoutScore;       // "3번 김민준 체육(P)": a word where a score stands
     Notice message;   // the end message, the refusal or the failure
 };
 
 // The save of the grids for the selection (part, grade, class, semester
-// index). Refused before anything is written when the row-1 codes were
-// proposed for another part or grade, when the grade has no classes, or
-// when a value does not fit its field (the message names the student and
-// the subject). Then, column by column: no code, a notice; else the three
+// index). Refused before anything is written when no class is chosen, when
+// the row-1 codes were proposed for another part or grade, when two columns
+// have the same code (naming both), when the grade has no classes, or when
+// a value does not fit its field (the message names the student and the
+// subject). Then, column by column: no code, a notice; else the three
 // files, created when missing, and the students with a score and a record.
+// A score cell holding a word ("P", "결시", "-") is no score: nothing is
+// written for it, and the end message names it.
 // Ends with "저장이 모두 끝났습니다. ..." (or "저장된 내용이 없습니다.")
 // followed by what was saved and what was skipped, and why.
 SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,

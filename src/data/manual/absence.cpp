@@ -132,20 +132,29 @@ void NormalizeAbsenceScores(std::vector<AbsenceRow>& rows)
     }
 }
 
+namespace {
+
+// Row r differs from its loaded row in columns 3 to 6 (the score cells
+// normalised, a lone point empty); a row without a loaded one differs.
+bool rowChanged(const std::vector<AbsenceRow>& rows, const std::vector<AbsenceRow>& loaded, std::size_t r)
+{
+    if (rows.size() != loaded.size()) return true;
+    const AbsenceRow &a = rows[r], &b = loaded[r];
+    return a.theoryKind != b.theoryKind || NormalizeScoreCell(a.theoryScore) != b.theoryScore
+           || a.performanceKind != b.performanceKind || NormalizeScoreCell(a.performanceScore) != b.performanceScore;
+}
+
+}  // namespace
+
 bool AbsenceChanged(std::vector<AbsenceRow>& rows, const std::vector<AbsenceRow>& loaded)
 {
     for (AbsenceRow& row : rows) {
         row.theoryScore = NormalizeScoreCell(row.theoryScore);
         row.performanceScore = NormalizeScoreCell(row.performanceScore);
     }
-    if (rows.size() != loaded.size()) return true;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const AbsenceRow &a = rows[r], &b = loaded[r];
-        if (a.theoryKind != b.theoryKind || a.theoryScore != b.theoryScore || a.performanceKind != b.performanceKind
-            || a.performanceScore != b.performanceScore)
-            return true;
-    }
-    return false;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rowChanged(rows, loaded, r)) return true;
+    return rows.size() != loaded.size();
 }
 
 void EncodeAbsenceKinds(std::vector<AbsenceRow>& rows)
@@ -168,14 +177,18 @@ double combinedScore(int theoryKind, int performanceKind, double e, double s, do
     return 0;
 }
 
-SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows)
+SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
+                       const std::vector<AbsenceRow>& loaded)
 {
+    std::vector<bool> changed(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) changed[r] = rowChanged(rows, loaded, r);
     EncodeAbsenceKinds(rows);
     if (!shown.listed()) return {};
     std::vector<FilePatches> files;
     SaveResult unread;   // rows whose own scores could not be read now
-    for (const AbsenceRow& row : rows) {
-        if (!row.editable()) continue;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const AbsenceRow& row = rows[r];
+        if (!row.editable() || !changed[r]) continue;
         FilePatches f{shown.exam, row.subject, {}, {}};
         const RecordRead own = readExamRecord(year, shown, shown.exam, row.subject.code, kGEK, kTSUM - kGEK);
         if (own.state != FileState::Read) {

@@ -88,13 +88,17 @@ void EncodeAbsenceKinds(std::vector<AbsenceRow>& rows);
 double combinedScore(int theoryKind, int performanceKind, double e, double s, double gek, double ju, double sil);
 
 // The save (after OK or "저장"): EncodeAbsenceKinds, then every editable row
-// written into its exam score file: EABS and SILABS the kind digit or one
-// NUL byte, EIN and SILIN "%8.4f" of the value + 0.00001 when entered, else
-// 8 NUL bytes, HAPSAN "%8.4f" of the combined score + 0.00001 when a score
-// was entered or a kind is set, else kept. GEK, JU and SIL are read from the
-// file first. Every value is checked before the first write: one that does
-// not fit refuses the save with nothing written. Then savedNotice(), or the
-// files not written named. The window loads the grid again afterwards.
-SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows);
+// the user changed (columns 3 to 6 compared, as AbsenceChanged does, with
+// `loaded`, the rows as loaded) written into its exam score file, so what
+// another program wrote into a subject left alone (an import's EABS "0")
+// stays: EABS and SILABS the kind digit or one NUL byte, EIN and SILIN
+// "%8.4f" of the value + 0.00001 when entered, else 8 NUL bytes, HAPSAN
+// "%8.4f" of the combined score + 0.00001 when a score was entered or a
+// kind is set, else kept. GEK, JU and SIL are read from the file first.
+// Every value is checked before the first write: one that does not fit
+// refuses the save with nothing written. Then savedNotice(), or the files
+// not written named. The window loads the grid again afterwards.
+SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
+                       const std::vector<AbsenceRow>& loaded);
 
 }  // namespace manual

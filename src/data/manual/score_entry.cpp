@@ -149,7 +149,10 @@ std::vector<EntrySubject> LoadEntrySubjects(const data::YearContext& year, Windo
 
 std::string scoreCellText(double value) { return " " + txt::formatFixed(value, 6, 2) + " "; }
 
-std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
+namespace {
+
+// The first ten characters of the trimmed text without their blanks.
+std::string scoreText(std::string_view cell)
 {
     const std::string trimmed = txt::trim(cell);
     std::string kept;
@@ -159,6 +162,14 @@ std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
         if (!(n == 1 && trimmed[i] == ' ')) kept.append(trimmed, i, n);
         i += n;
     }
+    return kept;
+}
+
+}  // namespace
+
+std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
+{
+    const std::string kept = scoreText(cell);
     if (kept.empty()) return {};
     if (kept.find_first_of("0123456789") == std::string::npos && kept[0] == '.')
         return loneDot == LoneDot::Zero ? scoreCellText(0.0) : std::string();
@@ -166,6 +177,8 @@ std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
 }
 
 double cellValue(std::string_view cell) { return dbf::leadingReal(txt::trim(cell)); }
+
+double scoreValue(std::string_view cell) { return dbf::leadingReal(scoreText(cell)); }
 
 // ---- The save check ------------------------------------------------------------------
 

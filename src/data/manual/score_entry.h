@@ -152,6 +152,9 @@ std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot = LoneDot:
 // The numeric value of a cell: the leading number of its trimmed text
 // (empty or no digits: 0).
 double cellValue(std::string_view cell);
+// The value of a score cell as NormalizeScoreCell reads it: blanks among
+// its first ten characters dropped (" 99 .5 " is 99.5, ".5" is 0.5).
+double scoreValue(std::string_view cell);
 
 // ---- The save check ------------------------------------------------------------------
 

@@ -77,7 +77,7 @@ TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored)
         row = stored;
         return TargetOutcome::Skipped;
     }
-    const double t = cellValue(row.target);
+    const double t = scoreValue(row.target);
     const double raw = cellValue(row.gek) + cellValue(row.ju) - cellValue(row.spc);
     if (tenThousandths(raw) > tenThousandths(t)) {
         row = stored;
@@ -104,7 +104,7 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
     if (shown.listed()) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             TalentRow& row = computed[i];
-            if (!row.editable() || cellValue(row.target) <= 0) continue;
+            if (!row.editable() || scoreValue(row.target) <= 0) continue;
             // Computed again from the file as Enter does, so a target typed
             // without Enter is applied and checked too.
             const TalentRow stored = ReadTalentRow(year, shown, row.subject);

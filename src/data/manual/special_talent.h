@@ -53,7 +53,8 @@ enum class TargetOutcome {
     Applied,   // the row as stored with JU, SPC and TSUM computed ("%8.4f" of each + 0.00001)
 };
 // Enter on a row: raw from the row's GEK, JU and SPC cells, the target from
-// column 8; `stored` is the row read again from the file (ReadTalentRow),
+// column 8 read as the other score windows read a score (scoreValue:
+// " 99 .5" is 99.5); `stored` is the row read again from the file (ReadTalentRow),
 // whose JU and SPC the new values are computed from. Scores are compared to
 // the ten-thousandth their fields hold.
 TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored);

@@ -51,14 +51,16 @@ bool TransferInChanged(std::vector<TransferInRow>& rows, const std::vector<Trans
 }
 
 SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
-                          const std::vector<TransferInRow>& rows)
+                          const std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded)
 {
     if (!shown.listed()) return {};
     std::vector<FilePatches> files;
-    for (const TransferInRow& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TransferInRow& row = rows[r];
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             const TransferInCell& cell = row.cells[c];
             if (!cell.editable()) continue;
+            if (loaded.size() == rows.size() && NormalizeScoreCell(cell.text) == loaded[r].cells[c].text) continue;
             const int exam = kTransferInExams[c];
             FilePatches f{exam, row.subject, examColumnName(static_cast<int>(c)), {}};
             if (txt::trim(cell.text).empty()) {

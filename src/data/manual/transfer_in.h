@@ -43,13 +43,15 @@ void NormalizeTransferInCells(std::vector<TransferInRow>& rows);
 // them with the rows as loaded. A row count that differs is a change.
 bool TransferInChanged(std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded);
 
-// Writes every row, each editable cell into its exam's file: a cell with a
-// value v gets 40 blanks over GEK .. TSUM, then "%8.4f" of v + 0.00001 at
-// JERNIP; an empty cell 8 blanks at JERNIP only. Every value is checked
-// first: one that does not fit its field refuses the save with nothing
-// written. Then savedNotice(), or the files not written named. Nothing is
-// written for a student that is not listed.
+// Writes each editable cell the user changed (compared, normalised, with
+// `loaded`, the rows as loaded) into its exam's file: a cell with a value v
+// gets 40 blanks over GEK .. TSUM, then "%8.4f" of v + 0.00001 at JERNIP;
+// an emptied cell 8 blanks at JERNIP only. A cell left as loaded is not
+// written, so the scores an import stored for another subject or exam
+// stay. Every value is checked first: one that does not fit its field
+// refuses the save with nothing written. Then savedNotice(), or the files
+// not written named. Nothing is written for a student that is not listed.
 SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
-                          const std::vector<TransferInRow>& rows);
+                          const std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded);
 
 }  // namespace manual

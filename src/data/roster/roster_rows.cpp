@@ -2,6 +2,7 @@
 
 #include "common/text/cp949.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace data {
@@ -62,7 +63,7 @@ bool codedCellFits(int column, std::string_view cell)
     return false;
 }
 
-std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year)
+RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cls)
 {
     const std::vector<std::pair<int, std::string Student::*>> texts = {
         {kColName, &Student::name},       {kColJumin, &Student::jumin}, {kColOrinum, &Student::orinum},
@@ -70,9 +71,11 @@ std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year)
         {kColBohoja, &Student::bohoja}};
     std::vector<std::string Student::*> members;
     for (const auto& [column, member] : texts) members.push_back(member);
-    const std::vector<int> widths = StudentTextWidths(year, members);
-    std::array<int, kRosterColumns> out{};
-    for (std::size_t i = 0; i < texts.size(); ++i) out[static_cast<std::size_t>(texts[i].first)] = widths[i];
+    const ClassStudents loaded = LoadClassStudents(year, part, grade, cls, members);
+    RosterClass out;
+    out.rows = rosterRowsFromStudents(loaded.students);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out.widths[static_cast<std::size_t>(texts[i].first)] = loaded.textWidths[i];
     return out;
 }
 
@@ -153,6 +156,17 @@ bool isEmptyMaskedCell(std::string_view cell)
     return true;
 }
 
+std::string zipFromCell(std::string_view cell)
+{
+    const std::string t = txt::trim(cell);
+    const auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view v(t);
+    if (t.size() == 6 && t[3] == '-' && digits(v.substr(0, 3)) && digits(v.substr(4))) return t.substr(0, 3) + t.substr(4);
+    return std::string(cell);
+}
+
 std::optional<std::string> sexFromJumin(std::string_view jumin)
 {
     // "######-#######": the digit after the hyphen.
@@ -201,7 +215,7 @@ Student studentFromRow(const RosterRow& row)
     s.bohoja = row[kColBohoja];
     s.sex = sexCodes().code(row[kColSex]);
     s.jumin = isEmptyMaskedCell(row[kColJumin]) ? std::string() : row[kColJumin];
-    s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : row[kColZip];
+    s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : zipFromCell(row[kColZip]);
     s.skill = skillCodes().code(row[kColSkill]);
     s.job = jobCodes().code(row[kColJob]);
     s.sebu = txt::leadingInt(row[kColSebu]);

@@ -64,10 +64,15 @@ const std::vector<std::string>& codeNamesOf(int column);
 // or "2" for sex...). Every text fits a column that holds no codes.
 bool codedCellFits(int column, std::string_view cell);
 
-// The width in bytes each column's field of student.dbf holds (0 for the
-// number column and the coded ones), as the year's table has them. Throws
-// dbf::Error.
-std::array<int, kRosterColumns> rosterColumnWidths(const YearContext& year);
+// One class as the roster window shows it (rosterRowsFromStudents of
+// LoadClassStudents), with the width in bytes each column's field of
+// student.dbf holds (0 for the number column and the coded ones) as the
+// year's table has them, from one reading of the table. Throws dbf::Error.
+struct RosterClass {
+    RosterRows rows;
+    std::array<int, kRosterColumns> widths{};
+};
+RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cls);
 
 // Whether the three hidden labels' texts (part, grade, class; each trimmed
 // and read as a number) name a class the roster can be saved under.
@@ -79,6 +84,12 @@ void prepareRowsForSave(RosterRows& rows);
 // A resident-number or postal-code cell holding nothing but the mask's
 // literal and blanks ("-", "      -", "   -") is empty.
 bool isEmptyMaskedCell(std::string_view cell);
+
+// What a postal-code cell stores: a five-digit code typed into the old
+// six-digit mask ("045-24 ") is the code as typed ("04524"), the form the
+// register import stores; a six-digit code keeps its hyphen ("045-245"),
+// any other text stays as it is.
+std::string zipFromCell(std::string_view cell);
 
 // The sex code ("1" or "2") that a resident number gives: its back part's
 // first digit (the eighth character, after the "-"), odd for male, even for

@@ -126,28 +126,25 @@ void applyStatusRules(Student& s)
 
 std::vector<Student> LoadClassStudents(const YearContext& year, int part, int grade, int cls)
 {
-    dbf::Table t;
-    t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
-    const auto fields = binding().bind(t);
-    std::vector<Student> out;
-    for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
-        Student s = fields.read(r);
-        if (s.jaehak <= 0 || s.bun < 1 || s.bun > kRosterPlaces) continue;
-        out.push_back(std::move(s));
-    }
-    return out;
+    return LoadClassStudents(year, part, grade, cls, {}).students;
 }
 
-std::vector<int> StudentTextWidths(const YearContext& year, const std::vector<std::string Student::*>& members)
+ClassStudents LoadClassStudents(const YearContext& year, int part, int grade, int cls,
+                                const std::vector<std::string Student::*>& widthsOf)
 {
     dbf::Table t;
     t.open(year.dataDir(), kFile, dbf::Table::Mode::ReadOnly);
     const auto fields = binding().bind(t);
-    const Student s;
-    std::vector<int> widths;
-    widths.reserve(members.size());
-    for (std::string Student::*m : members) widths.push_back(fields.textWidth(s, s.*m));
-    return widths;
+    ClassStudents out;
+    for (const dbf::Row& r : dbf::select(t, classWhere(part, grade, cls))) {
+        Student s = fields.read(r);
+        if (s.jaehak <= 0 || s.bun < 1 || s.bun > kRosterPlaces) continue;
+        out.students.push_back(std::move(s));
+    }
+    const Student none;
+    out.textWidths.reserve(widthsOf.size());
+    for (std::string Student::*m : widthsOf) out.textWidths.push_back(fields.textWidth(none, none.*m));
+    return out;
 }
 
 std::vector<Student> LoadListedStudents(const YearContext& year, int part, int grade, int cls,

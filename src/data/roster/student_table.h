@@ -57,10 +57,16 @@ void applyStatusRules(Student& s);
 // the table's order. Throws dbf::Error (missing or damaged table).
 std::vector<Student> LoadClassStudents(const YearContext& year, int part, int grade, int cls);
 
-// The widths in bytes of text fields of student.dbf as the year's table
-// has them, one per member asked for. Throws dbf::Error (missing or damaged
+// The same students, with the widths in bytes of text fields of
+// student.dbf as the year's table has them (one per member asked for),
+// from one reading of the table. Throws dbf::Error (missing or damaged
 // table).
-std::vector<int> StudentTextWidths(const YearContext& year, const std::vector<std::string Student::*>& members);
+struct ClassStudents {
+    std::vector<Student> students;
+    std::vector<int> textWidths;
+};
+ClassStudents LoadClassStudents(const YearContext& year, int part, int grade, int cls,
+                                const std::vector<std::string Student::*>& widthsOf);
 
 // Which students of a class a score-entry window lists, besides the places
 // without a student (JAEHAK 0 or empty), which are never listed. A bound

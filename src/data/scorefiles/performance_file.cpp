@@ -31,6 +31,7 @@ ItemTotals itemTotals(std::string_view items)
         t.total += dbf::leadingReal(field);
         ++present;
     }
+    t.present = present;
     t.average = t.total / (present ? present : 1);
     return t;
 }
@@ -98,13 +99,19 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
             e->score ? *fixedFitting(*e->score + 0.0001, kItemWidth, 2) : std::string(kItemWidth, ' ');
         it->second.replace(itemAt, kItemWidth, value);
         const ItemTotals t = itemTotals(it->second);
-        const auto total = fixedFitting(t.total + 0.0001, kItemWidth, 2);
-        const auto average = fixedFitting(t.average + 0.0001, kItemWidth, 2);
-        if (!total) return refuse(misfitMessage(e->cls, e->number, "CHONG", txt::formatFixed(t.total + 0.0001, 0, 2), kItemWidth));
-        if (!average)
-            return refuse(misfitMessage(e->cls, e->number, "AVER", txt::formatFixed(t.average + 0.0001, 0, 2), kItemWidth));
+        // No item left: no total and no average, as in a record never given one.
+        std::string totals(2 * kItemWidth, ' ');
+        if (t.present > 0) {
+            const auto total = fixedFitting(t.total + 0.0001, kItemWidth, 2);
+            const auto average = fixedFitting(t.average + 0.0001, kItemWidth, 2);
+            if (!total)
+                return refuse(misfitMessage(e->cls, e->number, "CHONG", txt::formatFixed(t.total + 0.0001, 0, 2), kItemWidth));
+            if (!average)
+                return refuse(misfitMessage(e->cls, e->number, "AVER", txt::formatFixed(t.average + 0.0001, 0, 2), kItemWidth));
+            totals = *total + *average;
+        }
         patches.push_back({e->cls, e->number, itemOffset(item), value});
-        patches.push_back({e->cls, e->number, kCHONG, *total + *average, true});
+        patches.push_back({e->cls, e->number, kCHONG, totals, true});
     }
 
     for (const Patch& p : patches) {

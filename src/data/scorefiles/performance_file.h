@@ -6,7 +6,8 @@
 // present (first or eighth byte 0x21..0x7F), each read from its 8 bytes:
 // CHONG their sum, AVER the sum over their count (over 1 when none), both
 // "%8.2f" of the value + 0.0001. An entry without a score blanks ITEMk, and
-// CHONG and AVER are made again over the items left. The item's name goes
+// CHONG and AVER are made again over the items left (blank, as an empty
+// field is, when no item is left). The item's name goes
 // into ITEMNAME of the record k - 1 (the first class's number k): its first
 // 16 bytes (never half a character), trimmed, padded with blanks to 20. The
 // items are read and written in one batch of the slot file: one lock for the
@@ -45,6 +46,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
 struct ItemTotals {
     double total = 0;
     double average = 0;
+    int present = 0;   // items present
 };
 ItemTotals itemTotals(std::string_view items);
 

@@ -166,9 +166,11 @@ namespace {
 
 // The pass through the table layer, for a file whose records do not all
 // stand at their students' places: each record found by its class and
-// number wherever it stands. The records written; throws dbf::Error.
+// number wherever it stands. The records written (the students without
+// one are added to withoutRecord, when given, and to missing); throws
+// dbf::Error.
 int writeThroughTable(const std::string& dataDir, const FilePass& pass, const SemesterSave& save,
-                      std::vector<int>* withoutRecord)
+                      std::vector<int>* withoutRecord, std::vector<SaveOutcome::MissingRecord>& missing)
 {
     int found = 0;
     dbf::Table table;
@@ -181,6 +183,7 @@ int writeThroughTable(const std::string& dataDir, const FilePass& pass, const Se
         const int number = save.students[i].number;
         if (!goToRecord(table, fileFirst, save.cls, number)) {
             if (withoutRecord) withoutRecord->push_back(number);
+            missing.push_back({pass.name, number});
             continue;
         }
         table.edit();
@@ -251,6 +254,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             for (std::size_t i = 0; i < students.size(); ++i) {
                 if (!atPlace[i]) {
                     if (withoutRecord) withoutRecord->push_back(students[i].number);
+                    out.missingRecords.push_back({pass.name, students[i].number});
                     continue;
                 }
                 for (const auto& [offset, bytes] : pass.encoded[i])
@@ -262,7 +266,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             batch.reset();
             file.close();
             try {
-                found = writeThroughTable(dataDir, pass, save, withoutRecord);
+                found = writeThroughTable(dataDir, pass, save, withoutRecord, out.missingRecords);
             } catch (const dbf::Error& e) {
                 return failed(pass, e.what());
             }

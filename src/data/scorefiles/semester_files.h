@@ -68,7 +68,9 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 // Creates the three files when missing and writes the students' results, g-
 // then q- then h-file, each synced once after its records. written counts
 // the records written over the three files; withoutRecord the numbers of
-// the students the g-file has no record for. Refused before any file is made: a grade
+// the students the g-file has no record for, missingRecords those of every
+// file (a q- or h-file made for fewer classes than the g-file may lack a
+// record the g-file has). Refused before any file is made: a grade
 // without classes, a semester other than 1 or 2, a value wider than its
 // field (naming the student and the field). A file that cannot be written
 // ends the save there (ok false, the message naming the file, what of it

@@ -31,7 +31,7 @@ inline constexpr int kQuestionCount = 50;     // question point values of one ex
 
 // The 36 values of a rule (everything of a newdong.dbf row but its key).
 struct TieRule {
-    int allnot = 0;    // 1: no tie-break rule applies to the subject ("현재과목미적용")
+    int allnot = 0;    // not 0: no tie-break rule applies to the subject ("현재과목미적용"); written as 1
     int step1 = 0;     // priority of scheme 1, 0..3
     int step2 = 0;     // priority of scheme 2
     int step3 = 0;     // priority of scheme 3

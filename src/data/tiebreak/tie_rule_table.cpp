@@ -113,13 +113,21 @@ void setKey(dbf::Table& t, const TieRuleKey& key)
     visitKeyFields(key, [&](std::string_view name, int v) { t.setInteger(name, v); });
 }
 
+// A point value or minimum as the rank program reads it: its general decimal
+// text ("2.75", "4"), right-aligned, never rounded to the field's one decimal
+// (the rules compare tenths, and 2.75 written as 2.8 would match no question).
+std::string pointBytes(const dbf::FieldDef& field, double value) { return dbf::encodeGeneral(field, value); }
+
 void setRule(dbf::Table& t, const TieRule& rule)
 {
     visitRuleFields(rule, [&](std::string_view name, const auto& value) {
-        if constexpr (isReal<decltype(value)>)
-            t.setNumber(name, value);
-        else
+        if constexpr (isReal<decltype(value)>) {
+            const int at = t.fieldIndex(name);
+            if (at < 0) throw dbf::Error("동점자 처리기준 파일(newdong.dbf)에 " + std::string(name) + " 필드가 없습니다.");
+            t.setRaw(name, pointBytes(t.fields()[static_cast<std::size_t>(at)], value));
+        } else {
             t.setInteger(name, value);
+        }
     });
 }
 
@@ -136,18 +144,19 @@ void writeRow(dbf::Table& t, const TieRuleKey& key, const TieRule& rule)
     t.post();
 }
 
-// The values of a whole record as text, in field order: key, rule.
-std::vector<std::string> recordTexts(const TieRuleKey& key, const TieRule& rule)
+// The bytes of a whole record, field by field in field order: key, rule.
+std::vector<std::string> recordBytes(const dbf::FieldList& fields, const TieRuleKey& key, const TieRule& rule)
 {
-    std::vector<std::string> texts;
-    visitKeyFields(key, [&](std::string_view, int v) { texts.push_back(std::to_string(v)); });
+    std::vector<std::string> bytes;
+    auto field = [&] { return fields.at(bytes.size()); };
+    visitKeyFields(key, [&](std::string_view, int v) { bytes.push_back(dbf::encodeInteger(field(), v)); });
     visitRuleFields(rule, [&](std::string_view, const auto& value) {
         if constexpr (isReal<decltype(value)>)
-            texts.push_back(pointText(value));
+            bytes.push_back(pointBytes(field(), value));
         else
-            texts.push_back(std::to_string(value));
+            bytes.push_back(dbf::encodeInteger(field(), value));
     });
-    return texts;
+    return bytes;
 }
 
 std::string notMade(const std::string& why)
@@ -160,6 +169,7 @@ std::string notMade(const std::string& why)
 std::vector<TieRuleKey> subjectsOf(const data::YearContext& year, int semester, int part, int grade)
 {
     std::vector<TieRuleKey> out;
+    if (part == 0 || grade == 0) return out;
     for (const data::Subject& s : data::LoadAllSubjects(year))
         if (s.part == part && s.grade == grade && s.code.value_or(0) != 0) out.push_back({semester, part, grade, *s.code});
     return out;
@@ -197,15 +207,16 @@ bool CreateTieRuleTable(const data::YearContext& year, const TieRule& seed, int 
 {
     if (tieRuleTableExists(year)) return false;
     try {
+        const dbf::FieldList fields = tieRuleFields();
         std::vector<std::vector<std::string>> records;
         for (const data::Subject& s : data::LoadAllSubjects(year)) {
             const int code = s.code.value_or(0);
             if (s.part == 0 || s.grade == 0 || code == 0 || s.semesterFlag(semester) == 0) continue;
-            records.push_back(recordTexts({semester, s.part, s.grade, code}, seed));
+            records.push_back(recordBytes(fields, {semester, s.part, s.grade, code}, seed));
         }
         // The header (WriteDbaseHeader) and the records, through a temporary
         // file renamed over the target.
-        dbf::createTable(dbf::resolvePath(year.dataDir(), kTieRuleTable), tieRuleFields(), records);
+        dbf::createTableFromFieldBytes(dbf::resolvePath(year.dataDir(), kTieRuleTable), fields, records);
     } catch (const dbf::Error& e) {
         throw dbf::Error(notMade(e.what()));
     }
@@ -223,7 +234,6 @@ std::array<bool, 3> minimumMarks(const std::array<std::string, 3>& pointTexts, c
 LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& onScreen)
 {
     LoadedTieRule out;
-    out.points = SemesterTopPointValues(year, key.semester, key.part, key.grade, key.subject);
     const TieRule newRule = ValidateTieRule(onScreen).ok() ? onScreen : DefaultTieRule();
 
     if (!tieRuleTableExists(year)) {
@@ -240,8 +250,17 @@ LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, 
         out.rule = ShownTieRule(out.stored.rule);
         return out;
     }
+    if (!key.complete()) {
+        // No part, grade or subject chosen: nothing the rank program could use.
+        out.source = TieRuleSource::NoSubject;
+        out.rule = onScreen;
+        return out;
+    }
+    // The new row carries the subject's own point values: read before anything
+    // is written, so a point table that cannot be read adds no row.
+    out.points = SemesterTopPointValues(year, key.semester, key.part, key.grade, key.subject);
     out.source = TieRuleSource::Appended;
-    out.rule = withPoints(newRule, out.points);
+    out.rule = withPoints(newRule, *out.points);
     t.append();
     setKey(t, key);
     setRule(t, out.rule);
@@ -262,7 +281,7 @@ bool ReadTieRule(const data::YearContext& year, const TieRuleKey& key, StoredTie
 TieRuleCheck SaveTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& rule)
 {
     const TieRuleCheck check = ValidateTieRule(rule);
-    if (!check.ok()) return check;
+    if (!check.ok() || !key.complete()) return check;
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable);
     writeRow(t, key, rule);

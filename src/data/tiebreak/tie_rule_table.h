@@ -10,8 +10,9 @@
 //
 // Every function takes the year context for its folder; the rules' numbers
 // are written right-aligned in their fields (ranks as whole numbers, point
-// values and minimums with one decimal) and read by their leading number
-// (blank 0).
+// values and minimums as their general decimal text, 2.75 as "2.75" and 4 as
+// "4", whatever the one decimal the field declares) and read by their leading
+// number (blank 0). A key without a part, grade or subject is never written.
 #pragma once
 
 #include "common/dbf/field.h"
@@ -19,6 +20,7 @@
 #include "data/tiebreak/tie_rule.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct TieRuleKey {
     int part = 0;       // PART
     int grade = 0;      // HAK
     int subject = 0;    // GAMOK, the school subject code (0: no subject chosen)
+    // A part, a grade and a subject chosen: a key the rank program can use.
+    bool complete() const { return part != 0 && grade != 0 && subject != 0; }
     bool operator==(const TieRuleKey&) const = default;
 };
 
@@ -68,27 +72,33 @@ std::array<bool, 3> minimumMarks(const std::array<std::string, 3>& pointTexts, c
 
 // What loading a subject's rule did.
 enum class TieRuleSource {
-    Stored,     // the subject's row was found
-    Appended,   // the subject had no row: one was appended
-    Created,    // the table did not exist: it was made for the semester
+    Stored,      // the subject's row was found
+    Appended,    // the subject had no row: one was appended
+    Created,     // the table did not exist: it was made for the semester
+    NoSubject,   // no row, and no part, grade or subject to add one for
 };
 
 struct LoadedTieRule {
     TieRuleSource source = TieRuleSource::Stored;
     // The rule to show: the stored one (each list value outside its list as
-    // 0, ALLNOT 0 or 1), the one appended, or the seed of the new table.
+    // 0, ALLNOT 0 or 1), the one appended, the seed of the new table, or
+    // (NoSubject) the rule on screen.
     TieRule rule;
     StoredTieRule stored;   // Stored only
-    // The subject's question point values of the semester's final exam and
-    // midterm (dab.dbf), the largest three of each.
-    SemesterPointValues points;
+    // Appended only: the subject's question point values of the semester's
+    // final exam and midterm (dab.dbf), the largest three of each, which the
+    // new row carries. The other sources read no point values
+    // (SemesterTopPointValues gives them).
+    std::optional<SemesterPointValues> points;
 };
 
-// Loads the rule of a key. When newdong.dbf does not exist it is made
-// (CreateTieRuleTable) with the rule on screen as seed when that passes
-// ValidateTieRule, else with the default rule. When the key has no row, one
-// is appended with the same choice of rule but with the subject's own point
-// values. Throws dbf::Error.
+// Loads the rule of a key, the stored rule first. When newdong.dbf does not
+// exist it is made (CreateTieRuleTable) with the rule on screen as seed when
+// that passes ValidateTieRule, else with the default rule. When a complete
+// key has no row, one is appended with the same choice of rule but with the
+// subject's own point values, read from dab.dbf before anything is written.
+// Throws dbf::Error (newdong.dbf, or dab.dbf for a new row); nothing is
+// written then.
 LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& onScreen);
 
 // Reads the row of a key; false when there is none (or no table).
@@ -96,7 +106,8 @@ bool ReadTieRule(const data::YearContext& year, const TieRuleKey& key, StoredTie
 
 // Checks the rule; when it passes, writes its 36 values into the key's row,
 // appended when there is none. The result says which check failed (nothing
-// written then). Throws dbf::Error when the table cannot be written.
+// written then). An incomplete key is not written. Throws dbf::Error when the
+// table cannot be written (a point value wider than its field included).
 TieRuleCheck SaveTieRule(const data::YearContext& year, const TieRuleKey& key, const TieRule& rule);
 
 // Every subject row of subname.dbf of the part and grade with a subject code

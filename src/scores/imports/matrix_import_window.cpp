@@ -199,6 +199,10 @@ bool MatrixImportWindow::takeSheet(sheet::Sheet sheet)
     imports::MatrixSelection chosen = selection();
     imports::MatrixReport report =
         imports::ParseMatrixReport(std::move(sheet), chosen, imports::titleNamesOf(data::yearContext()));
+    if (const auto nothing = imports::nothingToImport(report, reportName())) {
+        show(*nothing);
+        return false;
+    }
     showSelection(chosen);
     if (report.subjectLine) subjectLineRead(report);
     std::vector<std::vector<std::string>> rows = report.grid.rows();
@@ -263,6 +267,8 @@ int Tjpcopyform1::createVariant()
 
 std::string Tjpcopyform1::loadCaption() const { return imports::writtenExamLoadCaption(""); }
 
+std::string Tjpcopyform1::reportName() const { return txt::fromUtf8("지필평가 교과목별일람표"); }
+
 imports::SaveQuestion Tjpcopyform1::askSave(const imports::MatrixSelection& selection)
 {
     return imports::AskWrittenExamSave(data::yearContext(), selection);
@@ -299,6 +305,8 @@ int Tshcopyform1::createVariant()
 }
 
 std::string Tshcopyform1::loadCaption() const { return imports::performanceLoadCaption(""); }
+
+std::string Tshcopyform1::reportName() const { return txt::fromUtf8("수행평가 교과목별일람표"); }
 
 void Tshcopyform1::subjectLineRead(const imports::MatrixReport& report) { kit::setText(Edit1, report.itemName); }
 

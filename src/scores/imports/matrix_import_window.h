@@ -74,6 +74,8 @@ protected:
     virtual int createVariant() = 0;
     // The caption of a load (the prefix before the file's name, CP949).
     virtual std::string loadCaption() const = 0;
+    // The report the load looks for, as a message names it (CP949).
+    virtual std::string reportName() const = 0;
     // A load read the report's subject line.
     virtual void subjectLineRead(const imports::MatrixReport&) {}
     virtual imports::SaveQuestion askSave(const imports::MatrixSelection& selection) = 0;
@@ -109,6 +111,7 @@ public:
 protected:
     int createVariant() override;
     std::string loadCaption() const override;
+    std::string reportName() const override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
     imports::ImportResult saveReport(const imports::MatrixSelection& selection) override;
 };
@@ -125,6 +128,7 @@ public:
 protected:
     int createVariant() override;
     std::string loadCaption() const override;
+    std::string reportName() const override;
     void subjectLineRead(const imports::MatrixReport& report) override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
     imports::ImportResult saveReport(const imports::MatrixSelection& selection) override;

@@ -207,11 +207,15 @@ std::vector<std::string> Tmalcopyform1::subjectChoices(int col, int row) const
 
 void Tmalcopyform1::showGrids()
 {
-    StringGrid1->showAllCells(grids_.scores.rows());
-    StringGrid2->showAllCells(grids_.grades.rows());
-    StringGrid3->showAllCells(grids_.ranks.rows());
-    StringGrid4->showAllCells(grids_.averages.rows());
-    for (kit::StringGrid* g : {StringGrid1, StringGrid2, StringGrid3, StringGrid4}) {
+    // Only the cells that hold text are written: the grids' 500 x 100 at
+    // opening are a few titles and numbers.
+    const std::pair<kit::StringGrid*, const imports::CellGrid*> shown[] = {
+        {StringGrid1, &grids_.scores}, {StringGrid2, &grids_.grades}, {StringGrid3, &grids_.ranks}, {StringGrid4, &grids_.averages}};
+    for (const auto& [g, cells] : shown) {
+        g->resetCells(cells->rowCount(), cells->columnCount());
+        g->writeAtOnce([g = g, cells = cells] {
+            cells->forEachCell([g](int row, int col, const std::string& text) { g->setCells(col, row, text); });
+        });
         g->setColWidth(0, 60);
         g->setColWidth(1, 100);
     }
@@ -246,6 +250,10 @@ bool Tmalcopyform1::takeSheet(sheet::Sheet sheet)
     const data::YearContext& year = data::yearContext();
     // The caption and file label are the window's, set as the load began.
     imports::SemesterLoad load = imports::LoadSemesterSheet(year, sheet, selection(), {});
+    if (const auto nothing = imports::nothingToImport(load)) {
+        show(*nothing);
+        return false;
+    }
     grids_ = std::move(load.grids);
     showGrids();
     for (const imports::Notice& m : load.messages) show(m);
@@ -272,22 +280,29 @@ void Tmalcopyform1::SpeedButton3Click()
     if (!loadedBeforeSave()) return;
     const data::YearContext& year = data::yearContext();
     const imports::SemesterSelection chosen = selection();
+    if (const auto problem = imports::semesterSelectionProblem(chosen)) {
+        show(*problem);
+        return;
+    }
     if (show(imports::semesterSaveQuestion(year, chosen)) != os::IDYES) return;
     // A cell still being typed counts; one the grid could not take stops
     // the save (the user was told which).
     cellRefused_ = false;
     if (!StringGrid1->commitEdit() || cellRefused_) return;
 
-    constexpr int kSteps = 100;
-    kit::ProgressRun run(Animate1, "학기말 성적을 저장하고 있습니다", kSteps);
-    imports::SemesterSaveHooks hooks;
-    hooks.notice = [](const imports::Notice& n) {
-        kit::beep();
-        show(n);
-    };
-    hooks.progress = [&run](int done, int total) {
-        if (total > 0) run.setDone(done * kSteps / total);
-    };
-    const imports::SemesterSaveResult result = imports::SaveSemesterSheet(year, chosen, grids_, hooks);
+    imports::SemesterSaveResult result;
+    {
+        constexpr int kSteps = 100;
+        kit::ProgressRun run(Animate1, "학기말 성적을 저장하고 있습니다", kSteps);
+        imports::SemesterSaveHooks hooks;
+        hooks.notice = [](const imports::Notice& n) {
+            kit::beep();
+            show(n);
+        };
+        hooks.progress = [&run](int done, int total) {
+            if (total > 0) run.setDone(done * kSteps / total);
+        };
+        result = imports::SaveSemesterSheet(year, chosen, grids_, hooks);
+    }   // the progress is put away before the end message
     show(result.message);
 }

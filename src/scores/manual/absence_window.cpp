@@ -167,7 +167,7 @@ void Tksjumipform::save()
 {
     std::vector<Row> rows = grid_->rows();
     manual::AbsenceChanged(rows, loaded_);   // the recognised scores as compared
-    const manual::SaveResult result = manual::SaveAbsence(year(), shownStudent(), rows);
+    const manual::SaveResult result = manual::SaveAbsence(year(), shownStudent(), rows, loaded_);
     throwUnlessSaved(result);
     tell(result.notice);
     loadSubjectGrid();

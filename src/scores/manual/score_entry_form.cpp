@@ -188,8 +188,6 @@ void ScoreEntryForm::FormActivate()
     if (skipNextSaveCheck_ == 1) skipNextSaveCheck_ = 2;
 }
 
-void ScoreEntryForm::finishEditing() { StringGrid1->finishEdit(); }
-
 // ---- Switches -----------------------------------------------------------------------
 
 void ScoreEntryForm::askSaveOnClose()

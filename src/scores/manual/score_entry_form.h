@@ -89,7 +89,6 @@ protected:
 
     void FormCreate() override;
     void FormActivate() override;
-    void finishEditing() override;
     void resizeEvent(QResizeEvent* event) override;
 
     // ---- What each window adds ----

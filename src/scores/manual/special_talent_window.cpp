@@ -121,7 +121,7 @@ bool TspcinForm::StringGrid1KeyDown(QKeyEvent* event)
 bool TspcinForm::isModified() const
 {
     for (const Row& r : grid_->rows())
-        if (r.editable() && manual::cellValue(r.target) > 0) return true;
+        if (r.editable() && manual::scoreValue(r.target) > 0) return true;
     return false;
 }
 

@@ -105,7 +105,7 @@ void Tjunipsengform::save()
     std::vector<Row> rows = grid_->rows();
     manual::NormalizeTransferInCells(rows);
     grid_->showRows(rows);
-    const manual::SaveResult result = manual::SaveTransferIn(year(), shownStudent(), rows);
+    const manual::SaveResult result = manual::SaveTransferIn(year(), shownStudent(), rows, loaded_);
     throwUnlessSaved(result);
     tell(result.notice);
     loadSubjectGrid();

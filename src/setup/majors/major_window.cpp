@@ -113,8 +113,6 @@ void Tsebuform::load()
 
 bool Tsebuform::isModified() const { return grid_->changed(); }
 
-void Tsebuform::finishEditing() { StringGrid1->finishEdit(); }
-
 void Tsebuform::save()
 {
     StringGrid1->finishEdit();

@@ -49,7 +49,6 @@ public:
 protected:
     void FormCreate() override;
     void FormActivate() override;
-    void finishEditing() override;
 
 private:
     void buildForm();

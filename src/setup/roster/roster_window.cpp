@@ -125,7 +125,6 @@ void TstdForm1::FormActivate()
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
     StringGrid1->setEditable(true);
     grid_->writeTitles();
-    setup::limitRosterColumns(StringGrid1, data::rosterColumnWidths(data::yearContext()));
 
     picker_->fillGrades(1);
     ComboBox3->setCurrentIndex(0);
@@ -197,8 +196,11 @@ void TstdForm1::BitBtn1Click()
 void TstdForm1::LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls)
 {
     const bool marked = grid_->changed();
-    grid_->showRows(data::rosterRowsFromStudents(
-        data::LoadClassStudents(data::yearContext(), txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls))));
+    data::RosterClass loaded =
+        data::LoadRosterClass(data::yearContext(), txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls));
+    // The byte limits of the cells, as this year's table holds its fields.
+    setup::limitRosterColumns(StringGrid1, loaded.widths);
+    grid_->showRows(std::move(loaded.rows));
     if (marked) StringGrid1->markChanged();   // a class left unsaved keeps the mark
     allRowsPending_ = true;
 }

@@ -104,8 +104,6 @@ void TdanimForm1::loading()
 
 bool TdanimForm1::isModified() const { return changed(); }
 
-void TdanimForm1::finishEditing() { StringGrid1->finishEdit(); }
-
 void TdanimForm1::save()
 {
     StringGrid1->finishEdit();

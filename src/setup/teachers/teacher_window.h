@@ -54,7 +54,6 @@ public:
 protected:
     void FormCreate() override;
     void FormActivate() override;
-    void finishEditing() override;
 
 private:
     void buildForm();

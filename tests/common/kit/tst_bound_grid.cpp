@@ -177,6 +177,8 @@ private slots:
         QTest::newRow("too few digits") << 2 << "12345" << "" << true;
         QTest::newRow("a letter in a digit place") << 2 << "08010a-3000000" << "" << true;
         QTest::newRow("score in the mask") << 3 << "085.50" << " 085.50" << false;
+        QTest::newRow("score as a number") << 3 << "85.5" << " 085.50" << false;
+        QTest::newRow("score partly given") << 3 << "85" << " 085.00" << false;
         QTest::newRow("score too long") << 3 << "1085.50" << "" << true;
         QTest::newRow("a name the check takes") << 1 << "가나" << "가나" << false;
         QTest::newRow("a name the check refuses") << 1 << "가나다라" << "" << true;

@@ -316,6 +316,105 @@ private slots:
         w->close();
     }
 
+    // A save the window started itself (its 저장 button) that was refused
+    // leaves the edit on screen: a close that would drop it unsaved (a
+    // window whose close saves nothing, or one without a marked change)
+    // asks first, with the reason the user was given.
+    void aRefusedSaveIsNotDroppedUnasked_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("answer");
+        using K = frame::SaveQuestion::Kind;
+        QTest::newRow("close saves nothing, refused, no stays") << int(K::Nothing) << true << os::IDNO;
+        QTest::newRow("close saves nothing, refused, yes closes") << int(K::Nothing) << true << os::IDYES;
+        QTest::newRow("close saves nothing, error, yes closes") << int(K::Nothing) << false << os::IDYES;
+        QTest::newRow("no marked change, refused, no stays") << int(K::Ask) << true << os::IDNO;
+    }
+    void aRefusedSaveIsNotDroppedUnasked()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, refused);
+        QFETCH(int, answer);
+        Frame f;
+        TSaveForm::question.kind = frame::SaveQuestion::Kind(kind);
+        TSaveForm* w = f.openWindow();
+        TSaveForm::saveRefused = refused;
+        TSaveForm::saveError = "sebupart.dbf 파일을 쓸 수 없습니다.";
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->runSave([w] { w->save(); }));
+        QVERIFY(w->frame::MdiChild::saveRefused());
+        f.sys.pushAnswer(answer);
+        QCOMPARE(closes(w), answer == os::IDYES);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        const std::string reason = refused ? fromUtf8("3번 계열의 반을 고치세요.") : fromUtf8("sebupart.dbf 파일을 쓸 수 없습니다.");
+        QCOMPARE(f.sys.boxes[0].text, reason + "\n" + fromUtf8("저장하지 않고 닫으시겠습니까?"));
+        QCOMPARE(f.sys.boxes[0].caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_YESNO | (refused ? os::MB_ICONQUESTION : os::MB_ICONSTOP));
+        QCOMPARE(TSaveForm::discards, answer == os::IDYES ? 1 : 0);
+        if (answer == os::IDNO) {
+            // Saved at last: nothing is left to ask about.
+            TSaveForm::saveRefused = false;
+            TSaveForm::saveError = nullptr;
+            w->runSave([w] { w->save(); });
+            QVERIFY(!w->frame::MdiChild::saveRefused());
+            QVERIFY(closes(w));
+            QCOMPARE(f.sys.boxes.size(), 1u);
+        }
+    }
+
+    // A refusal the window tells itself (a check's own message) is kept
+    // the same way; a window that was not loaded keeps none.
+    void aRefusalTheWindowTellsItselfIsKeptOnlyWhileLoaded()
+    {
+        Frame f;
+        TSaveForm::question.kind = frame::SaveQuestion::Kind::Nothing;
+        TSaveForm* w = f.openWindow();
+        w->runSave([w] { w->noteSaveRefused(fromUtf8("순위가 중복되었습니다."), os::MB_ICONQUESTION); });
+        QVERIFY(w->frame::MdiChild::saveRefused());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->reload([] { throw std::runtime_error("없는 파일"); }));
+        QVERIFY(!w->frame::MdiChild::saveRefused());   // the screen no longer holds that edit
+        w->noteSaveRefused(fromUtf8("순위가 중복되었습니다."), os::MB_ICONQUESTION);
+        QVERIFY(!w->frame::MdiChild::saveRefused());
+        QVERIFY(closes(w));
+        QVERIFY(f.sys.boxes.empty());
+    }
+
+    // A load after the opening (another subject chosen) that fails leaves
+    // the window not loaded: nothing is saved before a switch or on close,
+    // and its own saves are refused, until a load goes through.
+    void aReloadThatFailsLeavesNothingToSave()
+    {
+        Frame f;
+        TSaveForm::question = frame::SaveQuestion::silent();
+        TSaveForm* w = f.openWindow();
+        QVERIFY(w->loaded());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->reload([] { throw std::runtime_error("없는 파일"); }));
+        QVERIFY(!w->loaded());
+        w->modified = true;
+        QVERIFY(w->offerSave());
+        QCOMPARE(TSaveForm::saves, 0);
+        try {
+            w->requireLoaded();
+            QFAIL("a save was let through");
+        } catch (const frame::SaveRefused& e) {
+            QCOMPARE(e.text(), fromUtf8("화면의 자료를 다 읽지 못하여 저장하지 않았습니다. 자료를 다시 불러온 뒤 저장하십시오."));
+        }
+
+        bool ran = false;
+        w->reload([&] { ran = true; });
+        QVERIFY(ran);
+        QVERIFY(w->loaded());
+        w->requireLoaded();
+        QVERIFY(w->offerSave());
+        QCOMPARE(TSaveForm::saves, 1);
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->reload([] { throw std::runtime_error("없는 파일"); }));
+        w->modified = true;
+        QVERIFY(closes(w));
+        QCOMPARE(TSaveForm::saves, 1);
+        QVERIFY(f.sys.boxes.empty());
+    }
+
     void runLongValuesOutliveTheWindowAndGoBackWithTheRunState()
     {
         gKept = 3;

@@ -173,13 +173,39 @@ TEST(MatrixReportLoad, TitleLineChoosesPartGradeAndTheirSubjects)
     EXPECT_EQ(sel.subjectName(), k("전자회로"));
 
     // No part named: part 1; no grade named: grade 1. A subject line naming
-    // none of the list leaves the choice.
+    // none of the list chooses none: the save then asks for one.
     sel.part = 2;
     sel.subjectIndex = 0;
     ParseMatrixReport(sheetOf({{"2024학년도 1학기"}, {"교과목 : 체육"}}), sel, names);
     EXPECT_EQ(sel.part, 1);
     EXPECT_EQ(sel.grade, 1);
-    EXPECT_EQ(sel.subjectCode(), 1);
+    EXPECT_EQ(sel.subjectIndex, -1);
+    EXPECT_EQ(sel.subjectCode(), 0);
+}
+
+TEST(MatrixReportLoad, SubjectIsLookedForInTheSubjectsOwnText)
+{
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"교과목 : 문학  영역 : 통계 보고서 쓰기", " : 문학  "},
+        {"교과목 : 문학  영역 : 통계 보고서 쓰기   영역만점 : 20", " : 문학  "},
+        {"교과목 : 확률과 통계", " : 확률과 통계"},                 // no area: to the end
+        {"영역 : 통계  교과목 : 문학", " : 문학"},                   // an area before the subject
+        {"과목 문학", "과목 문학"},                                     // no "교과목": the whole line
+    };
+    for (const Case& c : cases) EXPECT_EQ(subjectTextOfLine(k(c.line)), k(c.text)) << c.line;
+
+    // 문학 and 통계 are equally long, 통계 listed later: the area's name
+    // would take it.
+    const TitleNames names = namesOf({"인문"}, {{{1, 3}, {{2, "문학"}, {12, "확률과 통계"}, {13, "통계"}}}});
+    MatrixSelection sel;
+    const MatrixReport r =
+        ParseMatrixReport(sheetOf({{"2024학년도 1학기 인문 3학년"}, {"교과목 : 문학  영역 : 통계 보고서 쓰기"}}), sel, names);
+    EXPECT_EQ(sel.subjectCode(), 2);
+    EXPECT_EQ(r.itemName, k("통계 보고서 쓰기"));
 }
 
 TEST(MatrixReportLoad, SubjectPositionSurvivesOnlyWithinTheNewList)
@@ -246,17 +272,57 @@ TEST(MatrixReportWalk, LabelsAndHeaderRows)
     EXPECT_EQ(w.skipped.total(), 0);
 }
 
-TEST(MatrixReportWalk, HeaderRowAtRowTenOrAboveIsNotTaken)
+TEST(MatrixReportWalk, AHeaderRowNamingClassesIsTakenWhereverItStands)
 {
-    // The same block two at display row 8: its columns keep row 0's classes.
-    std::vector<std::vector<const char*>> rows = {{" 번호", "1반", "2반"}};
-    for (int n = 1; n <= 7; ++n) rows.push_back({"1", "", ""});
-    rows.push_back({"번호", "4반", "5반"});
-    rows.push_back({"2", "", "92"});
-    const MatrixWalk w = WalkMatrix(gridOf(rows), {1, 5});
-    ASSERT_EQ(w.cells.size(), 1u);
-    EXPECT_EQ(w.cells[0].cls, 2);
-    EXPECT_EQ(w.cells[0].number, 2);
+    // Block two right after a block of five students, at display row 6; a
+    // "번호" row naming no class further down leaves its classes.
+    const MatrixWalk w = WalkMatrix(gridOf({
+                                        {" 번호", "1반", "2반"},
+                                        {"1", "61", ""},
+                                        {"2", "", "72"},
+                                        {"3", "", ""},
+                                        {"4", "", ""},
+                                        {"5", "", ""},
+                                        {"번호", "4반", "5반"},
+                                        {"1", "81", ""},
+                                        {"번호", "성명", ""},
+                                        {"2", "", "92"},
+                                    }),
+                                    {1, 5});
+    ASSERT_EQ(w.cells.size(), 4u);
+    const auto at = [&](std::size_t i) { return std::make_tuple(w.cells[i].cls, w.cells[i].number, w.cells[i].text); };
+    EXPECT_EQ(at(0), std::make_tuple(1, 1, std::string("61")));
+    EXPECT_EQ(at(1), std::make_tuple(2, 2, std::string("72")));
+    EXPECT_EQ(at(2), std::make_tuple(4, 1, std::string("81")));
+    EXPECT_EQ(at(3), std::make_tuple(5, 2, std::string("92")));
+    EXPECT_EQ(w.skipped.total(), 0);
+}
+
+TEST(MatrixReportLoad, ASheetWithoutStudentLinesIsTold)
+{
+    const Notice told = boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n지필평가 교과목별일람표의 학생 줄(첫 칸이 "
+                                    "번호인 줄)을 찾지 못했습니다."),
+                                  k("사용자 확인"), kBoxExclamation);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<const char*>> rows;
+    };
+    const Case cases[] = {
+        {"an empty sheet", {}},
+        {"a register export", {{"재학구분", "학적변동", "변동일자", "학년", "학과", "반", "번호", "성명"},
+                               {"재학", "입학", "2024.03.02", "1", "인문", "1", "1", "김민준"}}},
+        {"header lines only", {{"2024학년도 인문 3학년"}, {"교과목 : 문학"}, {"번호", "1반", "2반"}}},
+    };
+    const std::string name = k("지필평가 교과목별일람표");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MatrixSelection sel;
+        const MatrixReport r = ParseMatrixReport(sheetOf(c.rows), sel, namesOf({}, {}));
+        ASSERT_TRUE(nothingToImport(r, name));
+        EXPECT_EQ(*nothingToImport(r, name), told);
+    }
+    MatrixSelection sel;
+    EXPECT_FALSE(nothingToImport(ParseMatrixReport(sheetOf({{"번호", "1반"}, {"1", "85"}}), sel, namesOf({}, {})), name));
 }
 
 TEST(MatrixReportWalk, SkippedCellsByReason)

@@ -87,6 +87,55 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
     }
 }
 
+TEST_F(PerformanceImport, SubjectOfTheSubjectLineNotOfItsArea)
+{
+    // 문학 and 통계 are both subjects of the list; the area's name holds 통계.
+    MatrixSelection sel = selection();
+    sel.subjectIndex = 2;
+    const MatrixReport report = load("xls", R"([["2024학년도 1학기 인문 3학년 수행평가 교과목별일람표"],
+        ["교과목 : 문학  영역 : 통계 보고서 쓰기   영역만점 : 20"], ["번호", "3반"], [1, 18]])",
+                                     sel);
+    EXPECT_EQ(sel.subjectName(), k("문학"));
+    EXPECT_EQ(report.itemName, k("통계 보고서 쓰기"));
+    const ImportResult r = SavePerformanceReport(year, sel, 1, report.itemName, report.grid);
+    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+    std::string expected = blankRecord(3, 1, 201);
+    put(expected, perf::kCHONG, "   18.00   18.00   18.00");   // CHONG AVER ITEM1
+    EXPECT_EQ(scoretest::recordOf(file("c21-302.dbf"), 1, 3, 1), expected);
+    EXPECT_FALSE(testsupport::exists(file("c21-313.dbf")));
+
+    // A subject line naming no subject of the list (기하) chooses none: the
+    // save asks for one and writes nothing.
+    const MatrixReport other = load("xls", R"([["2024학년도 1학기 인문 3학년 수행평가 교과목별일람표"],
+        ["교과목 : 기하  영역 : 증명 쓰기"], ["번호", "3반"], [1, 17]])",
+                                    sel);
+    EXPECT_EQ(sel.subjectIndex, -1);
+    const Notice noSubject = boxNotice(k("저장할 과목을 먼저 선택하세요."), k("사용자 확인"), kBoxExclamation);
+    EXPECT_EQ(AskPerformanceSave(year, sel, 1, other.itemName).refusal, noSubject);
+    EXPECT_EQ(SavePerformanceReport(year, sel, 1, other.itemName, other.grid).notice, noSubject);
+    EXPECT_EQ(scoretest::recordOf(file("c21-302.dbf"), 1, 3, 1), expected);
+}
+
+TEST_F(PerformanceImport, TheLastItemBlankedLeavesNoTotals)
+{
+    // Item 2 of class 3, number 1 and 2 saved, then blanked by 결시: number
+    // 1 has no item left, number 2 still has item 1.
+    ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 1, k("발표"), {{3, 2, 10.0}}).ok);
+    MatrixSelection sel = selection();
+    const MatrixReport scored = load("xls", R"([["교과목 : 확률과 통계"], ["번호", "3반"], [1, 15], [2, 16]])", sel);
+    ASSERT_TRUE(SavePerformanceReport(year, sel, 2, "", scored.grid).ok);
+    EXPECT_EQ(scoretest::recordOf(itemFile(), 1, 3, 1).substr(perf::kCHONG, 16), "   15.00   15.00");
+    const MatrixReport absent =
+        load("xlsx", R"([["교과목 : 확률과 통계"], ["번호", "3반"], [1, "결시"], [2, "결시"]])", sel);
+    const ImportResult r = SavePerformanceReport(year, sel, 2, "", absent.grid);
+    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(r.blanked, 2);
+    EXPECT_EQ(scoretest::recordOf(itemFile(), 1, 3, 1), blankRecord(3, 1, 201));
+    std::string stillOne = blankRecord(3, 2, 201);
+    put(stillOne, perf::kCHONG, "   10.00   10.00   10.00");   // CHONG AVER ITEM1
+    EXPECT_EQ(scoretest::recordOf(itemFile(), 1, 3, 2), stillOne);
+}
+
 TEST_F(PerformanceImport, RefusalsAndCaption)
 {
     MatrixSelection sel = selection();

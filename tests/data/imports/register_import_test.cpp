@@ -111,6 +111,72 @@ TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
     EXPECT_EQ(testsupport::readBytes(roster()), firstSave);
 }
 
+class RegisterSheet : public RegisterYear {
+protected:
+    sheet::Sheet read(const std::string& rowsJson, const char* format = "xls")
+    {
+        const std::string file = dir.file(std::string("register.") + format);
+        sheettest::writeSheet(format, file, rowsJson);
+        const sheet::SheetReadResult r = sheet::ReadSheetIntoGrid(file);
+        EXPECT_TRUE(r.loaded) << r.message;
+        return r.sheet;
+    }
+};
+
+TEST_F(RegisterSheet, AStudentOnSeveralLinesIsNamedWithThemAndCountedOnce)
+{
+    writeRoster({{1, 1, 1, 2, "이서연", 1, "2024.03.02"}});
+    const RegisterLoad load = LoadRegisterSheet(read(R"([
+        ["재학구분", "학적변동", "변동일자", "학년", "학과", "반", "번호", "성명", "우편번호", "주소"],
+        ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준", "03154", "서울특별시 종로구 1"],
+        ["재학", "전입학", "2024.04.01", 1, "인문계열", 1, 2, "이서연", "03154", "서울특별시 종로구 2"],
+        ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 3, "박지호", "03154", "서울특별시 종로구 3"],
+        ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준", "03154", "서울특별시 종로구 11"],
+        ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준", "41911", "대구광역시 중구 1"]])"),
+                                                 year);
+    ASSERT_EQ(load.outcome, RegisterLoad::Outcome::Loaded);
+    const RegisterSaveResult saved = SaveRegisterRows(year, load.rows, load.departments);
+    ASSERT_TRUE(saved.saved) << txt::toUtf8(saved.notice.text);
+    EXPECT_EQ(saved.updated, 1);
+    EXPECT_EQ(saved.added, 2);
+    EXPECT_EQ(saved.repeated, std::vector<std::string>{k("1학년 1반 1번 김민준(1, 4, 5번째 줄)")});
+    EXPECT_EQ(saved.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 2명, 제외 0명\n"
+                                        "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"),
+                                      k("사용자 확인"), kBoxOk));
+    EXPECT_EQ(saved.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 2명\n"
+                               "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"));
+
+    const auto stored = readRoster();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.at({1, 1, 1, 1}).at("ZIP"), "41911");   // the last line's
+    EXPECT_EQ(stored.at({1, 1, 1, 1}).at("JUSO"), k("대구광역시 중구 1"));
+    EXPECT_EQ(stored.at({1, 1, 1, 2}).at("JAEHAK"), "2");    // 전입학 of a student found: 전입
+    EXPECT_EQ(stored.at({1, 1, 1, 3}).at("JAEHAK"), "1");
+}
+
+TEST_F(RegisterSheet, ASheetWithoutStudentLinesIsToldAtOnce)
+{
+    const Notice told = boxNotice(k("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
+                                    "재학아님인 줄)을 찾지 못했습니다."),
+                                  k("사용자 확인"), kBoxExclamation);
+    struct Case {
+        const char* what;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"a sheet of one empty cell", R"([[null]])"},
+        {"a written-exam report", R"([["2024학년도 1학기 인문계열 1학년"], ["교과목 : 국어"], ["번호", "1반"], [1, 85]])"},
+        {"the header line alone", R"([["재학구분", "학적변동", "변동일자", "학년", "학과", "반", "번호", "성명"]])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RegisterLoad load = LoadRegisterSheet(read(c.rows), year);
+        EXPECT_EQ(load.outcome, RegisterLoad::Outcome::Stopped);
+        EXPECT_EQ(load.notice, told);
+        EXPECT_TRUE(load.rows.empty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ExportsAndDepartmentColumns, RegisterImport,
                          ::testing::Combine(::testing::Values("xls", "xlsx"), ::testing::Bool()),
                          [](const auto& info) {

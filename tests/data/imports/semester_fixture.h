@@ -152,13 +152,14 @@ inline std::vector<std::vector<std::string>> reportRows(const Report& r)
     return rows;
 }
 
-// As JSON for the generator: a text that reads as a number is written as a
-// number cell (the student numbers, most scores), as NEIS exports hold them.
-inline std::string reportJson(const Report& r)
+// Rows as JSON for the generator: a text that reads as a number is written
+// as a number cell (the student numbers, most scores), as NEIS exports hold
+// them.
+inline std::string rowsJson(const std::vector<std::vector<std::string>>& rows)
 {
     std::string json = "[";
     bool firstRow = true;
-    for (const auto& row : reportRows(r)) {
+    for (const auto& row : rows) {
         json += firstRow ? "[" : ",[";
         firstRow = false;
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -173,6 +174,9 @@ inline std::string reportJson(const Report& r)
     return json + "]";
 }
 
+// The report as JSON for the generator.
+inline std::string reportJson(const Report& r) { return rowsJson(reportRows(r)); }
+
 // The report as a sheet in memory (CP949 cells).
 inline sheet::Sheet reportSheet(const std::vector<std::vector<std::string>>& rowsUtf8)
 {
@@ -184,15 +188,22 @@ inline sheet::Sheet reportSheet(const std::vector<std::vector<std::string>>& row
     return sheet::Sheet(rows);
 }
 
-// The report written by the generator as format ("xls", "xlsx") and read
+// Rows (UTF-8) written by the generator as format ("xls", "xlsx") and read
 // back through the reader chain.
-inline sheet::Sheet readReport(const testsupport::TempDir& dir, const std::string& format, const Report& r)
+inline sheet::Sheet readRows(const testsupport::TempDir& dir, const std::string& format,
+                             const std::vector<std::vector<std::string>>& rows)
 {
     const std::string path = dir.file("report." + format);
-    sheettest::writeSheet(format, path, reportJson(r));
+    sheettest::writeSheet(format, path, rowsJson(rows));
     sheet::SheetReadResult read = sheet::ReadSheetIntoGrid(path);
     EXPECT_TRUE(read.loaded) << read.message;
     return read.sheet;
+}
+
+// The report written by the generator and read back.
+inline sheet::Sheet readReport(const testsupport::TempDir& dir, const std::string& format, const Report& r)
+{
+    return readRows(dir, format, reportRows(r));
 }
 
 }  // namespace semestertest

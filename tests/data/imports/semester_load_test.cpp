@@ -29,9 +29,11 @@ TEST_F(SemesterTitle, SelectsSemesterPartGradeAndClass)
         {"2024학년도 1학기 인문계열 3학년", {1, 3, 1, 0}},              // the grade ends it: first class
         {"2024학년도 인문계열 2학년 7반 ", {1, 2, 7, 1}},               // no semester word: unchanged
         {"2024학년도 2학기 인문 1학년 2반", {3, 1, 2, 1}},               // "인문" alone is part 3
-        {"2024학년도 2학기 자연계열 2학년 8반", {2, 2, 3, 1}},           // 8 is no class of 3..7: the first class
+        {"2024학년도 2학기 자연계열 2학년 8반", {2, 2, 0, 1}},           // 8 is no class of 3..7: none
         {"2024학년도 2학기 자연계열 3학년 1반", {2, 3, 0, 1}},           // a grade without classes
-        {"2024학년도 2학기 예체능계열 2학년 12반", {1, 2, 1, 1}},        // no part named: part 1; 12 outside 1..8
+        {"2024학년도 2학기 예체능계열 2학년 12반", {1, 2, 0, 1}},        // no part named: part 1; 12 outside 1..8
+        {"2024학년도 2학기 인문 2학년 9반", {3, 2, 0, 1}},               // 9 in a grade of classes 1..2
+        {"2024학년도 2학기 인문 2학년 2반 9", {3, 2, 2, 1}},             // a bare number names no class
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -107,6 +109,18 @@ TEST_F(SemesterCodes, ProposedFromTheSubjectsOfThePartAndGrade)
     EXPECT_EQ(u(g.scores.cell(1, 2)), "21-국어");
     EXPECT_EQ(u(g.scores.cell(1, 4)), "0-설정안됨");
     EXPECT_EQ(g.codesGrade, 1);
+}
+
+TEST_F(SemesterCodes, TheWholeNameBeforeItsCut)
+{
+    std::vector<subjecttest::Row> rows = subjects();
+    rows.push_back({"1", "2", "국어(심화)", "30", "", "2", "0", "1", "30", "1", "1"});
+    rows.push_back({"1", "2", "창의적 체험[재량]", "31", "", "2", "0", "1", "31", "1", "1"});
+    subjecttest::writeSubjects(year.dataDir(), rows);
+    SemesterGrids g = gridWithNames({"국어", "국어(심화)", "국어(공통)", "수학(심화)", "창의적 체험[재량]"});
+    LookUpSubjectCodes(year, 1, 2, g);
+    const char* expected[] = {"1-국어", "30-국어(심화)", "1-국어", "2-수학", "31-창의적 체험[재량]"};
+    for (int c = 2; c < 7; ++c) EXPECT_EQ(u(g.scores.cell(1, c)), expected[c - 2]) << "column " << c;
 }
 
 TEST_F(SemesterCodes, UnreadableSubjectTableLeavesEveryColumnUnset)
@@ -267,6 +281,76 @@ TEST_F(SemesterLoadShapes, NumberOnlyInALaterBlockGetsARowOfItsOwn)
     EXPECT_EQ(l.grids.scores.cell(5, 2), "");
 }
 
+// The rows of a report without the rank line of the student `number` in
+// block `block` (0-based).
+std::vector<std::vector<std::string>> withoutRankLine(const Report& r, std::size_t block, int number)
+{
+    std::vector<std::vector<std::string>> rows = reportRows(r);
+    std::size_t seenBlocks = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() > 2 && rows[i][2] == "교과목") ++seenBlocks;
+        if (seenBlocks == block + 1 && rows[i].size() > 2 && rows[i][2] == "점수" && rows[i][0] == std::to_string(number)) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2);   // after its score and grade lines
+            return rows;
+        }
+    }
+    ADD_FAILURE() << "no student " << number << " in block " << block;
+    return rows;
+}
+
+TEST_F(SemesterLoadShapes, EveryLineBelongsToTheStudentOfTheScoreLineAboveIt)
+{
+    struct Case {
+        const char* what;
+        std::size_t block;
+    };
+    for (const Case& c : {Case{"the first block", 0}, Case{"the second block", 1}}) {
+        SCOPED_TRACE(c.what);
+        const Report r = placedReport({{"국어", "수학"}, {"영어"}}, 6);
+        const SemesterLoad l =
+            LoadSemesterSheet(year, readRows(dir, "xls", withoutRankLine(r, c.block, 3)), kBefore, "r.xls");
+        EXPECT_EQ(l.students, 6);
+        EXPECT_EQ(l.grids.rowCount(), 8);
+        const std::vector<int> columns = {2, 3, 5};
+        for (int number = 1; number <= 6; ++number) {
+            SCOPED_TRACE("student " + std::to_string(number));
+            const int row = number + 1;
+            EXPECT_EQ(l.grids.scores.cell(row, 0), std::to_string(number));
+            for (std::size_t s = 0; s < columns.size(); ++s) {
+                const Texts t = placedTexts(number, static_cast<int>(s));
+                const bool lost = number == 3 && (c.block == 0 ? s < 2 : s == 2);
+                EXPECT_EQ(l.grids.scores.cell(row, columns[s]), t.score);
+                EXPECT_EQ(l.grids.grades.cell(row, columns[s]), t.grade);
+                EXPECT_EQ(l.grids.ranks.cell(row, columns[s]), lost ? "" : t.rank);
+            }
+        }
+    }
+}
+
+TEST_F(SemesterLoadShapes, ASheetWithNothingToImportIsTold)
+{
+    const Notice told = boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 학생의 "
+                                    "점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
+                                  k("사용자 확인"), kBoxExclamation);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const Case cases[] = {
+        {"an empty sheet", {}},
+        {"a written-exam report",
+         {{"2024학년도 1학기 인문계열 2학년 지필평가 교과목별일람표"}, {"교과목 : 국어"}, {"번호", "1반", "2반"}, {"1", "85", "90"}}},
+        {"a header without students", {{"번호", "성명", "교과목", "국어"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SemesterLoad l = LoadSemesterSheet(year, reportSheet(c.rows), kBefore, "r.xls");
+        ASSERT_TRUE(nothingToImport(l));
+        EXPECT_EQ(*nothingToImport(l), told);
+    }
+    EXPECT_FALSE(nothingToImport(load(placedReport({{"국어"}}, 1))));
+}
+
 TEST_F(SemesterLoadShapes, LineRulesAndSchoolCells)
 {
     const std::vector<std::vector<std::string>> rows = {
@@ -334,6 +418,35 @@ TEST(SemesterGrids, RowsKeepTheSizeAndEveryCellInItsPlace)
     EXPECT_EQ(g.rows(), (std::vector<std::vector<std::string>>{
                             {"a", "", "", "", ""}, {"", "c", "", "", "d"}, {"", "", "", "", ""}}));
     EXPECT_TRUE(CellGrid().rows().empty());
+}
+
+TEST(SemesterGrids, EqualGridsHoldTheSameTextsHoweverTheyWereWritten)
+{
+    // A cell written and emptied again, or cut off by a resize, is as
+    // empty as one never written.
+    CellGrid written(4, 5), plain(4, 5);
+    written.setCell(1, 1, "x");
+    written.setCell(1, 1, "");
+    written.setCell(3, 4, "cut");
+    written.resize(3, 4);
+    written.resize(4, 5);
+    EXPECT_EQ(written, plain);
+    EXPECT_EQ(written.cell(3, 4), "");
+    plain.setCell(2, 2, "z");
+    EXPECT_FALSE(written == plain);
+    written.setCell(2, 2, "z");
+    EXPECT_EQ(written, plain);
+    // The size counts, also when no cell holds text.
+    EXPECT_FALSE(CellGrid(2, 2) == CellGrid(2, 3));
+    // Writing past the size grows it; an empty text grows it too.
+    CellGrid grown;
+    grown.setCell(4, 6, "");
+    EXPECT_EQ(grown.rowCount(), 5);
+    EXPECT_EQ(grown.columnCount(), 7);
+    std::vector<std::string> seen;
+    plain.setCell(0, 3, "a");
+    plain.forEachCell([&](int r, int c, const std::string& t) { seen.push_back(std::to_string(r) + std::to_string(c) + t); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"03a", "22z"}));
 }
 
 TEST(SemesterGrids, InitialLayout)

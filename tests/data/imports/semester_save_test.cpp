@@ -289,6 +289,9 @@ TEST_F(SemesterSaveChecks, RefusedBeforeAnythingIsWritten)
         {"a score of 1000",
          [](SemesterLoad& l) { l.grids.scores.setCell(2, 2, "1000"); },
          {"1번 이서연1 학생의 국어 과목 점수 (ONEHAB) 값 1000이(가) 8자리"}},
+        {"no class (a title naming a class the grade does not have)",
+         [](SemesterLoad& l) { l.selection.cls = 0; },
+         {"저장할 학급을 고르세요."}},
         {"a grade without classes",
          [this](SemesterLoad& l) {
              year.setPart({1, k("인문계열"), "", {{{1, 8}, {0, 0}, {1, 8}}}});
@@ -377,6 +380,109 @@ TEST_F(SemesterSaveChecks, AFileThatCannotBeWrittenStopsTheSaveAndKeepsWhatWasWr
     EXPECT_EQ(result.message.flags, os::MB_OK | os::MB_ICONSTOP);
     EXPECT_EQ(dbfcheck::File(year.dataDir() + "h-1-2-01.dbf").field(160, "WHAN1"), " 86.0000");
     EXPECT_EQ(progress.size(), 1u);
+}
+
+TEST_F(SemesterSave, EveryLineBelongsToTheStudentOfTheScoreLineAboveIt)
+{
+    // Student 3's rank line is missing from the first block: the ranks of
+    // students 4 to 6 stay theirs, and student 3 gets no one else's.
+    Report r = exampleReport({{"국어", "수학"}}, 6);
+    r.texts = placedTexts;
+    std::vector<std::vector<std::string>> rows = reportRows(r);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].size() > 2 && rows[i][0] == "3" && rows[i][2] == "점수") {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    const SemesterSaveResult result = loadAndSave(readRows(dir, "xls", rows));
+    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    for (int code : {1, 2}) {
+        const int subject = code - 1;
+        dbfcheck::File g(year.dataDir() + scorefiles::gFileName(1, 2, code));
+        dbfcheck::File h(year.dataDir() + scorefiles::hFileName(1, 2, code));
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE("subject " + std::to_string(code) + ", number " + std::to_string(n));
+            const unsigned long slot = 2 * 80 + static_cast<unsigned long>(n) - 1;
+            const std::string rankFields = g.field(slot, "GRD13") + g.field(slot, "DONG13") + g.field(slot, "MEM13");
+            const std::string own = txt::formatInt(n, 3) + txt::formatInt(1 + subject, 3) + " 35";
+            EXPECT_EQ(rankFields, n == 3 ? "  0  1  0" : own);
+            EXPECT_EQ(txt::trim(h.field(slot, "OGRD1")), n == 3 ? "0" : std::to_string(n));
+            EXPECT_EQ(txt::trim(g.field(slot, "ONEHAB")), placedTexts(n, subject).score + "000");
+        }
+    }
+}
+
+TEST_F(SemesterSaveChecks, TwoColumnsOfOneSubjectAreRefusedNamingBoth)
+{
+    std::vector<subjecttest::Row> rows = subjects();
+    rows.push_back({"1", "2", "수학Ⅰ", "20", "", "4", "0", "1", "20", "1", "1"});
+    subjecttest::writeSubjects(year.dataDir(), rows);
+    // 수학Ⅰ(심화) is no subject of the school: it is proposed as 수학Ⅰ too.
+    Report r = exampleReport({{"국어", "수학Ⅰ", "수학Ⅰ(심화)"}}, 3);
+    SemesterLoad l = LoadSemesterSheet(year, readReport(dir, "xls", r), SemesterSelection{}, "r.xls");
+    EXPECT_EQ(u(l.grids.scores.cell(1, 3)), "20-수학Ⅰ");
+    EXPECT_EQ(u(l.grids.scores.cell(1, 4)), "20-수학Ⅰ");
+    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    EXPECT_EQ(result.status, SemesterSaveResult::Status::Refused);
+    EXPECT_EQ(result.message, boxNotice(k("수학Ⅰ(2번째 과목)과 수학Ⅰ(심화)(3번째 과목)의 저장과목이 모두 20-수학Ⅰ입니다. "
+                                          "한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
+                                          "저장과목을 고친 뒤 다시 저장하세요."),
+                                        k("사용자 확인"), kBoxStop));
+    EXPECT_FALSE(anyResultFile());
+    EXPECT_TRUE(notices.empty());
+    // A column set to no subject is no second column of it.
+    l.grids.scores.setCell(1, 4, k("0-설정안됨"));
+    EXPECT_EQ(SaveSemesterSheet(year, l.selection, l.grids, hooks).status, SemesterSaveResult::Status::Saved);
+}
+
+TEST_F(SemesterSaveChecks, AWordInAScoreCellIsNoScoreAndIsTold)
+{
+    Report r = exampleReport({{"국어", "체육"}}, 6);
+    r.texts = [](int number, int subject) {
+        const char* words[] = {"", "P", "결시", "-", "F"};   // students 1..4 in 체육
+        if (subject == 1 && number >= 1 && number <= 4) return Texts{words[number], "", ""};
+        return Texts{"85.5", "2", "3(2)/35"};
+    };
+    const SemesterSaveResult result = loadAndSave(readReport(dir, "xls", r));
+    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    EXPECT_EQ(u(result.message.text),
+              "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요\r\n"
+              "\r\n저장한 과목 2개, 학생 6명"
+              "\r\n점수가 아니어서 저장하지 않은 칸: 1번 이서연1 체육(P), 2번 박지호2 체육(결시), 3번 최수아3 체육(-), "
+              "4번 정예준4 체육(F)");
+    EXPECT_EQ(result.message.caption, k("사용자 확인"));
+    EXPECT_EQ(result.records, 6 * 3 + 2 * 3);
+    // Their records are left as made; 국어 and students 5 and 6 are written.
+    for (const char* name : {"g-1-2-08.dbf", "q-1-2-08.dbf", "h-1-2-08.dbf"}) {
+        const int recordLength = dbfcheck::File(year.dataDir() + name).recordLength();
+        for (int n = 1; n <= 6; ++n) {
+            const std::string record = recordOf(year.dataDir() + name, 1, 3, n);
+            const std::string made = prefilled(3, n, recordLength, '\0');
+            if (n <= 4) EXPECT_EQ(record, made) << name << " " << n;
+            else EXPECT_NE(record, made) << name << " " << n;
+        }
+    }
+    EXPECT_EQ(dbfcheck::File(year.dataDir() + "g-1-2-01.dbf").field(160, "ONEPY"), "     4");
+}
+
+TEST_F(SemesterSaveChecks, AStudentAResultFileHasNoRecordForIsTold)
+{
+    // The q-file of 수학 was made when the grade had classes 1 and 2: class
+    // 3 has no record in it, while its g- and h-file have.
+    dbf::CreateSlotFile(year.dataDir() + scorefiles::qFileName(1, 2, 2), 1, 2, scorefiles::qFileFields(), '\0');
+    const std::string qBefore = testsupport::readBytes(year.dataDir() + scorefiles::qFileName(1, 2, 2));
+    const SemesterLoad l = loaded();
+    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    EXPECT_EQ(u(result.message.text),
+              "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요\r\n"
+              "\r\n저장한 과목 2개, 학생 3명"
+              "\r\nq-1-2-02.dbf 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: 1번 이서연1, 2번 박지호2, "
+              "3번 최수아3");
+    EXPECT_EQ(result.records, 3 * 3 + 3 * 2);
+    EXPECT_EQ(testsupport::readBytes(year.dataDir() + scorefiles::qFileName(1, 2, 2)), qBefore);
+    EXPECT_EQ(dbfcheck::File(year.dataDir() + "g-1-2-02.dbf").field(160, "ONEHAB"), " 85.5000");
+    EXPECT_EQ(dbfcheck::File(year.dataDir() + "h-1-2-02.dbf").field(160, "WHAN1"), " 86.0000");
 }
 
 TEST_F(SemesterSaveChecks, Question)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace imports;
 using importtest::k;
@@ -140,6 +141,44 @@ TEST_F(WrittenExamImport, LaterBlockWithItsOwnHeaderRow)
     EXPECT_EQ(tsum(1, 1), " 61.0000");
     EXPECT_EQ(tsum(2, 2), "        ");   // block two's students are not taken for classes 1 and 2
     EXPECT_EQ(tsum(1, 2), " 62.0000");
+}
+
+TEST_F(WrittenExamImport, LaterBlockRightAfterAShortFirstBlock)
+{
+    // Block one: classes 1..3, numbers 1..5; block two's header at display
+    // row 6: classes 4 and 5, never classes 1 and 2.
+    std::string rows = R"([["2024학년도 1학기 인문 3학년"], ["교과목 : 확률과 통계"], ["번호", "1반", "2반", "3반"])";
+    for (int n = 1; n <= 5; ++n)
+        rows += ", [" + std::to_string(n) + ", " + std::to_string(60 + n) + ", " + std::to_string(70 + n) + ", null]";
+    rows += R"(, ["번호", "4반", "5반"], [1, 81, null], [2, null, 92]])";
+
+    MatrixSelection sel = selection(1);
+    const MatrixReport report = load("xls", rows, sel);
+    ASSERT_EQ(report.grid.rowCount(), 9);
+    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
+    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(r.scores, 12);
+
+    std::map<std::pair<int, int>, std::string> scores;
+    for (int n = 1; n <= 5; ++n) {
+        scores[{1, n}] = " " + std::to_string(60 + n) + ".0000";
+        scores[{2, n}] = " " + std::to_string(70 + n) + ".0000";
+    }
+    scores[{4, 1}] = " 81.0000";
+    scores[{5, 2}] = " 92.0000";
+    const dbfcheck::File f(file("1-1-3-12.dbf"));
+    const std::string all = f.bytes();
+    for (int cls = 1; cls <= 5; ++cls)
+        for (int number = 1; number <= 80; ++number) {
+            std::string expected = importtest::blankRecord(cls, number, 129);
+            if (const auto it = scores.find({cls, number}); it != scores.end()) {
+                put(expected, exam::kGEK, "  0.0000");
+                put(expected, exam::kJU, it->second);
+                put(expected, exam::kTSUM, it->second);
+                put(expected, exam::kDAB, "1");
+            }
+            ASSERT_EQ(recordAt(f, all, 1, cls, number), expected) << cls << "/" << number;
+        }
 }
 
 TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)

@@ -155,7 +155,7 @@ TEST_F(Absence, EachKindAndScoreGivesItsBytes)
     ASSERT_TRUE(AbsenceChanged(rows, loaded));
 
     const auto before = snapshot();
-    const SaveResult result = SaveAbsence(year, student, rows);
+    const SaveResult result = SaveAbsence(year, student, rows, loaded);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.notice, savedNotice());
     std::map<std::string, std::vector<Change>> changes;
@@ -210,17 +210,22 @@ TEST_F(Absence, TheGridShowsReadingDataKindsAndRecognisedScores)
     EXPECT_EQ(rows[2].state, FileState::Missing);
     EXPECT_FALSE(rows[2].editable());
 
-    // A save writes the readable rows only; the missing file is not made.
+    // A save writes only the rows changed since they were loaded: the
+    // import's EABS "0" of 수학, left alone, stays; the missing file is not
+    // made. Nothing changed writes nothing.
     std::vector<AbsenceRow> edited = rows;
+    const auto unchanged = snapshot();
+    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).ok());
+    expectOnly(unchanged, 1, {});
+    edited[0].theoryScore = " 080.00";
     const auto before = snapshot();
-    EXPECT_TRUE(SaveAbsence(year, student, edited).ok());
+    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).ok());
     EXPECT_FALSE(testsupport::exists(path(fileName(2, 1, 1, 8))));
     expectOnly(before, 1,
                {{fileName(2, 1, 1, 5),
-                 {{2, 5, ex::kEABS, kNul1}, {2, 5, ex::kSILABS, "4"}, {2, 5, ex::kEIN, kNul8},
-                  {2, 5, ex::kSILIN, "  7.5000"}, {2, 5, ex::kHAPSAN, " 77.5000"}}},
-                {fileName(2, 1, 1, 7), {{2, 5, ex::kEABS, kNul1}, {2, 5, ex::kSILABS, kNul1}, {2, 5, ex::kEIN, kNul8},
-                                        {2, 5, ex::kSILIN, kNul8}}}});
+                 {{2, 5, ex::kEABS, kNul1}, {2, 5, ex::kSILABS, "4"}, {2, 5, ex::kEIN, " 80.0000"},
+                  {2, 5, ex::kSILIN, "  7.5000"}, {2, 5, ex::kHAPSAN, " 77.5000"}}}});
+    EXPECT_EQ(field(fileName(2, 1, 1, 7), 1, 2, 5, ex::kEABS, 1), "0");
 }
 
 TEST_F(Absence, ScoreCellsOnEnterAndInTheSaveCheck)

@@ -41,6 +41,11 @@ TEST(ScoreCell, NormalisedToOneFormWithTwoDecimals)
     EXPECT_EQ(scoreCellText(85.5), "  85.50 ");
     EXPECT_DOUBLE_EQ(cellValue("  85.50 "), 85.5);
     EXPECT_DOUBLE_EQ(cellValue(""), 0);
+    // A score's value as the normalisation reads it, blanks inside dropped.
+    EXPECT_DOUBLE_EQ(scoreValue(" 99 .5 "), 99.5);
+    EXPECT_DOUBLE_EQ(scoreValue(" 099.50"), 99.5);
+    EXPECT_DOUBLE_EQ(scoreValue(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(scoreValue(" ."), 0);
 }
 
 TEST(SaveCheck, AsksOnlyForChangesAndNeverRightAfterOpening)

@@ -87,6 +87,11 @@ TEST_F(SpecialTalent, ATargetSetsTheAdditionAndTheSaveWritesTheFiveScores)
     EXPECT_EQ(rows[0].spc, "  0.0000");
     EXPECT_EQ(rows[0].ju, " 45.0000");
     EXPECT_EQ(rows[0].tsum, " 75.0000");
+
+    // The target is read as a score cell: blanks between its digits dropped.
+    ASSERT_EQ(enter(rows, 0, " 99 .5 "), TargetOutcome::Applied);
+    EXPECT_EQ(rows[0].tsum, " 99.5000");
+    EXPECT_EQ(rows[0].spc, " 24.5000");
 }
 
 TEST_F(SpecialTalent, ATargetBelowTheOwnScoreIsRefusedOnEnterAndAtSave)

@@ -31,7 +31,7 @@ protected:
     const ShownStudent student = shown(1, 1, 1, 2, 5);
 };
 
-TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptyCellBlanksOnlyJernip)
+TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptiedCellBlanksOnlyJernip)
 {
     std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
     const std::vector<TransferInRow> loaded = rows;
@@ -48,39 +48,39 @@ TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptyCellBlanksOnlyJ
     ASSERT_TRUE(TransferInChanged(rows, loaded));
     EXPECT_EQ(rows[0].cells[0].text, "  85.50 ");
 
+    // Only the cell typed in is written; the cells left as loaded are not.
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows);
+    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
     EXPECT_TRUE(result.ok());
-    EXPECT_EQ(result.filesWritten, 4);
+    EXPECT_EQ(result.filesWritten, 1);
     EXPECT_EQ(result.notice, savedNotice());
-    expectOnly(before, 1,
-               {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 85.5000"}}},
-                {"3-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}},
-                {"1-1-1-12.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}},
-                {"3-1-1-12.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}}});
+    expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 85.5000"}}}});
 
     // Shown as stored, and unchanged until edited again.
     rows = LoadTransferInRows(year, student);
     EXPECT_EQ(rows[0].cells[0].text, "  85.50 ");
     EXPECT_FALSE(TransferInChanged(rows, LoadTransferInRows(year, student)));
 
-    // An import fills the exam's own scores again: a later save blanks them
-    // again; a cell emptied with Delete blanks only JERNIP.
+    // An import fills 국어's own scores of exam 1 again: a save made for
+    // 수학 leaves them as imported, and emptying 국어's cell later blanks
+    // only its JERNIP.
     examFile(1, 1, 1, 5, {scored(2, 5, 90)});
-    examFile(1, 1, 1, 12, {scored(2, 5, 70)});
+    const std::vector<TransferInRow> shown = LoadTransferInRows(year, student);
+    EXPECT_EQ(shown[0].cells[0].text, "  85.50 ");
+    rows = shown;
     rows[1].cells[0].text = "100.00";
     NormalizeTransferInCells(rows);
-    ASSERT_TRUE(SaveTransferIn(year, student, rows).ok());
-    EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kGEK, 40), kBlanks40);
-    EXPECT_EQ(field("1-1-1-12.dbf", 1, 2, 5, ex::kJERNIP, 8), "100.0000");
+    const auto beforeOther = snapshot();
+    ASSERT_TRUE(SaveTransferIn(year, student, rows, shown).ok());
+    expectOnly(beforeOther, 1, {{"1-1-1-12.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, "100.0000"}}}});
+    EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kJU, 8), " 90.0000");
 
-    examFile(1, 1, 1, 5, {scored(2, 5, 90)});
+    const std::vector<TransferInRow> saved = LoadTransferInRows(year, student);
+    rows = saved;
     rows[0].cells[0].text.clear();
     const auto beforeDelete = snapshot();
-    ASSERT_TRUE(SaveTransferIn(year, student, rows).ok());
-    expectOnly(beforeDelete, 1,
-               {{"1-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}},
-                {"1-1-1-12.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, "100.0000"}}}});
+    ASSERT_TRUE(SaveTransferIn(year, student, rows, saved).ok());
+    expectOnly(beforeDelete, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}}});
     EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kJU, 8), " 90.0000");
 }
 
@@ -94,6 +94,7 @@ TEST_F(TransferIn, ACellWithoutARecordToReadIsReadOnlyAndNeverWritten)
     ASSERT_TRUE(scorefiles::SaveExamScores(year.dataDir(), {3, 1, 1, 5}, {3, 4}, {}).ok);
 
     std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
+    const std::vector<TransferInRow> loaded = rows;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].cells[1].state, FileState::NoRecord);
     EXPECT_EQ(rows[1].cells[1].state, FileState::Missing);
@@ -101,26 +102,30 @@ TEST_F(TransferIn, ACellWithoutARecordToReadIsReadOnlyAndNeverWritten)
     EXPECT_FALSE(rows[1].cells[1].editable());
     EXPECT_TRUE(rows[0].cells[0].editable());
 
+    for (TransferInRow& row : rows)
+        for (TransferInCell& cell : row.cells) cell.text = " 50.00 ";
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows);
+    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.filesWritten, 2);
     EXPECT_FALSE(testsupport::exists(path("3-1-1-12.dbf")));
-    expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}},
-                           {"1-1-1-12.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}}});
+    expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 50.0000"}}},
+                           {"1-1-1-12.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 50.0000"}}}});
 }
 
 TEST_F(TransferIn, AFileThatRefusesTheWriteIsNamedAndTheOthersAreWritten)
 {
     std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
+    const std::vector<TransferInRow> loaded = rows;
     rows[0].cells[0].text = " 85.50 ";
+    rows[0].cells[1].text = " 70.00 ";
     rows[1].cells[0].text = " 60.00 ";
     ASSERT_EQ(::chmod(path("1-1-1-12.dbf").c_str(), 0444), 0);
 
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows);
+    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.filesWritten, 3);
+    EXPECT_EQ(result.filesWritten, 2);
     ASSERT_EQ(result.failures.size(), 1u);
     ASSERT_TRUE(result.notice);
     EXPECT_EQ(result.notice->caption, k("사용자알림"));
@@ -130,20 +135,20 @@ TEST_F(TransferIn, AFileThatRefusesTheWriteIsNamedAndTheOthersAreWritten)
     EXPECT_EQ(result.notice->text.find(k("저장을 완료하였습니다")), std::string::npos);
     expectOnly(before, 1,
                {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 85.5000"}}},
-                {"3-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}},
-                {"3-1-1-12.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}}});
+                {"3-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 70.0000"}}}});
 }
 
 TEST_F(TransferIn, AValueTooWideForItsFieldRefusesTheWholeSave)
 {
     std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
+    const std::vector<TransferInRow> loaded = rows;
     rows[0].cells[0].text = " 85.50 ";
     rows[1].cells[1].text = "123456789";
     NormalizeTransferInCells(rows);
     EXPECT_EQ(rows[1].cells[1].text, " 123456789.00 ");
 
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows);
+    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
     EXPECT_TRUE(result.refused);
     EXPECT_EQ(result.filesWritten, 0);
     ASSERT_TRUE(result.notice);
@@ -158,8 +163,9 @@ TEST_F(TransferIn, NothingIsReadOrWrittenWithoutAListedStudent)
     for (const ShownStudent& s : {shown(1, 1, 1, 2, 0), shown(1, 1, 1, 0, 5)}) {
         EXPECT_TRUE(LoadTransferInRows(year, s).empty());
         std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
+        const std::vector<TransferInRow> loaded = rows;
         rows[0].cells[0].text = " 50.00 ";
-        const SaveResult result = SaveTransferIn(year, s, rows);
+        const SaveResult result = SaveTransferIn(year, s, rows, loaded);
         EXPECT_EQ(result.filesWritten, 0);
         EXPECT_FALSE(result.notice);
     }

@@ -290,6 +290,14 @@ TEST(RosterRowsRules, RowToRecord)
     for (const char* filled : {"123-456", "900101-1234567", "1"}) EXPECT_FALSE(isEmptyMaskedCell(filled)) << filled;
     row[kColStatus] = "1";   // a digit left in the cell: the record reads names only
     EXPECT_EQ(studentFromRow(row).jaehak, 0);
+
+    // A five-digit postal code typed into the six-digit mask is stored as
+    // typed; a six-digit one keeps its hyphen.
+    for (const auto& [cell, zip] : {std::pair{"045-24 ", "04524"}, std::pair{"04524", "04524"},
+                                    std::pair{"045-245", "045-245"}, std::pair{"04-524 ", "04-524 "}}) {
+        row[kColZip] = cell;
+        EXPECT_EQ(studentFromRow(row).zip, zip) << cell;
+    }
 }
 
 // ---- the table -------------------------------------------------------------------

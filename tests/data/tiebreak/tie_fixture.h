@@ -102,24 +102,24 @@ inline std::vector<FileRow> readRules(const std::string& folder)
 }
 
 // The texts a row holds for a rule written in full: ranks as whole numbers,
-// point values and minimums with one decimal.
+// point values and minimums as their general decimal text (4, 4.5, 2.75).
 inline FileRow ruleTexts(const tiebreak::TieRule& r)
 {
     auto whole = [](int v) { return std::to_string(v); };
-    auto tenth = [](double v) {
+    auto general = [](double v) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.1f", v);
+        std::snprintf(buf, sizeof buf, "%.15g", v);
         return std::string(buf);
     };
     FileRow row = {{"ALLNOT", whole(r.allnot)}, {"STEP1", whole(r.step1)}, {"STEP2", whole(r.step2)},
                    {"STEP3", whole(r.step3)},   {"STEP4", whole(r.step4)}, {"STEP5", whole(r.step5)},
                    {"JIPIL", whole(r.jipil)},   {"SUHANG", whole(r.suhang)}, {"JMAL", whole(r.jmal)},
-                   {"JMIDL", whole(r.jmidl)},   {"MALP", whole(r.malp)},   {"MALMINI", tenth(r.malMini)},
-                   {"MIDLP", whole(r.midlp)},   {"MIDLMINI", tenth(r.midlMini)}};
+                   {"JMIDL", whole(r.jmidl)},   {"MALP", whole(r.malp)},   {"MALMINI", general(r.malMini)},
+                   {"MIDLP", whole(r.midlp)},   {"MIDLMINI", general(r.midlMini)}};
     for (int i = 0; i < 16; ++i) row["SU" + std::to_string(i + 1)] = whole(r.su[i]);
     for (int n = 0; n < 3; ++n) {
-        row["MALP" + std::to_string(n + 1)] = tenth(r.malPoints[n]);
-        row["MIDLP" + std::to_string(n + 1)] = tenth(r.midlPoints[n]);
+        row["MALP" + std::to_string(n + 1)] = general(r.malPoints[n]);
+        row["MIDLP" + std::to_string(n + 1)] = general(r.midlPoints[n]);
     }
     return row;
 }

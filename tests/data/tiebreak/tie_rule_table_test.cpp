@@ -139,7 +139,7 @@ TEST(TieRuleTable, FreshYearGetsHeaderAndOneSeedRowPerOfferedSubject)
     // Right-aligned numbers, a blank deletion flag.
     EXPECT_EQ(bytes[1313], ' ');
     EXPECT_EQ(f.field(0, "PART"), " 1");
-    EXPECT_EQ(f.field(0, "MALMINI"), "     0.0");
+    EXPECT_EQ(f.field(0, "MALMINI"), "       0");
     // The table layer reads what was written.
     dbf::Table t;
     t.open(year.folder(), "newdong.dbf", dbf::Table::Mode::ReadOnly);
@@ -212,8 +212,11 @@ TEST(TieRuleTable, LoadingInAFreshYearMakesTheTableAndBringsThePointValues)
     const LoadedTieRule loaded = LoadTieRule(year.context(), {1, 1, 1, 5}, DefaultTieRule());
     EXPECT_EQ(loaded.source, TieRuleSource::Created);
     EXPECT_EQ(loaded.rule, DefaultTieRule());
-    EXPECT_EQ(loaded.points.finalExam, (std::array<double, 3>{4, 3, 0}));
-    EXPECT_EQ(loaded.points.midterm, (std::array<double, 3>{5, 2.5, 0}));
+    // The point values are read after the rule, by the caller.
+    EXPECT_FALSE(loaded.points.has_value());
+    const SemesterPointValues points = SemesterTopPointValues(year.context(), 1, 1, 1, 5);
+    EXPECT_EQ(points.finalExam, (std::array<double, 3>{4, 3, 0}));
+    EXPECT_EQ(points.midterm, (std::array<double, 3>{5, 2.5, 0}));
     // Made whole for the semester, each row the seed; the point values stay
     // in the rows of the table as the seed has them.
     EXPECT_EQ(testsupport::readBytes(year.file("newdong.dbf")).size(), 1313u + 3 * 126);
@@ -239,11 +242,11 @@ TEST(TieRuleTable, LoadingAStoredRuleWritesNothing)
     EXPECT_EQ(loaded.source, TieRuleSource::Stored);
     EXPECT_EQ(loaded.rule, customRule());
     EXPECT_EQ(loaded.stored.rule, customRule());
-    EXPECT_EQ(loaded.stored.malPointTexts, (std::array<std::string, 3>{"5.0", "4.0", "3.0"}));
-    EXPECT_EQ(loaded.stored.midlPointTexts, (std::array<std::string, 3>{"4.5", "2.0", "1.0"}));
-    EXPECT_EQ(loaded.stored.malMiniText, "4.0");
-    EXPECT_EQ(loaded.stored.midlMiniText, "2.0");
-    EXPECT_EQ(loaded.points.finalExam, (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(loaded.stored.malPointTexts, (std::array<std::string, 3>{"5", "4", "3"}));
+    EXPECT_EQ(loaded.stored.midlPointTexts, (std::array<std::string, 3>{"4.5", "2", "1"}));
+    EXPECT_EQ(loaded.stored.malMiniText, "4");
+    EXPECT_EQ(loaded.stored.midlMiniText, "2");
+    EXPECT_FALSE(loaded.points.has_value());
     EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
 }
 
@@ -306,13 +309,95 @@ TEST(TieRuleTable, ASubjectWithoutARowGetsTheCheckedRuleOnScreenWithItsOwnPointV
     }
 }
 
-TEST(TieRuleTable, NoSubjectChosenKeepsARowWithCodeZero)
+// The rank program reads rules by subject: a part without grades or a grade
+// without subjects gets no row, neither by loading nor by saving.
+TEST(TieRuleTable, NoGradeOrSubjectChosenAddsNoRow)
 {
     Year year;
     year.writeSubjects(kSubjects);
     ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
-    EXPECT_EQ(LoadTieRule(year.context(), {1, 3, 1, 0}, DefaultTieRule()).source, TieRuleSource::Appended);
-    EXPECT_EQ(readRules(year.folder()).back(), rowTexts(1, 3, 1, 0, DefaultTieRule()));
+    year.writePoints({{1, 1, 2, 5, {"4"}}});
+    const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
+    for (const TieRuleKey& k : {TieRuleKey{1, 3, 1, 0}, TieRuleKey{1, 3, 0, 0}, TieRuleKey{1, 0, 0, 0}}) {
+        const LoadedTieRule loaded = LoadTieRule(year.context(), k, customRule());
+        EXPECT_EQ(loaded.source, TieRuleSource::NoSubject);
+        EXPECT_EQ(loaded.rule, customRule());   // the rule on screen stays
+        EXPECT_EQ(SaveTieRule(year.context(), k, customRule()), TieRuleCheck{});
+        EXPECT_EQ(ApplyRuleToAllSubjects(year.context(), k.semester, k.part, k.grade, customRule()), TieRuleCheck{});
+        SetAllSubjectsNotApplied(year.context(), k.semester, k.part, k.grade);
+    }
+    // subname.dbf's row of grade 0 (과목, 9) is not taken for a grade 0 either.
+    SetAllSubjectsNotApplied(year.context(), 1, 1, 0);
+    EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
+}
+
+// Point values and minimums are written as their general decimal text,
+// right-aligned: 2.75 reads back 2.75 (one decimal would make it 2.8, whose
+// tenths match no question of 2.75 points).
+TEST(TieRuleTable, PointValuesKeepTheirDigits)
+{
+    Year year;
+    year.writeSubjects(kSubjects);
+    TieRule seed = customRule();
+    seed.malPoints = {2.75, 1.25, 0.5};
+    seed.malMini = 1.25;
+    seed.midlPoints = {33.33, 4, 0};
+    seed.midlMini = 0;
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), seed, 1));
+    TieRule rule = seed;
+    rule.midlPoints = {100.25, 99.5, 0.01};
+    rule.midlMini = 99.5;
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 2}, rule).ok());
+
+    dbfcheck::File f(year.file("newdong.dbf"));
+    EXPECT_EQ(f.field(0, "MALP1"), "    2.75");   // as made
+    EXPECT_EQ(f.field(0, "MALP3"), "     0.5");
+    EXPECT_EQ(f.field(0, "MALMINI"), "    1.25");
+    EXPECT_EQ(f.field(0, "MIDLP1"), "   33.33");
+    EXPECT_EQ(f.field(0, "MIDLP2"), "       4");
+    EXPECT_EQ(f.field(0, "MIDLMINI"), "       0");
+    EXPECT_EQ(f.field(1, "MIDLP1"), "  100.25");   // as saved
+    EXPECT_EQ(f.field(1, "MIDLP3"), "    0.01");
+    EXPECT_EQ(f.field(1, "MIDLMINI"), "    99.5");
+
+    for (const auto& [k, expected] : {std::pair{TieRuleKey{1, 1, 1, 5}, seed}, std::pair{TieRuleKey{1, 1, 1, 2}, rule}}) {
+        const LoadedTieRule loaded = LoadTieRule(year.context(), k, DefaultTieRule());
+        ASSERT_EQ(loaded.source, TieRuleSource::Stored);
+        EXPECT_EQ(loaded.rule, expected);
+    }
+    StoredTieRule stored;
+    ASSERT_TRUE(ReadTieRule(year.context(), {1, 1, 1, 5}, stored));
+    EXPECT_EQ(stored.malPointTexts[0], "2.75");
+    EXPECT_EQ(minimumMarks(stored.malPointTexts, stored.malMiniText), (std::array<bool, 3>{false, true, false}));
+    // Compared in tenths, 2.75 stays a point value of 27 tenths.
+    EXPECT_EQ(tenths(stored.rule.malPoints[0]), 27);
+
+    // A value wider than its field is refused, and nothing is written.
+    const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
+    TieRule wide = rule;
+    wide.malMini = 123456.75;
+    EXPECT_THROW(SaveTieRule(year.context(), {1, 1, 1, 2}, wide), dbf::Error);
+    EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
+}
+
+// The stored rule is read first: a question point table that cannot be read
+// keeps no one from seeing a stored rule, and adds no row for a subject
+// without one.
+TEST(TieRuleTable, AnUnreadablePointTableAddsNoRow)
+{
+    Year year;
+    year.writeSubjects(kSubjects);
+    ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
+    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 2}, customRule()).ok());
+    std::filesystem::remove(year.file("dab.dbf"));
+    const std::string before = testsupport::readBytes(year.file("newdong.dbf"));
+
+    const LoadedTieRule stored = LoadTieRule(year.context(), {1, 1, 1, 2}, DefaultTieRule());
+    EXPECT_EQ(stored.source, TieRuleSource::Stored);
+    EXPECT_EQ(stored.rule, customRule());
+    EXPECT_THROW(SemesterTopPointValues(year.context(), 1, 1, 1, 2), dbf::Error);
+    EXPECT_THROW(LoadTieRule(year.context(), {1, 1, 1, 7}, DefaultTieRule()), dbf::Error);   // 영어: no row
+    EXPECT_TRUE(testsupport::readBytes(year.file("newdong.dbf")) == before);
 }
 
 TEST(TieRuleTable, SavingWritesAValidRuleIntoItsRowOrAppendsIt)
@@ -326,10 +411,10 @@ TEST(TieRuleTable, SavingWritesAValidRuleIntoItsRowOrAppendsIt)
     const std::vector<FileRow> rows = readRules(year.folder());
     EXPECT_EQ(rows, (std::vector<FileRow>{rowTexts(1, 1, 1, 5, DefaultTieRule()), rowTexts(1, 1, 1, 2, customRule()),
                                           rowTexts(1, 2, 3, 12, DefaultTieRule()), rowTexts(2, 1, 1, 2, customRule())}));
-    // The point values and minimums as their one-decimal texts.
+    // The point values and minimums as their general decimal texts.
     dbfcheck::File f(year.file("newdong.dbf"));
     EXPECT_EQ(f.field(1, "MIDLP1"), "     4.5");
-    EXPECT_EQ(f.field(1, "MALMINI"), "     4.0");
+    EXPECT_EQ(f.field(1, "MALMINI"), "       4");
     EXPECT_EQ(f.field(1, "SU16"), "18");
 
     // A rule that fails a check writes nothing.
@@ -443,7 +528,17 @@ TEST(TieRuleTable, RulesOfAGradeInSubjectCodeOrder)
     year.writeSubjects(kSubjects);
     ASSERT_TRUE(CreateTieRuleTable(year.context(), DefaultTieRule(), 1));
     ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 9}, customRule()).ok());
-    ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 1, 0}, customRule()).ok());
+    {   // a row without a subject, as an older file may hold
+        dbf::Table t;
+        t.open(year.folder(), "newdong.dbf");
+        t.append();
+        t.setInteger("HAKGI", 1);
+        t.setInteger("PART", 1);
+        t.setInteger("HAK", 1);
+        t.setInteger("GAMOK", 0);
+        t.setInteger("STEP1", 2);
+        t.post();
+    }
     ASSERT_TRUE(SaveTieRule(year.context(), {2, 1, 1, 1}, customRule()).ok());   // other semester
     ASSERT_TRUE(SaveTieRule(year.context(), {1, 1, 2, 1}, customRule()).ok());   // other grade
     ASSERT_TRUE(SaveTieRule(year.context(), {1, 2, 1, 1}, customRule()).ok());   // other part
@@ -452,8 +547,9 @@ TEST(TieRuleTable, RulesOfAGradeInSubjectCodeOrder)
     std::vector<int> codes;
     for (const SubjectTieRule& r : rules) codes.push_back(r.subject);
     EXPECT_EQ(codes, (std::vector<int>{0, 2, 5, 9}));
-    EXPECT_EQ(rules[0].rule, customRule());
+    EXPECT_EQ(rules[0].rule.step1, 2);
     EXPECT_EQ(rules[1].rule, DefaultTieRule());
+    EXPECT_EQ(rules[3].rule, customRule());
 }
 
 TEST(TieRuleTable, MinimumMarksFollowTheStoredTexts)

@@ -386,7 +386,7 @@ private slots:
             {3, 1, "   85.00", "   85.00", "  170.00   85.00"},
             {4, 1, "   90.00", "   90.00", "  180.00   90.00"},   // "(90)"
             {3, 2, "    0.00", "    0.00", "    0.00    0.00"},   // "(결시)": 0
-            {4, 2, nullptr, nullptr, "    0.00    0.00"},           // "결시": empty items, totals over none
+            {4, 2, nullptr, nullptr, nullptr},                      // "결시": no item, so no totals
             {4, 3, "   70.25", "   70.25", "  140.50   70.25"},
         };
         for (const Expected& e : cases) {
@@ -399,6 +399,66 @@ private slots:
         // The names in slots 0 and 2: item 3's cut to 16 bytes, on a character boundary.
         QCOMPARE(all.substr(833 + 181, 20), fromUtf8("탐구 보고서") + std::string(9, ' '));
         QCOMPARE(all.substr(833 + 2 * 201 + 181, 20), fromUtf8("탐구 보고서 (수") + std::string(5, ' '));
+    }
+
+    void theSubjectLineChoosesTheSubjectOrNone()
+    {
+        Frame f;
+        auto* w = f.openWindow<Tshcopyform1>();
+        // The area's name holds 통계, a subject of the list too.
+        f.load(w, f.report("xls", R"json([["2024학년도 1학기 인문 3학년 수행평가 교과목별일람표"],
+            ["교과목 : 문학  영역 : 통계 보고서 쓰기   영역만점 : 20"], ["번호", "3반"], [1, 18]])json"));
+        QCOMPARE(w->ComboBox4->currentText(), u("문학"));
+        QCOMPARE(w->Edit1->text(), u("통계 보고서 쓰기"));
+
+        // A subject the list does not have: none is chosen, the save asks for one.
+        choose(w->ComboBox4, 2);
+        f.load(w, f.report("xls", R"json([["2024학년도 1학기 인문 3학년 수행평가 교과목별일람표"],
+            ["교과목 : 기하  영역 : 증명 쓰기"], ["번호", "3반"], [1, 17]])json", "other"));
+        QVERIFY(w->sheetLoaded());
+        QCOMPARE(w->ComboBox4->currentIndex(), -1);
+        f.sys.boxes.clear();
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.lastBox().text, fromUtf8("저장할 과목을 먼저 선택하세요."));
+        QCOMPARE(f.lastBox().caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONEXCLAMATION);
+        for (const char* name : {"c11-302.dbf", "c11-312.dbf", "c11-313.dbf"}) QVERIFY(!testsupport::exists(f.dataFile(name)));
+    }
+
+    void aSheetOfAnotherKindIsToldAtOnce_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("written exam") << true << u("지필평가 교과목별일람표");
+        QTest::newRow("performance") << false << u("수행평가 교과목별일람표");
+    }
+    void aSheetOfAnotherKindIsToldAtOnce()
+    {
+        QFETCH(bool, written);
+        QFETCH(QString, report);
+        Frame f;
+        scores::MatrixImportWindow* w = written ? static_cast<scores::MatrixImportWindow*>(f.openWindow<Tjpcopyform1>())
+                                                : f.openWindow<Tshcopyform1>();
+        choose(w->ComboBox3, 2);
+        // A register export: no line of the report's student block.
+        f.load(w, f.report("xls", R"json([["학적현황조회"],
+            ["재학구분", "학적변동", "변동일자", "학년", "학과", "반", "번호", "성명"],
+            ["재학", "입학", "2024.03.02", 1, "인문", 1, 1, "김민준"],
+            ["재학", "입학", "2024.03.02", 1, "인문", 1, 2, "이서연"]])json", "register"));
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toQString(f.lastBox().text),
+                 u("불러온 파일에 가져올 성적이 없습니다.\n") + report + u("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."));
+        QCOMPARE(f.lastBox().caption, fromUtf8("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONEXCLAMATION);
+        QVERIFY(!w->sheetLoaded());
+        QCOMPARE(w->Label4->text(), u("register.xls"));
+        QCOMPARE(w->ComboBox3->currentText(), u("3"));
+        QCOMPARE(w->StringGrid1->cells(1, 1), std::string());
+        f.sys.boxes.clear();
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        QCOMPARE(f.sys.beeps, 1);
+        QCOMPARE(f.lastBox().text, fromUtf8("먼저 파일을 불러오세요"));
     }
 
     void eachLoadEmptiesTheGridAndAFailedOneLeavesNothingToSave()

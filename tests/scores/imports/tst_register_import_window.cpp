@@ -522,6 +522,54 @@ private slots:
         QCOMPARE(f.rosterBytes(), before);
     }
 
+    void aStudentOnSeveralLinesIsNamedInTheEndMessage()
+    {
+        Frame f;
+        f.writeRoster({{1, 1, 1, 2, "이서연", 1, "2024.03.02"}});
+        Tneisallcopyform1* w = f.openWindow();
+        f.load(w, f.report("xls", R"([["재학구분", "학적변동", "변동일자", "학년", "학과", "반", "번호", "성명"],
+            ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준"],
+            ["재학", "전입학", "2024.04.01", 1, "인문계열", 1, 2, "이서연"],
+            ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준"],
+            ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준2"]])"));
+        QVERIFY(w->sheetLoaded());
+        f.sys.boxes.clear();
+        f.save(w);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toQString(f.lastBox().text),
+                 u("저장이 완료되었습니다.\n수정 1명, 추가 1명\n"
+                   "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준2(1, 3, 4번째 줄)\n저장한 자료: 2건"));
+        QCOMPARE(f.lastBox().caption, k("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK);
+        const std::map<Key, Fields> stored = f.readRoster();
+        QCOMPARE(stored.size(), 2u);
+        QCOMPARE(stored.at({1, 1, 1, 1}).at("NAME"), std::string("김민준2"));
+        QCOMPARE(stored.at({1, 1, 1, 2}).at("JAEHAK"), std::string("2"));   // 전입학
+    }
+
+    void aSheetOfAnotherKindIsToldAtOnce()
+    {
+        Frame f;
+        f.writeRoster({{1, 1, 1, 1, "학생", 1, "2024.03.02"}});
+        const std::string before = f.rosterBytes();
+        Tneisallcopyform1* w = f.openWindow();
+        f.load(w, f.report("xls", R"([["2024학년도 1학기 인문계열 1학년 지필평가 교과목별일람표"], ["교과목 : 국어"],
+            ["번호", "1반", "2반"], [1, 85, 90], [2, 70, "결시"]])", "exam"));
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toQString(f.lastBox().text), u("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 "
+                                                     "재학 또는 재학아님인 줄)을 찾지 못했습니다."));
+        QCOMPARE(f.lastBox().caption, k("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONEXCLAMATION);
+        QVERIFY(!w->sheetLoaded());
+        // The save has nothing to write and says so before anything else.
+        f.sys.boxes.clear();
+        f.save(w);
+        QCOMPARE(f.sys.beeps, 1);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(f.lastBox().text, k("먼저 파일을 불러오세요"));
+        QCOMPARE(f.rosterBytes(), before);
+    }
+
     void refusalsAndDamageAreToldAndTheWindowStillCloses()
     {
         Frame f;

@@ -16,6 +16,7 @@
 #include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
 #include "tools/program_fixture.h"
+#include "tools/seen_at.h"
 #include "import_frame.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -173,6 +176,21 @@ private slots:
             QCOMPARE(g->editable(), g == w->StringGrid1);
         }
         QCOMPARE(w->StringGrid1->toolTip(), u("저장과목 수정은 더블클릭"));
+        // A page behind, first opened: its numbers stay at the left while
+        // its subjects scroll, as on the scores page.
+        for (kit::StringGrid* g : {w->StringGrid1, w->StringGrid3}) {
+            QTabBar* tabs = w->AdvPageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->AdvPageControl1->indexOf(g)).center());
+            QCOMPARE(w->AdvPageControl1->currentWidget(), static_cast<QWidget*>(g));
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+            QVERIFY(g->horizontalScrollBar()->value() > 0);
+            const QRect port = g->viewport()->geometry();
+            const int y = port.top() + g->rowViewportPosition(2) + 5;
+            QCOMPARE(testsupport::seenAt(g, {port.left() + 5, y}), u("   1"));
+            QCOMPARE(testsupport::seenAt(g, {port.left() + 5, g->horizontalHeader()->geometry().center().y()}), QString());
+            QVERIFY(testsupport::seenAt(g, {port.left() + 65, y}) != u("   1"));
+        }
         QVERIFY(!w->sheetLoaded());
         QVERIFY(f.sys.boxes.empty());
 
@@ -337,7 +355,14 @@ private slots:
         QVERIFY(!testsupport::exists(f.dataFile(scorefiles::gFileName(1, 2, 1))));
 
         f.sys.boxes.clear();
+        // The progress is put away before the end message shows.
+        std::vector<bool> progressShown;
+        f.sys.onBox = [&](const os::ScriptedPlatform::Box&) {
+            progressShown.push_back(w->Animate1->isVisible() || !progress.runs.back().finished);
+        };
         f.save(w);
+        f.sys.onBox = nullptr;
+        QCOMPARE(progressShown, (std::vector<bool>{false, false}));
         QCOMPARE(f.sys.boxes.size(), 2u);
         QCOMPARE(txt::toUtf8(f.lastBox().text),
                  "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요"
@@ -501,10 +526,67 @@ private slots:
         QCOMPARE(g->cellText(2, 1), u("31-국어"));
         QCOMPARE(w->ComboBox4->count(), 0);
         f.sys.boxes.clear();
-        f.save(w);
-        QCOMPARE(f.sys.boxes.size(), 2u);
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);   // no class: refused before the question
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("저장할 학급을 고르세요."));
         QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONSTOP);
         QVERIFY(!testsupport::exists(f.dataFile(scorefiles::gFileName(2, 2, 31))));
+    }
+
+    void aClassTheGradeDoesNotHaveChoosesNoneAndTheSaveAsksForOne()
+    {
+        Frame f;
+        Tmalcopyform1* w = f.openWindow();
+        Report r = exampleReport({{"국어"}}, 3);
+        r.title = "2024학년도 1학기 인문계열 1학년 9반 학기말성적종합일람표";   // grade 1 has classes 1..3
+        f.load(w, f.report("xls", r));
+        QVERIFY(f.sys.boxes.empty());
+        QCOMPARE(w->ComboBox3->currentText(), u("1"));
+        QCOMPARE(Frame::items(w->ComboBox4), k({"1", "2", "3"}));
+        QCOMPARE(w->ComboBox4->currentIndex(), -1);
+        QCOMPARE(w->selection().cls, 0);
+
+        f.sys.boxes.clear();
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);   // asked nothing: no answer is scripted
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("저장할 학급을 고르세요."));
+        QCOMPARE(txt::toUtf8(f.lastBox().caption), std::string("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONSTOP);
+        QVERIFY(!testsupport::exists(f.dataFile(scorefiles::gFileName(1, 1, 21))));
+
+        // The class the user chooses is the one saved.
+        choose(w->ComboBox4, 1);
+        f.sys.boxes.clear();
+        f.save(w);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(txt::toUtf8(f.sys.boxes[0].text),
+                 std::string("자료변환이 이상이 없고 저장할 대상이 1학기고사 인문계열 1학년 2반이 맞습니까?"));
+        const dbfcheck::File g(f.dataFile(scorefiles::gFileName(1, 1, 21)));
+        QCOMPARE(g.field(80, "ONEHAB"), std::string(" 85.5000"));   // class 2, number 1
+        QCOMPARE(g.field(0, "ONEHAB"), std::string(8, '\0'));       // class 1 as made
+    }
+
+    void aSheetOfAnotherKindIsToldAtOnce()
+    {
+        Frame f;
+        Tmalcopyform1* w = f.openWindow();
+        const std::string written = f.dataFile("exam.xls");
+        sheettest::writeSheet("xls", written, R"([["2024학년도 1학기 인문계열 2학년 지필평가 교과목별일람표"],
+            ["교과목 : 국어"], ["번호", "1반", "2반"], [1, 85, 90], [2, 70, "결시"]])");
+        f.load(w, written);
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 "
+                                                            "교과목 줄과 학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 "
+                                                            "못했습니다."));
+        QCOMPARE(txt::toUtf8(f.lastBox().caption), std::string("사용자 확인"));
+        QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONEXCLAMATION);
+        QVERIFY(!w->sheetLoaded());
+        QCOMPARE(w->Label4->text(), u("exam.xls"));
+        QCOMPARE(w->ComboBox3->currentText(), u("1"));   // the title line of a sheet not taken chose nothing
+        f.sys.boxes.clear();
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        QCOMPARE(f.sys.beeps, 1);
+        QCOMPARE(txt::toUtf8(f.lastBox().text), std::string("먼저 파일을 불러오세요"));
     }
 
     void whatASaveCannotTakeIsToldAndNothingHalfIsReported()

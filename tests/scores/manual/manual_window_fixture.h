@@ -150,7 +150,13 @@ inline QStringList rowTexts(const kit::StringGrid* g, int row, int from = 0)
 inline void typeScore(kit::StringGrid* g, int col, int row, const QString& keys) { testsupport::typeInto(g, col, row, keys); }
 
 // The user moves the student list to line `line`.
-inline void pickStudent(QTableWidget* list, int line) { list->setCurrentCell(line, 0); }
+// A click on the student's line, as the user picks a student.
+inline void pickStudent(QTableWidget* list, int line)
+{
+    const QModelIndex index = list->model()->index(line, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
 
 inline void press(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
 

@@ -150,12 +150,36 @@ private slots:
             before, {{Frame::fileName(1, 1, 1, 5), {Frame::absence("2", kNul1, " 80.0000", kNul8, " 95.0000")}},
                      {Frame::fileName(1, 1, 1, 7), {Frame::absence("2", kNul1, " 80.0000", " 10.0000", " 90.0000")}},
                      {Frame::fileName(1, 1, 1, 8), {Frame::absence(kNul1, "1", kNul8, " 12.0000", " 87.0000")}},
-                     {Frame::fileName(1, 1, 1, 9), {Frame::absence("3", "4", " 70.0000", " 20.0000", " 90.0000")}},
-                     // 음악: no kind and no score; HAPSAN keeps its bytes.
-                     {Frame::fileName(1, 1, 1, 6), {Frame::absence(kNul1, kNul1, kNul8, kNul8, " 33.0000")}}});
+                     {Frame::fileName(1, 1, 1, 9), {Frame::absence("3", "4", " 70.0000", " 20.0000", " 90.0000")}}});
+        // 음악, not typed in, is not written.
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // Loaded again: the kinds by name.
         QCOMPARE(rowTexts(g, 3, 3), (QStringList{"", "", u("  공결"), "  12.00 "}));
+    }
+
+    // A recognised score typed and left without Enter counts: theory kind 2
+    // and "80" left open, then a click on "저장", store 80 and 95 in all.
+    // Only the subject typed in is written: the "0" an import wrote at EABS
+    // of another subject stays.
+    void aScoreLeftOpenIsSavedAndOnlyTheSubjectTypedInIsWritten()
+    {
+        Frame f;
+        f.poke(Frame::fileName(1, 1, 1, 7), 1, 1, ex::kEABS, "0");
+        auto* w = f.open<Tksjumipform>();
+        auto* g = w->StringGrid1;
+        const Files before = f.snapshot();
+        typeScore(g, 3, 1, "2");
+        g->selectCell(4, 1);
+        testsupport::typeKeys(g, "8");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        testsupport::typeKeys(editor, "0");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("저장을 완료하였습니다")}));
+        const QString diff = f.differencesFrom(
+            before, {{Frame::fileName(1, 1, 1, 5), {Frame::absence("2", kNul1, " 80.0000", kNul8, " 95.0000")}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 7), 1, 1, ex::kEABS, 1), std::string("0"));
     }
 
     // A recognised theory score without any kind: EIN written, HAPSAN 0.

@@ -238,6 +238,49 @@ private slots:
         QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 1, 4, ex::kTSUM), std::string(" 90.0000"));
     }
 
+    // A score typed and left open ("85", no Enter) is offered and stored
+    // however the window is left: another student, another class, 닫기,
+    // another task window and back, the program's end.
+    void aScoreLeftOpenIsOfferedHoweverTheWindowIsLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a click on another student") << "student";
+        QTest::newRow("another class") << "class";
+        QTest::newRow("닫기") << "close";
+        QTest::newRow("another window and back") << "window";
+        QTest::newRow("the program's end") << "end";
+    }
+    void aScoreLeftOpenIsOfferedHoweverTheWindowIsLeft()
+    {
+        QFETCH(QString, way);
+        Frame f;
+        auto* w = f.open<Tjunipsengform>();
+        auto* g = w->StringGrid1;
+        g->setFocus();
+        g->selectCell(2, 1);
+        testsupport::typeKeys(g, "8");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        testsupport::typeKeys(editor, "5");
+        f.sys.pushAnswer(os::IDOK);
+        if (way == "student") {
+            QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                              w->DBGrid1->visualItemRect(w->DBGrid1->item(1, 1)).center());
+        } else if (way == "class") {
+            choose(w->ComboBox4, 1);
+        } else if (way == "close") {
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        } else if (way == "window") {
+            QVERIFY(f.open<Tksjumipform>());
+            f.area->setActiveSubWindow(w->subWindow());
+        } else {
+            QVERIFY(frame::closeAllForExit([] { return true; }));
+        }
+        settle();
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("변경된 내용을 저장하시겠습니까?"), k("저장을 완료하였습니다")}));
+        QCOMPARE(jernip(f, 1, 1), QString(" 85.0000"));
+    }
+
     // Opened again after a save and after a close without saving, the
     // window asks nothing while it sets itself up.
     void openingAgainAsksNothing()

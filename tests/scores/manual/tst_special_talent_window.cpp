@@ -53,14 +53,13 @@ struct Frame : ManualFrame {
     }
 };
 
-// Types a target and leaves the cell without Enter.
+// Types a target and leaves the editor open: what the user does next ends it.
 void typeWithoutEnter(kit::StringGrid* g, int row, const QString& keys)
 {
     g->setFocus();
     g->selectCell(8, row);
     testsupport::typeKeys(g, keys.left(1));
     testsupport::typeKeys(QApplication::focusWidget(), keys.mid(1));
-    g->finishEdit();
 }
 
 }  // namespace
@@ -134,6 +133,37 @@ private slots:
             before, {{Frame::fileName(1, 1, 1, 5), {Frame::scores(5, " 30.0000", " 50.0000", " 12.5000", "  5.0000", " 80.0000")}}});
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(g->cellText(8, 1), QString(" 080.00"));   // the grid is not loaded again
+    }
+
+    // A target typed and left without Enter is saved by a click on "저장",
+    // however few places it fills ("090" is 90); "99.5" and Enter is read
+    // as the other windows read a score.
+    void aTargetIsReadAsAScore()
+    {
+        Frame f;
+        auto* w = f.openOnClass2();
+        auto* g = w->StringGrid1;
+        const Files before = f.snapshot();
+        g->setFocus();
+        g->selectCell(8, 1);
+        testsupport::typeKeys(g, "0");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        testsupport::typeKeys(editor, "90");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("저장을 완료하였습니다")}));
+        QString diff = f.differencesFrom(
+            before, {{Frame::fileName(1, 1, 1, 5), {Frame::scores(5, " 30.0000", " 60.0000", " 12.5000", " 15.0000", " 90.0000")}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+        const Files beforeHalf = f.snapshot();
+        f.sys.boxes.clear();
+        typeScore(g, 8, 1, "99.5");
+        QCOMPARE(rowTexts(g, 1, 3), (QStringList{" 69.5000", " 12.5000", " 24.5000", " 99.5000", u("읽음"), " 099.50"}));
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        diff = f.differencesFrom(
+            beforeHalf, {{Frame::fileName(1, 1, 1, 5), {Frame::scores(5, " 30.0000", " 69.5000", " 12.5000", " 24.5000", " 99.5000")}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // A target below the student's own score (75): a beep, the message, the

@@ -109,8 +109,8 @@ private slots:
     }
 
     // 085.50 typed in the exam-1 column of 국어 and saved: " 85.5000" at
-    // JERNIP of exam 1 and 40 blanks over GEK .. TSUM there, 8 blanks at JERNIP
-    // of exam 3; nothing else in any file.
+    // JERNIP of exam 1 and 40 blanks over GEK .. TSUM there; the cells left
+    // as they were are not written, and nothing else changes in any file.
     void aTypedScoreIsStoredAndTheExamsOwnScoresEmptied()
     {
         Frame f;
@@ -130,9 +130,7 @@ private slots:
         QCOMPARE(f.sys.boxes[0].caption, k("사용자알림"));
         QCOMPARE(f.sys.boxes[0].flags, kSavedFlags);
         const QString diff = f.differencesFrom(
-            before, {{Frame::fileName(1, 1, 1, 5), {{2, 4, ex::kGEK, std::string(40, ' ')}, {2, 4, ex::kJERNIP, " 85.5000"}}},
-                     {Frame::fileName(3, 1, 1, 5), {{2, 4, ex::kJERNIP, std::string(8, ' ')}}},
-                     {Frame::fileName(1, 1, 1, 7), {{2, 4, ex::kJERNIP, std::string(8, ' ')}}}});
+            before, {{Frame::fileName(1, 1, 1, 5), {{2, 4, ex::kGEK, std::string(40, ' ')}, {2, 4, ex::kJERNIP, " 85.5000"}}}});
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // Loaded again from the files.
         QCOMPARE(rowTexts(w->StringGrid1, 1, 2), (QStringList{"  85.50 ", ""}));
@@ -160,29 +158,93 @@ private slots:
         QCOMPARE(w->StringGrid1->row(), 2);
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("저장을 완료하였습니다")}));
-        const QString diff = f.differencesFrom(before, {{Frame::fileName(3, 1, 1, 5), {{2, 3, ex::kJERNIP, std::string(8, ' ')}}},
-                                                        {Frame::fileName(1, 1, 1, 5), {{2, 3, ex::kJERNIP, std::string(8, ' ')}}},
-                                                        {Frame::fileName(1, 1, 1, 7), {{2, 3, ex::kJERNIP, std::string(8, ' ')}}}});
+        const QString diff = f.differencesFrom(before, {{Frame::fileName(3, 1, 1, 5), {{2, 3, ex::kJERNIP, std::string(8, ' ')}}}});
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 3, ex::kTSUM), std::string(" 61.0000"));
     }
 
-    // Saving again rewrites every row: a recognised score blanks the exam's
-    // own scores again after an import filled them in the meantime.
-    void savingAgainBlanksTheOwnScoresAnImportWroteMeanwhile()
+    // A save writes the cells typed in only: the own scores an import wrote
+    // for another subject, or meanwhile for an exam whose cell was left as
+    // it was, stay as imported.
+    void aSaveLeavesTheScoresAnImportWroteForACellLeftAlone()
+    {
+        Frame f;
+        // 나전입's 수학 of exam 1: a recognised score and the import's 80.
+        f.poke(Frame::fileName(1, 1, 1, 7), 2, 4, ex::kJERNIP, " 60.0000");
+        auto* w = f.openOnClass2();
+        pickStudent(w->DBGrid1, 1);
+        QCOMPARE(rowTexts(w->StringGrid1, 2, 2), (QStringList{"  60.00 ", ""}));
+        const Files first = f.snapshot();
+        typeScore(w->StringGrid1, 2, 1, "09000");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QString diff = f.differencesFrom(
+            first, {{Frame::fileName(1, 1, 1, 5), {{2, 4, ex::kGEK, std::string(40, ' ')}, {2, 4, ex::kJERNIP, " 90.0000"}}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 7), 2, 4, ex::kTSUM), std::string(" 80.0000"));
+        f.examFile(1, 1, 1, 5, {{2, 4, 55}});
+        const std::string imported = f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kGEK, 40);
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kTSUM), std::string(" 55.0000"));
+        const Files before = f.snapshot();
+        typeScore(w->StringGrid1, 3, 1, "01000");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        diff = f.differencesFrom(
+            before, {{Frame::fileName(3, 1, 1, 5), {{2, 4, ex::kGEK, std::string(40, ' ')}, {2, 4, ex::kJERNIP, " 10.0000"}}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kGEK, 40), imported);
+        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kJERNIP), std::string(" 90.0000"));
+    }
+
+    // A score typed and left without Enter counts, however the cell is left:
+    // "85" then a click on the next student asks and stores 85; ".5" is a
+    // half.
+    void aScoreLeftWithoutEnterIsKept()
+    {
+        Frame f;
+        auto* w = f.openOnClass2();   // 마편입
+        auto* g = w->StringGrid1;
+        const Files before = f.snapshot();
+        g->setFocus();
+        g->selectCell(2, 1);
+        testsupport::typeKeys(g, "8");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        testsupport::typeKeys(editor, "5");
+        f.sys.pushAnswer(os::IDOK);
+        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualItemRect(w->DBGrid1->item(1, 1)).center());
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("변경된 내용을 저장하시겠습니까?"), k("저장을 완료하였습니다")}));
+        QString diff = f.differencesFrom(
+            before, {{Frame::fileName(1, 1, 1, 5), {{2, 3, ex::kGEK, std::string(40, ' ')}, {2, 3, ex::kJERNIP, " 85.0000"}}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(w->selection().number, std::string("4"));
+
+        // ".5" in 수학 of 나전입, left by Tab, then 저장.
+        const Files beforeHalf = f.snapshot();
+        f.sys.boxes.clear();
+        g->setFocus();
+        g->selectCell(2, 2);
+        testsupport::typeKeys(g, ".");
+        editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        testsupport::typeKeys(editor, "5");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g->cellText(2, 2), QString(" 000.50"));
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.sys.texts(), (std::vector<std::string>{k("저장을 완료하였습니다")}));
+        diff = f.differencesFrom(
+            beforeHalf, {{Frame::fileName(1, 1, 1, 7), {{2, 4, ex::kGEK, std::string(40, ' ')}, {2, 4, ex::kJERNIP, "  0.5000"}}}});
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A cell whose exam has no score file takes no input and looks so.
+    void aCellWithoutAFileLooksLikeItTakesNoInput()
     {
         Frame f;
         auto* w = f.openOnClass2();
-        pickStudent(w->DBGrid1, 1);
-        typeScore(w->StringGrid1, 2, 1, "09000");
-        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-        f.examFile(1, 1, 1, 5, {{2, 4, 55}});
-        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kTSUM), std::string(" 55.0000"));
-        typeScore(w->StringGrid1, 3, 1, "01000");
-        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kGEK, 40), std::string(40, ' '));
-        QCOMPARE(f.field(Frame::fileName(1, 1, 1, 5), 2, 4, ex::kJERNIP), std::string(" 90.0000"));
-        QCOMPARE(f.field(Frame::fileName(3, 1, 1, 5), 2, 4, ex::kJERNIP), std::string(" 10.0000"));
+        auto* g = w->StringGrid1;
+        QVERIFY(!g->cellEditable(3, 2));
+        QCOMPARE(g->cellBackground(3, 2), QColor(0xD8, 0xD8, 0xD8));   // as the fixed cells
+        QCOMPARE(g->cellBackground(2, 2), QColor(0xFF, 0xFF, 0xFB));
+        QCOMPARE(g->cellBackground(3, 1), QColor(0xFF, 0xFF, 0xFB));
     }
 
     // A score file that refuses the write is named instead of "저장을

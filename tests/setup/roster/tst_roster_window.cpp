@@ -525,6 +525,34 @@ private slots:
         QCOMPARE(seen.at({1, 1, 1, 3}, "SEX"), std::string("2"));
     }
 
+    // A five-digit postal code is stored as typed, without the old mask's
+    // hyphen; a six-digit one keeps its hyphen; a code stored by the
+    // register import opens and is saved again unchanged.
+    void aFiveDigitPostalCodeIsStoredAsTyped()
+    {
+        Roster r;
+        r.writeRoster({Roster::rec(1, 1, 1, 3, "셋째", 1, "06236")});
+        TstdForm1* w = r.openRoster();
+        QCOMPARE(r.cell(10, 3), QStringLiteral("06236"));
+        r.grid->setCellText(1, 1, u("하나"));
+        r.grid->setCellText(1, 2, u("둘"));
+        r.go(10, 1);
+        r.keys("04524");
+        r.key(Qt::Key_Tab);   // left without Enter
+        r.go(10, 2);
+        r.keys("123456");
+        r.key(Qt::Key_Return);
+        r.go(10, 3);
+        r.key(Qt::Key_F2);
+        r.key(Qt::Key_Tab);   // opened and left untouched
+        QTest::mouseClick(w->SeSkinButton2, Qt::LeftButton);
+        QCOMPARE(r.texts(), (std::vector<std::string>{k("저장이 완료되었습니다")}));
+        const Seen seen = r.seen();
+        QCOMPARE(seen.at({1, 1, 1, 1}, "ZIP"), std::string("04524"));
+        QCOMPARE(seen.at({1, 1, 1, 2}, "ZIP"), std::string("123-456"));
+        QCOMPARE(seen.at({1, 1, 1, 3}, "ZIP"), std::string("06236"));
+    }
+
     // A part switch that leaves no class chosen leaves nothing to save what
     // is typed under: the grid takes no input until a class is chosen.
     void withNoClassChosenTheGridTakesNoInput()

@@ -5,6 +5,7 @@
 
 #include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
+#include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 #include "setup/school/school_lists.h"
 #include "setup/setup_window_fixture.h"
@@ -237,6 +238,47 @@ private slots:
         QCOMPARE(f.sys.boxes.size(), 3u);
         QCOMPARE(f.bytes("school.dbf"), before);
         QCOMPARE(kvKey("spcd", "spcdtype"), std::string());
+    }
+
+    // A value the file cannot take (a threshold of 100 in a school.dbf whose
+    // field holds two digits, as an older table may): 저장 is refused and
+    // tells why; 닫기 asks before it drops the edit, and once the value is
+    // mended it stores it and closes.
+    void aValueTheFileCannotTakeIsNotDroppedByCloseUnasked()
+    {
+        SetupFrame f;
+        dbf::FieldList fields = data::schoolFields();
+        for (dbf::FieldDef& d : fields)
+            if (d.name == "SANG1J") d.width = 2;
+        dbf::createTable(data::yearContext().dataDir() + "school.dbf", fields, data::schoolTemplateRows());
+        auto* w = f.open<Tchuriruleform>();
+        typeThreshold(w->CSpinEdit[0], "100");
+        QTest::keyClick(w->CSpinEdit[0], Qt::Key_Tab);
+        const std::string before = f.bytes("school.dbf");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);   // 저장
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        const std::string told = f.sys.boxes[0].text;
+        QVERIFY(told.find("SANG1J") != std::string::npos);
+        QCOMPARE(f.bytes("school.dbf"), before);
+
+        f.sys.pushAnswer(os::IDNO);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);   // 닫기: asked, and the user stays
+        settle();
+        QCOMPARE(frame::childCount(), 1);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.sys.boxes[1].text, told + "\n" + k("저장하지 않고 닫으시겠습니까?"));
+        QCOMPARE(f.sys.boxes[1].caption, k("사용자 확인"));
+        QCOMPARE(f.sys.boxes[1].flags, os::MB_YESNO | os::MB_ICONSTOP);
+        QCOMPARE(w->CSpinEdit[0]->value(), 100);   // the edit is still there
+        QCOMPARE(f.bytes("school.dbf"), before);
+
+        typeThreshold(w->CSpinEdit[0], "99");
+        QTest::keyClick(w->CSpinEdit[0], Qt::Key_Tab);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settle();
+        QCOMPARE(frame::childCount(), 0);
+        QCOMPARE(f.sys.boxes.size(), 2u);
+        QCOMPARE(f.stored("school.dbf", "SANG1J"), std::string("99"));
     }
 
     // A window that could not read school.dbf writes nothing.
