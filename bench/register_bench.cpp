@@ -11,7 +11,7 @@
 // Before each save, and each createTable alike, the empty roster is put back
 // (not timed). The sheet is written once by the tests' generator
 // (python3-xlwt). The ratios are printed by main (table_bench.cpp).
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/layouts/table_layouts.h"

@@ -18,13 +18,13 @@
 // Before each save the dab.dbf row of the subject is put back to TSUM 0, so
 // that every save writes both files, as a first import does. The ratios are
 // printed by main (table_bench.cpp).
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/imports/matrix_report.h"
 #include "data/imports/written_exam_import.h"
 #include "data/layouts/table_layouts.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/sheet/read_sheet.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
 #include "sheet_files.h"
 #include "temp_folder.h"
 #include "year_folder.h"

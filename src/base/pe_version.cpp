@@ -1,4 +1,4 @@
-#include "shell/pe_version.h"
+#include "base/pe_version.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace shell::pe {
+namespace pe {
 namespace {
 
 // ---- Little-endian reads over a byte window; every caller checks has() first.
@@ -312,4 +312,4 @@ std::string fileVersionString(const std::string& path, std::string_view name)
     return ok ? versionString(bytes, name) : std::string();
 }
 
-}  // namespace shell::pe
+}  // namespace pe

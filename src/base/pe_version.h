@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell::pe {
+namespace pe {
 
 // Files larger than this are not read (an executable of the suite is a few
 // megabytes).
@@ -38,4 +38,4 @@ std::string versionString(std::string_view image, std::string_view name);
 // kMaxImageSize.
 std::string fileVersionString(const std::string& path, std::string_view name);
 
-}  // namespace shell::pe
+}  // namespace pe

@@ -1,5 +1,7 @@
 // The widget edge of the text layer: QString <-> CP949 bytes.
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
+
+#include "base/text/cp949.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "shell/year_folder.h"
+#include "data/year_folder.h"
 
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
 #include <array>
 #include <unistd.h>
 
-namespace shell {
+namespace data {
 namespace {
 
 // Template files never copied into a new year folder: the school directory
@@ -59,6 +59,13 @@ void copyFound(const std::string& srcFolder, const std::string& name, const std:
 }  // namespace
 
 std::string yearFolderPath(int year) { return data::yearContext().appDir() + data::yearFolderName(year) + "/"; }
+
+void setDataDirFromYear()
+{
+    data::YearContext& context = data::yearContext();
+    context.setYear(context.processYear());
+    if (!fileops::isDirectory(context.dataDir())) fileops::createDirectory(context.dataDir());
+}
 
 void copyReaderSettingsForYear(int year)
 {
@@ -127,4 +134,4 @@ void startupCleanups()
     }
 }
 
-}  // namespace shell
+}  // namespace data

@@ -5,10 +5,14 @@
 
 #include <string>
 
-namespace shell {
+namespace data {
 
-// appDir + "2026data/" (data::yearFolderName).
+// appDir + "2026data/" (yearFolderName).
 std::string yearFolderPath(int year);
+
+// The year folder of the processing year (processYearText and dataDir set
+// from processYear); the folder is created when it does not exist.
+void setDataDirFromYear();
 
 // Prepares the folder of year inside the program folder (appDir): on its
 // first preparation the template tables of the ini folder are copied in
@@ -36,4 +40,4 @@ void startupCleanups();
 // "ReaderSet<year>.ini" copy of ReaderSet.ini in the ini folder, when missing.
 void copyReaderSettingsForYear(int year);
 
-}  // namespace shell
+}  // namespace data

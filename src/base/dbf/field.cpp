@@ -1,6 +1,6 @@
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <array>
 #include <charconv>

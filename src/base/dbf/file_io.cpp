@@ -1,9 +1,9 @@
-#include "common/dbf/file_io.h"
+#include "base/dbf/file_io.h"
 
-#include "common/dbf/field.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "common/dbf/journal.h"
+#include "base/dbf/journal.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
 
 #include <algorithm>
 #include <cerrno>

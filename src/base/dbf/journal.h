@@ -27,8 +27,8 @@
 // whose transaction journal is gone belongs to a transaction that committed.
 #pragma once
 
-#include "common/dbf/field.h"
-#include "common/dbf/file_io.h"
+#include "base/dbf/field.h"
+#include "base/dbf/file_io.h"
 
 #include <cstdint>
 #include <string>

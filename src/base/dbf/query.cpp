@@ -1,6 +1,6 @@
-#include "common/dbf/query.h"
+#include "base/dbf/query.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <array>

@@ -25,7 +25,7 @@
 // Deleted records never match.
 #pragma once
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
 #include <cstdint>
 #include <memory>

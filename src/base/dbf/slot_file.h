@@ -26,7 +26,7 @@
 // record written, and one sync at its end.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
-#include "common/fileops.h"
-#include "common/dbf/file_io.h"
-#include "common/dbf/journal.h"
-#include "common/dbf/query.h"
-#include "common/dbf/slot_file.h"
-#include "common/text/cp949.h"
+#include "base/dbf/file_io.h"
+#include "base/dbf/journal.h"
+#include "base/dbf/query.h"
+#include "base/dbf/slot_file.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <cerrno>

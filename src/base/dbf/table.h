@@ -62,7 +62,7 @@
 // reading: it is never written, whoever runs the program.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "common/settings/kvwin.h"
+#include "base/settings/kvwin.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <climits>
 #include <sodium.h>

@@ -7,7 +7,7 @@
 // crypto_pwhash_str text) in [PWD] pwd; an empty pwd means no password.
 #pragma once
 
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 
 #include <chrono>
 #include <climits>

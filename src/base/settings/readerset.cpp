@@ -1,6 +1,6 @@
-#include "common/settings/readerset.h"
+#include "base/settings/readerset.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 namespace ini {
 namespace {

@@ -4,7 +4,7 @@
 // suite's card-reader programs.
 #pragma once
 
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Code page 949 text: the form every text of this program is held and stored in.
 //
 // Text lives in std::string as CP949 bytes; lengths and widths are byte counts.
-// Conversion to and from Unicode (QString, UTF-8) happens only at the widget
-// edge, through the functions here.
+// Conversion to and from Unicode (UTF-8 here, QString in common/qt_text.h)
+// happens only at the widget edge.
 //
 // A character is one byte, or two bytes when a lead byte 0x81..0xFE is
 // followed by a trail byte 0x41..0x5A, 0x61..0x7A or 0x81..0xFE. A trail byte
@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-class QString;
 
 namespace txt {
 
@@ -60,10 +58,6 @@ std::string toUtf8(std::string_view cp949);
 // control character, a byte that is no character at all) is named by its code
 // point ("U+1F600") or byte value ("0xFF") instead of being quoted.
 std::string nameForMessage(std::string_view name);
-
-// QString edge (the widgets); in qt_edge.cpp.
-std::string fromQString(const QString& s);   // throws EncodingError
-QString toQString(std::string_view cp949);
 
 // True for a byte that can start a double-byte character (0x81..0xFE).
 bool isLeadByte(unsigned char c);
