@@ -1,15 +1,15 @@
 // The version resource reader on images built here: the value it finds in
 // good images of both formats, the lookup by the first translation, and the
 // empty text for every missing piece, truncation and damaged offset.
-#include "shell/pe_version.h"
+#include "base/pe_version.h"
 
-#include "shell/pe_test_image.h"
+#include "tools/pe_test_image.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using shell::pe::versionString;
+using pe::versionString;
 
 namespace {
 
@@ -257,8 +257,8 @@ TEST(PeVersion, ReadsAFileAndGivesEmptyForAMissingOne)
         std::fwrite(image.data(), 1, image.size(), f);
         std::fclose(f);
     }
-    EXPECT_EQ(shell::pe::fileVersionString(path, "FileVersion"), "10.2.3.4");
+    EXPECT_EQ(pe::fileVersionString(path, "FileVersion"), "10.2.3.4");
     std::remove(path.c_str());
-    EXPECT_EQ(shell::pe::fileVersionString(path, "FileVersion"), "");
-    EXPECT_EQ(shell::pe::fileVersionString(::testing::TempDir(), "FileVersion"), "");   // a folder
+    EXPECT_EQ(pe::fileVersionString(path, "FileVersion"), "");
+    EXPECT_EQ(pe::fileVersionString(::testing::TempDir(), "FileVersion"), "");   // a folder
 }

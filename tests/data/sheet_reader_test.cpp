@@ -1,11 +1,11 @@
 // The sheet reader chain on real files: the same lines through every route
 // (FreeXL, ssconvert, LibreOffice; .xls, .xlsx, an HTML table saved as
 // .xls), files no reader can read, and converters that fail or hang.
-#include "data/sheet/read_sheet.h"
 #include "data/sheet/converter_runner.h"
+#include "data/sheet/read_sheet.h"
 #include "sheet_files.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // (the test's own value, not the running program's).
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 #include "tools/dbfcheck.h"

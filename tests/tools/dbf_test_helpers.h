@@ -2,8 +2,8 @@
 // a guard for the fault hook and hooks that fail or end the process.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "tools/child_process.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"

@@ -1,12 +1,12 @@
 // Write batches (one lock, one check, one sync for a run of posts), locks
 // that another program holds too long, score files two programs create at
 // once, and the misuses of a commit that end in a clear error.
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 
-#include "dbf_test_helpers.h"
 #include "tools/child_process.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Damaged table files: every kind of damage is a clear dbf::Error at open,
 // never a crash or a read outside the file; harmless extras are accepted.
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
-#include "common/dbf/query.h"
-#include "dbf_test_helpers.h"
+#include "base/dbf/query.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

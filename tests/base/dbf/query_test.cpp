@@ -1,8 +1,8 @@
 // The matching rules (one table of cases), locate, typed selects, and the
 // update and delete of matching records.
-#include "common/dbf/query.h"
+#include "base/dbf/query.h"
 
-#include "dbf_test_helpers.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

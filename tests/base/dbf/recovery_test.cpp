@@ -2,12 +2,12 @@
 // that another program writes into while it commits, never undoes what that
 // program wrote, and never reports a save done that is not on disk. Journals
 // that are not the table's own are set aside, never applied.
-#include "common/dbf/journal.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/journal.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 
-#include "dbf_test_helpers.h"
 #include "tools/child_process.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Table files shared with other processes: locks, in-place commits with a
 // rollback journal, recovery after a process died at any step, the checks
 // before writing, and files that are not regular or not writable.
-#include "common/dbf/query.h"
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/query.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 
-#include "dbf_test_helpers.h"
 #include "tools/child_process.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // from the start of the run to its end, one sync, every record's BAN and BUN
 // checked, and what happens when another program changes the file during
 // the run or keeps it locked.
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 
-#include "dbf_test_helpers.h"
 #include "tools/child_process.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

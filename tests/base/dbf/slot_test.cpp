@@ -1,9 +1,9 @@
 // Files written byte by byte: the exact header bytes, the pre-filled record
 // slots of the score files, and the checked in-place patch of one field.
-#include "common/dbf/slot_file.h"
+#include "base/dbf/slot_file.h"
 
-#include "common/dbf/table.h"
-#include "dbf_test_helpers.h"
+#include "base/dbf/table.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

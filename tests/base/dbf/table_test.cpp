@@ -1,10 +1,10 @@
 // The table layer on its main paths: opening, reading fields, the cursor,
 // writing values byte-exactly, posting, appending and deleting, checked on
 // disk with the independent reader.
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
-#include "common/dbf/query.h"
-#include "dbf_test_helpers.h"
+#include "base/dbf/query.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Cached updates and transactions: changes stay in memory until applied,
 // and a failure at any step of a write leaves every file byte-identical.
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
 
-#include "dbf_test_helpers.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

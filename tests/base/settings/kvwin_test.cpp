@@ -1,6 +1,6 @@
-#include "common/settings/kvwin.h"
-#include "common/settings/readerset.h"
-#include "common/text/cp949.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/readerset.h"
+#include "base/text/cp949.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "common/settings/profile.h"
-#include "common/text/cp949.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Settings files shared with other processes: a write never starts from a
 // file it could not read, two writers keep each other's keys, and a reader
 // never sees half a ReaderSet.ini.
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
-#include "common/settings/readerset.h"
-#include "common/text/cp949.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/settings/readerset.h"
+#include "base/text/cp949.h"
 #include "tools/child_process.h"
 #include "tools/test_support.h"
 

@@ -1,8 +1,7 @@
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -165,13 +164,6 @@ TEST(Cp949Conversion, NamesInMessagesConvertWholeAndNameWhatTheyCannotShow)
         EXPECT_EQ(shown, c.shown);
         EXPECT_NO_THROW((void)txt::fromUtf8(shown)) << "the message must convert whole";
     }
-}
-
-TEST(Cp949Conversion, QStringEdge)
-{
-    EXPECT_EQ(txt::toQString(fromUtf8("학교 이름")), QString::fromUtf8("학교 이름"));
-    EXPECT_EQ(txt::fromQString(QString::fromUtf8("똠c")), "\x8C\x63" "c");
-    EXPECT_THROW(txt::fromQString(QString::fromUtf8("😀")), txt::EncodingError);
 }
 
 // ---- byte positions ------------------------------------------------------

@@ -2,15 +2,15 @@
 // activation, close query and close, the program's close over open windows,
 // the save question), the string grid, the form kit and the file-open and
 // input-box seams.
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"

@@ -4,18 +4,18 @@
 // reader chain.
 #pragma once
 
-#include "data/imports/matrix_report.h"
-#include "data/layouts/table_layouts.h"
-#include "data/sheet/read_sheet.h"
-#include "data/year_context.h"
 #include "../score_file_fixture.h"
 #include "../sheet_files.h"
 #include "../subjects/subject_fixture.h"
 #include "../year_folder_fixture.h"
+#include "data/imports/matrix_report.h"
+#include "data/layouts/table_layouts.h"
+#include "data/sheet/read_sheet.h"
+#include "data/year_context.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "dbfcheck.h"
 #include "tools/test_support.h"
 

@@ -5,14 +5,14 @@
 // in memory.
 #pragma once
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/imports/semester_grids.h"
 #include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
+#include "data/sheet_files.h"
 #include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
 #include "data/year_folder_fixture.h"
-#include "data/sheet_files.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "../year_folder_fixture.h"
 #include "manual_records.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/manual/score_entry.h"
 #include "data/scorefiles/exam_score_file.h"

@@ -5,8 +5,8 @@
 
 #include "../score_file_fixture.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "dbfcheck.h"
 #include "tools/test_support.h"

@@ -2,8 +2,8 @@
 // given here, and newdong.dbf read back with the tests' own dBASE reader.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/tiebreak/tie_rule.h"
 #include "data/year_context.h"
 #include "tools/dbfcheck.h"

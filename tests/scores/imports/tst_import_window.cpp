@@ -4,9 +4,10 @@
 // of a save before a load, and the messages and end report of the logic.
 #include "scores/imports/import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/sheet_files.h"
 #include "tools/program_fixture.h"
 

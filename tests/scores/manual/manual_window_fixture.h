@@ -7,14 +7,14 @@
 
 #include "data/manual/manual_records.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
 #include "data/year_context.h"
-#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
 

@@ -4,15 +4,16 @@
 // back with the tests' own dBASE reader.
 #include "setup/roster/roster_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/string_grid.h"
+#include "common/qt_text.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
-#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"
 

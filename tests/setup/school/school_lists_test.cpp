@@ -2,7 +2,7 @@
 // table.
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
 

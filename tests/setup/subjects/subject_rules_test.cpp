@@ -3,7 +3,7 @@
 // adds,.
 #include "setup/subjects/subject_rules.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
 #include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
