@@ -23,7 +23,7 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 class ProgramFolder : public ::testing::Test {
 protected:

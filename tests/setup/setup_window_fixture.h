@@ -24,7 +24,7 @@ using testsupport::part;
 using testsupport::settle;
 using testsupport::u;
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // The run state (the set-up windows' run values included) is reset by the
 // program-folder fixture on the way in and out.

@@ -20,7 +20,7 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 class StartupSettings : public ::testing::Test {
 protected:

@@ -25,7 +25,7 @@
 
 namespace dbftest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // A small roster-like table: numeric keys, a name, a status and a score.
 inline dbf::FieldList rosterFields()

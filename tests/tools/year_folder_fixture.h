@@ -18,7 +18,7 @@
 
 namespace datatest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // A year context whose program folder is `folder` and whose year folder
 // (folder + "2024data/") exists.

@@ -12,6 +12,7 @@
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
 #include "data/year_context.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"
 
@@ -80,14 +81,7 @@ int countOf(const std::string& call)
     return static_cast<int>(std::count(TLifeForm::calls.begin(), TLifeForm::calls.end(), call));
 }
 
-// Lets queued closes and deferred deletes run.
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testsupport::settle;
 
 kit::StringGrid* makeGrid()
 {

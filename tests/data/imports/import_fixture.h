@@ -26,7 +26,7 @@
 
 namespace importtest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 class ImportYear : public ::testing::Test {
 protected:

@@ -12,8 +12,8 @@
 #include "data/sheet_files.h"
 #include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
-#include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 
 namespace semestertest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 inline std::string k(const std::string& utf8) { return txt::fromUtf8(utf8); }
 inline std::string u(const std::string& cp949) { return txt::toUtf8(cp949); }
 

@@ -25,7 +25,7 @@ namespace {
 
 using namespace data;
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // A record of student.dbf as text values in field order.
 struct Rec {

@@ -19,7 +19,7 @@
 
 namespace subjecttest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // One row of subname.dbf as text, in field order: SCODE HAK GAMOK SGCODE
 // KGCODE UNIT1 SELECTG CALU ORDER1 ONESUM TWOSUM (UTF-8 name).

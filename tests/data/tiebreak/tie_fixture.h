@@ -16,7 +16,7 @@
 
 namespace tietest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // One subject row: part, grade, name (UTF-8), code, print order, offered in
 // semester 1 and 2 (texts as stored; "" leaves a field blank).

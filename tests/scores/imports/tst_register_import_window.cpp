@@ -39,7 +39,7 @@ using txt::fromUtf8;
 
 namespace {
 
-std::string k(const char* utf8) { return fromUtf8(utf8); }
+using testsupport::k;
 
 using Key = std::tuple<int, int, int, int>;
 using Fields = std::map<std::string, std::string>;   // field -> stored text (UTF-8, trimmed)

@@ -33,7 +33,7 @@ using testsupport::settle;
 using testsupport::u;
 namespace ex = scorefiles::exam;
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // Parts 인문 (grade 1 classes 1-3, grade 2 classes 1-2, grade 3 classes 1-4),
 // 자연 (grades 2 and 3 only) and 예체 (grade 1 only) unless the test gives its own.

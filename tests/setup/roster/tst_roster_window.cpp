@@ -41,7 +41,7 @@ using testsupport::u;
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 using Key = std::tuple<int, int, int, int>;   // part, grade, class, number
 

@@ -5,6 +5,7 @@
 #include "base/text/cp949.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
+#include "tools/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 TEST(SchoolLists, CardListBeginsEachItemWithItsType)
 {

@@ -5,8 +5,8 @@
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
-#include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 

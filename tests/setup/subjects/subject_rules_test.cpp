@@ -5,8 +5,8 @@
 
 #include "base/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
-#include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
