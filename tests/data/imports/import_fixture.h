@@ -4,14 +4,14 @@
 // reader chain.
 #pragma once
 
-#include "../score_file_fixture.h"
-#include "../sheet_files.h"
-#include "../subjects/subject_fixture.h"
-#include "../year_folder_fixture.h"
 #include "data/imports/matrix_report.h"
 #include "data/layouts/table_layouts.h"
+#include "data/score_file_fixture.h"
 #include "data/sheet/read_sheet.h"
+#include "data/sheet_files.h"
+#include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
+#include "tools/year_folder_fixture.h"
 
 #include "base/dbf/slot_file.h"
 #include "base/dbf/table.h"

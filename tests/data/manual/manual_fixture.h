@@ -4,9 +4,9 @@
 // Files are compared byte by byte with their copy from before a save.
 #pragma once
 
-#include "../score_file_fixture.h"
-#include "../year_folder_fixture.h"
+#include "data/score_file_fixture.h"
 #include "manual_records.h"
+#include "tools/year_folder_fixture.h"
 
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"

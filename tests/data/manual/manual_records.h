@@ -3,7 +3,7 @@
 // rows given here, every file's bytes, and the bytes expected after a save.
 #pragma once
 
-#include "../score_file_fixture.h"
+#include "data/score_file_fixture.h"
 
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
