@@ -1,7 +1,9 @@
 // The student-register import and the roster window of one program: the
-// students the import saves are the ones the roster window then shows.
+// roster window opens the import, and the students the import saves are the
+// ones the roster window then shows.
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "common/frame.h"
 #include "common/kit/string_grid.h"
 #include "data/imports/register_export.h"
 #include "data/layouts/table_layouts.h"
@@ -14,6 +16,9 @@
 #include "tools/modal_dialog.h"
 #include "tools/program_fixture.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QtTest>
 
 #include <filesystem>
@@ -28,6 +33,19 @@ class TestRegisterIntoRoster : public QObject {
     Q_OBJECT
 
 private slots:
+    void theRostersLoadButtonOpensTheRegisterImport()
+    {
+        importtest::ImportFrame f;
+        testsupport::writeParts(data::yearContext(), {{1, "인문계열", {{1, 4}, {1, 3}, {1, 3}}}});
+        auto* roster = f.open<TstdForm1>();
+        settle();
+        QTest::mouseClick(roster->Button_LoadExcel, Qt::LeftButton);
+        settle();
+        auto* import = qobject_cast<Tneisallcopyform1*>(frame::findChild("Tneisallcopyform1"));
+        QVERIFY(import);
+        QCOMPARE(f.area->activeSubWindow()->widget(), import);
+    }
+
     void theRosterWindowShowsTheSavedStudents()
     {
         importtest::ImportFrame f;

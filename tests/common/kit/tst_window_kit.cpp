@@ -114,7 +114,7 @@ private slots:
     {
         Frame f;
         QVERIFY(frame::isRegistered("TLifeForm"));
-        QVERIFY(frame::isRegistered("Tpwdchgform"));
+        QVERIFY(frame::isRegistered(testsupport::TOtherTaskForm::staticMetaObject.className()));
         auto* w = f.open<TLifeForm>();
         QVERIFY(w);
         QCOMPARE(QString(w->metaObject()->className()), QString("TLifeForm"));

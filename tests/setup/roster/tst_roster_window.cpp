@@ -35,6 +35,15 @@
 #include <string>
 #include <tuple>
 
+// Stands in for the scores library's student-register import, which the
+// roster window opens by class name through the frame: the set-up library
+// does not link the scores library (the shell's tests open the real one).
+class Tneisallcopyform1 : public frame::MdiChild {
+    Q_OBJECT
+public:
+    using frame::MdiChild::MdiChild;
+};
+
 using testsupport::choose;
 using testsupport::part;
 using testsupport::u;
@@ -647,6 +656,7 @@ private slots:
     void loadExcelOpensTheRegisterImportOnce()
     {
         Roster r;
+        frame::registerWindow<Tneisallcopyform1>();
         TstdForm1* w = r.openRoster();
         const int before = frame::childCount();
         QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);
