@@ -17,7 +17,7 @@ import re
 import sys
 
 FLOORS = {"base": 0, "data": 1, "common": 2, "setup": 3, "scores": 3, "tiebreak": 3, "shell": 4}
-ORDER = ["base", "data", "common", "setup", "scores", "tiebreak", "shell", "main"]
+ORDER = ["base", "data", "common", "setup", "scores", "tiebreak", "shell", "main", "xlsreader"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
