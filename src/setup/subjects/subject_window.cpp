@@ -1,11 +1,12 @@
 #include "setup/subjects/subject_window.h"
 
+#include "base/text/cp949.h"
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
+#include "common/qt_text.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_copy_dialog.h"
