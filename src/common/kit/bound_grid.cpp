@@ -1,6 +1,6 @@
 #include "common/kit/bound_grid.h"
 
-#include "common/text/numbers.h"
+#include "base/text/numbers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,9 @@
 #include "common/kit/class_picker.h"
 
 #include "common/kit/form_kit.h"
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 #include <QComboBox>

@@ -1,8 +1,9 @@
 #include "common/kit/string_grid.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QClipboard>

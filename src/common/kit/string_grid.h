@@ -24,7 +24,7 @@
 //   std::string s = g->cells(1, 2);
 #pragma once
 
-#include "common/dbf/query.h"
+#include "base/dbf/query.h"
 
 #include <QStyledItemDelegate>
 #include <QTableWidget>

@@ -1,7 +1,7 @@
 #include "data/imports/performance_import.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/performance_file.h"
 #include "data/year_context.h"
 

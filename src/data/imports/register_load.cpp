@@ -1,7 +1,7 @@
 #include "data/imports/register_load.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/sheet/sheet.h"
 #include "data/year_context.h"
 

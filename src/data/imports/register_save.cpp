@@ -1,8 +1,8 @@
 #include "data/imports/register_save.h"
 
-#include "common/dbf/field.h"
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/dbf/field.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 

@@ -1,8 +1,8 @@
 #include "data/manual/transfer_in.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/dbf/slot_file.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 namespace manual {
 namespace {

@@ -4,7 +4,7 @@
 // address, telephone and region.
 #pragma once
 
-#include "common/dbf/query.h"
+#include "base/dbf/query.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "data/sheet/cell_text.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "data/tiebreak/question_points.h"
 
-#include "common/dbf/field.h"
-#include "common/text/numbers.h"
+#include "base/dbf/field.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 namespace tiebreak {

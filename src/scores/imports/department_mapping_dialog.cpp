@@ -3,7 +3,7 @@
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <QPushButton>
 

@@ -1,12 +1,12 @@
 #include "scores/imports/import_window.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
 #include "common/system/file_dialog.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/sheet/read_sheet.h"
 #include "data/year_context.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/parts/year_parts.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"

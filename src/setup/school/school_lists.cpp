@@ -1,7 +1,7 @@
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <initializer_list>

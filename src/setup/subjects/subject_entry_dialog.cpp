@@ -2,8 +2,9 @@
 
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_window.h"
 

@@ -1,7 +1,7 @@
 #include "setup/subjects/subject_rules.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <cstdio>

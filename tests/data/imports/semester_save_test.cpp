@@ -7,9 +7,9 @@
 #include "data/score_file_fixture.h"
 #include "semester_fixture.h"
 
-#include "common/dbf/slot_file.h"
+#include "base/dbf/slot_file.h"
 #include "common/system/platform.h"
-#include "common/text/numbers.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <gtest/gtest.h>

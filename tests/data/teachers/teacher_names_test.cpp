@@ -3,8 +3,8 @@
 // own dBASE reader.
 #include "data/teachers/teacher_names.h"
 
-#include "common/dbf/table.h"
-#include "common/text/numbers.h"
+#include "base/dbf/table.h"
+#include "base/text/numbers.h"
 #include "data/teachers/teacher_tables.h"
 #include "tools/dbfcheck.h"
 

@@ -6,9 +6,10 @@
 // the logic.
 #include "scores/imports/import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_control.h"
 #include "data/sheet/xls_reader.h"

@@ -2,10 +2,11 @@
 // table.
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
-#include "common/text/numbers.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
+#include "tools/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 TEST(SchoolLists, CardListBeginsEachItemWithItsType)
 {
