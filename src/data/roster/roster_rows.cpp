@@ -1,6 +1,7 @@
 #include "data/roster/roster_rows.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -81,7 +82,8 @@ RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cl
 
 bool namesAClass(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel)
 {
-    return txt::leadingInt(partLabel) > 0 && txt::leadingInt(gradeLabel) > 0 && txt::leadingInt(classLabel) > 0;
+    return txt::readLeadingInt(partLabel) > 0 && txt::readLeadingInt(gradeLabel) > 0
+           && txt::readLeadingInt(classLabel) > 0;
 }
 
 std::string rosterNumberLabel(int number)
@@ -218,7 +220,7 @@ Student studentFromRow(const RosterRow& row)
     s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : zipFromCell(row[kColZip]);
     s.skill = skillCodes().code(row[kColSkill]);
     s.job = jobCodes().code(row[kColJob]);
-    s.sebu = txt::leadingInt(row[kColSebu]);
+    s.sebu = txt::readLeadingInt(row[kColSebu]);
     s.jaehak = statusCodes().code(row[kColStatus]);
     applyStatusRules(s);
     return s;
@@ -228,9 +230,9 @@ bool SaveClassRoster(const YearContext& year, std::string_view partLabel, std::s
                      std::string_view classLabel, RosterRows& rows)
 {
     if (!namesAClass(partLabel, gradeLabel, classLabel)) return false;
-    const int part = txt::leadingInt(partLabel);
-    const int grade = txt::leadingInt(gradeLabel);
-    const int cls = txt::leadingInt(classLabel);
+    const int part = txt::readLeadingInt(partLabel);
+    const int grade = txt::readLeadingInt(gradeLabel);
+    const int cls = txt::readLeadingInt(classLabel);
     prepareRowsForSave(rows);
     std::vector<Student> places;
     places.reserve(kRosterPlaces);

@@ -212,16 +212,9 @@ bool ImportWindow::loadedBeforeSave() const
     return false;
 }
 
-int ImportWindow::show(const imports::Notice& notice)
-{
-    if (notice.plain) {
-        kit::showMessage(notice.text);
-        return os::IDOK;
-    }
-    return kit::message(notice.text, notice.caption, notice.flags);
-}
+int ImportWindow::show(const data::Notice& notice) { return kit::show(notice); }
 
-void ImportWindow::showSaveReport(const kit::ResultReport& report, const imports::Notice& end)
+void ImportWindow::showSaveReport(const kit::ResultReport& report, const data::Notice& end)
 {
     kit::showResultReport(report, end.caption, end.flags);
 }

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "common/frame.h"
-#include "data/imports/notice.h"
+#include "data/notice.h"
 #include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
 
@@ -111,10 +111,10 @@ protected:
 
     // A message of the import logic, shown as it stands; the answer
     // (os::IDOK, os::IDYES, ...).
-    static int show(const imports::Notice& notice);
+    static int show(const data::Notice& notice);
     // The report at the end of a save, under the caption and flags of the
     // logic's end message.
-    static void showSaveReport(const kit::ResultReport& report, const imports::Notice& end);
+    static void showSaveReport(const kit::ResultReport& report, const data::Notice& end);
 
 private:
     // The chosen file (file system bytes), or nullopt when the load ends here.

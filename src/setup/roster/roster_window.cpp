@@ -1,10 +1,11 @@
 #include "setup/roster/roster_window.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
-#include "common/qt_text.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/roster/roster_columns.h"
 
@@ -197,8 +198,8 @@ void TstdForm1::BitBtn1Click()
 void TstdForm1::LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls)
 {
     const bool marked = grid_->changed();
-    data::RosterClass loaded =
-        data::LoadRosterClass(data::yearContext(), txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls));
+    data::RosterClass loaded = data::LoadRosterClass(data::yearContext(), txt::readLeadingInt(part),
+                                                     txt::readLeadingInt(grade), txt::readLeadingInt(cls));
     // The byte limits of the cells, as this year's table holds its fields.
     setup::limitRosterColumns(StringGrid1, loaded.widths);
     grid_->showRows(std::move(loaded.rows));

@@ -371,9 +371,10 @@ private slots:
     void theLogicsMessagesAndTheEndReportShowAsTheyStand()
     {
         Folder f;
-        ProbeImport::show(imports::plainNotice(fromUtf8("알림 내용")));
+        ProbeImport::show(data::plainNotice(fromUtf8("알림 내용")));
         f.sys.pushAnswer(os::IDNO);
-        const int answer = ProbeImport::show(imports::boxNotice(fromUtf8("맞습니까?"), fromUtf8("사용자 확인"), imports::kBoxYesNo));
+        const int answer =
+            ProbeImport::show(data::boxNotice(fromUtf8("맞습니까?"), fromUtf8("사용자 확인"), data::MB_YESNO));
         QCOMPARE(answer, os::IDNO);
         QCOMPARE(f.sys.boxes.size(), 2u);
         QVERIFY(f.sys.boxes[0].plain);
@@ -385,7 +386,7 @@ private slots:
         report.heading = fromUtf8("저장이 모두 끝났습니다.");
         report.saved = 4;
         report.skipMany(fromUtf8("반 범위(1~5반) 밖"), 2);
-        ProbeImport::showSaveReport(report, imports::boxNotice("", fromUtf8("사용자 확인"), imports::kBoxOk));
+        ProbeImport::showSaveReport(report, data::boxNotice("", fromUtf8("사용자 확인"), data::MB_OK));
         QCOMPARE(f.sys.boxes.size(), 3u);
         QCOMPARE(f.sys.boxes[2].text, fromUtf8("저장이 모두 끝났습니다.\n저장한 자료: 4건\n건너뛴 자료: 2건\n"
                                               "  - 반 범위(1~5반) 밖: 2건"));
