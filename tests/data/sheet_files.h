@@ -19,13 +19,13 @@ inline const char* kPython = "/usr/bin/python3";
 inline const char* kSsconvert = "/usr/bin/ssconvert";
 inline const char* kSoffice = "/usr/bin/soffice";
 
-// Writes specJson (the generator's whole JSON object: rows, and the page's
+// Writes sheetJson (the generator's whole JSON object: rows, and the page's
 // shape for html) as format ("xls", "xlsx", "html") to path. Fails the test
 // when the generator fails.
-inline void writeSheetSpec(const std::string& format, const std::string& path, const std::string& specJson)
+inline void writeSheetJson(const std::string& format, const std::string& path, const std::string& sheetJson)
 {
     const std::string cells = path + ".json";
-    testsupport::writeBytes(cells, specJson);
+    testsupport::writeBytes(cells, sheetJson);
     sheet::ProcessRunner runner;
     sheet::ConverterRun run;
     run.program = kPython;
@@ -38,7 +38,7 @@ inline void writeSheetSpec(const std::string& format, const std::string& path, c
 // Writes rowsJson (the JSON array of rows) as format to path.
 inline void writeSheet(const std::string& format, const std::string& path, const std::string& rowsJson)
 {
-    writeSheetSpec(format, path, "{\"rows\": " + rowsJson + "}");
+    writeSheetJson(format, path, "{\"rows\": " + rowsJson + "}");
 }
 
 // ssconvert's own conversion of a sheet file to .xls (BIFF8).

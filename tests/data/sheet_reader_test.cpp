@@ -494,7 +494,7 @@ TEST_F(SheetReader, EveryCharacterOfCodePage949ComesThroughAsTheConverterGivesIt
     for (std::size_t i = 0; i < cells.size(); ++i) json += std::string(i ? "," : "") + "[\"" + cells[i] + "\"]";
     sheettest::writeSheet("xls", dir.file("all.xls"), json + "]");
     sheettest::writeSheet("xlsx", dir.file("all.xlsx"), json + "]");
-    sheettest::writeSheetSpec("html", dir.file("all-page.xls"),
+    sheettest::writeSheetJson("html", dir.file("all-page.xls"),
                               "{\"rows\": " + json + "], \"html\": {\"charset\": null, \"encoding\": \"cp949\"}}");
     for (const char* name : {"all.xls", "all.xlsx", "all-page.xls"}) {
         SCOPED_TRACE(name);
@@ -513,7 +513,7 @@ TEST_F(SheetReader, HtmlCellsReadAsWritten)
     // Texts a converter would re-type, with the text-format hint of the
     // exports on every cell; entities, blanks and line breaks as a browser
     // shows them; spans as a browser lays them out.
-    const char* spec = R"json({"rows": [
+    const char* page = R"json({"rows": [
       ["3/15", "(90)", "085", "1,234"],
       [{"markup": "  홍&nbsp;길동 \n  &amp;&lt;&gt; &#54617;&#xC0DD;  "}, {"markup": "가<br>나<br><br>다"}, {"markup": "<p>첫째</p><p>둘째</p>"}, {"markup": "<b>굵게</b> <i>기울임</i>"}],
       [{"text": "두 칸", "colspan": 2}, {"text": "두 줄", "rowspan": 2}, "D"],
@@ -521,7 +521,7 @@ TEST_F(SheetReader, HtmlCellsReadAsWritten)
       [{"markup": "<table><tr><td>안</td><td>표</td></tr></table>"}, "=80+5", "-0", "1e3"]
     ], "html": {"text_hint": true, "head": "<title>제목</title><style>td { color: red }</style><script>document.write('x')</script>",
                 "before": "<h1>2024학년도 성적표</h1>", "after": "<p>끝줄</p>"}})json";
-    sheettest::writeSheetSpec("html", dir.file("page.xls"), spec);
+    sheettest::writeSheetJson("html", dir.file("page.xls"), page);
     sheet::ScriptedConverterRunner scripted;
     sheet::ScopedConverterRunner use(scripted);
     const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("page.xls"), options);
@@ -558,7 +558,7 @@ TEST_F(SheetReader, HtmlCharsetFromBomMetaOrBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sheettest::writeSheetSpec("html", dir.file("page.xls"), "{\"rows\": " + rows + ", \"html\": " + c.html + "}");
+        sheettest::writeSheetJson("html", dir.file("page.xls"), "{\"rows\": " + rows + ", \"html\": " + c.html + "}");
         const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file("page.xls"), options);
         ASSERT_TRUE(got.loaded) << got.message;
         EXPECT_EQ(got.reader, "HTML");

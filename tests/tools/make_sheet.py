@@ -116,8 +116,8 @@ def write_html(rows, out, options):
 def main():
     fmt, out, cells = sys.argv[1:4]
     with open(cells, encoding="utf-8") as f:
-        spec = json.load(f)
-    {"xls": write_xls, "xlsx": write_xlsx, "html": write_html}[fmt](spec["rows"], out, spec.get("html", {}))
+        sheet = json.load(f)
+    {"xls": write_xls, "xlsx": write_xlsx, "html": write_html}[fmt](sheet["rows"], out, sheet.get("html", {}))
 
 
 if __name__ == "__main__":

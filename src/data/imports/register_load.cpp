@@ -88,9 +88,9 @@ std::vector<int> placedItems(const sheet::Sheet& s)
 
 }  // namespace
 
-const std::vector<RegisterColumnSpec>& registerColumns()
+const std::vector<RegisterGridColumn>& registerColumns()
 {
-    static const std::vector<RegisterColumnSpec> columns = {
+    static const std::vector<RegisterGridColumn> columns = {
         {txt::fromUtf8(" 순번"), 50},     {txt::fromUtf8("재학구분"), 80}, {txt::fromUtf8("학적변동"), 80},
         {txt::fromUtf8("변동일자"), 120}, {txt::fromUtf8("학년"), 50},     {txt::fromUtf8("학과"), 120},
         {txt::fromUtf8("반"), 50},        {txt::fromUtf8("번호"), 50},     {txt::fromUtf8("성명"), 80},

@@ -40,11 +40,11 @@ enum RegisterColumn {
 };
 
 // The grid's columns: title and width in pixels, in logical order.
-struct RegisterColumnSpec {
+struct RegisterGridColumn {
     std::string title;
     int width = 0;
 };
-const std::vector<RegisterColumnSpec>& registerColumns();
+const std::vector<RegisterGridColumn>& registerColumns();
 
 using RegisterRow = std::vector<std::string>;   // cells by column; a missing cell is empty
 

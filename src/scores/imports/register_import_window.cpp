@@ -76,7 +76,7 @@ void Tneisallcopyform1::resizeEvent(QResizeEvent* event)
 void Tneisallcopyform1::FormCreate()
 {
     showRowNumbers(kFirstRows);
-    const std::vector<imports::RegisterColumnSpec>& columns = imports::registerColumns();
+    const std::vector<imports::RegisterGridColumn>& columns = imports::registerColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) StringGrid1->setColWidth(static_cast<int>(c), columns[c].width);
 }
 
@@ -95,7 +95,7 @@ void Tneisallcopyform1::showRows(const std::vector<std::vector<std::string>>& ro
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size() + 1);
     std::vector<std::string> titles;
-    for (const imports::RegisterColumnSpec& c : imports::registerColumns()) titles.push_back(c.title);
+    for (const imports::RegisterGridColumn& c : imports::registerColumns()) titles.push_back(c.title);
     cells.push_back(std::move(titles));
     cells.insert(cells.end(), rows.begin(), rows.end());
     StringGrid1->showAllCells(cells);
