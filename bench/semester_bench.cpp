@@ -37,6 +37,7 @@
 #include "data/scorefiles/score_layouts.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
+#include "semester_report.h"
 #include "sheet_files.h"
 #include "temp_folder.h"
 #include "year_folder.h"
@@ -55,39 +56,12 @@
 namespace {
 
 constexpr int kClasses = 30;
-constexpr int kStudents = 35;
-constexpr int kSubjects = 12;
+constexpr int kStudents = bench::kReportStudents;
+constexpr int kSubjects = bench::kReportSubjects;
 constexpr int kRepetitions = 5;
 
-const char* const kSubjectNames[kSubjects] = {"국어", "수학", "영어", "한국사", "통합사회", "통합과학",
-                                              "과학탐구실험", "체육", "음악", "미술", "기술가정", "정보"};
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// One class's report (UTF-8 JSON rows for the generator).
-std::string classJson(int cls)
-{
-    const char* names[] = {"김민준", "이서연", "박지호", "최수아", "정예준", "강하은", "조도윤"};
-    std::string rows = "[[" + quoted("2024학년도 1학기 인문계열 2학년 " + std::to_string(cls) + "반 학기말성적종합일람표") + "]";
-    for (int block = 0; block < 2; ++block) {
-        rows += ",[\"번호\",\"성명\",\"교과목\"";
-        for (int s = 0; s < 6; ++s) rows += "," + quoted(kSubjectNames[block * 6 + s] + std::string(block ? "" : "(공통)"));
-        rows += "]";
-        for (int n = 1; n <= kStudents; ++n) {
-            rows += ",[" + std::to_string(n) + "," + quoted(names[n % 7]) + ",\"점수\"";
-            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(40 + (cls * 7 + n * 3 + s * 11) % 60) + ".5";
-            rows += "],[null,null,\"성취도(석차등급)\"";
-            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(1 + (n + s) % 9);
-            rows += "],[null,null,\"석차/수강자수\"";
-            for (int s = 0; s < 6; ++s) rows += ",\"" + std::to_string(n) + "(1)/35\"";
-            rows += "]";
-        }
-        rows += ",[\"과목평균(표준편차)\",null,null";
-        for (int s = 0; s < 6; ++s) rows += ",\"72.3(15.2)\"";
-        rows += "]";
-    }
-    return rows + "]";
-}
+// One class's report, its scores moved by the class.
+std::string classJson(int cls) { return bench::semesterReportJson(cls, cls * 7); }
 
 struct School {
     bench::TempFolder folder{"kvsemester"};
@@ -102,11 +76,7 @@ struct School {
     {
         year.setMaxPartCount(1);
         year.setPart({1, txt::fromUtf8("인문계열"), "", {{{1, kClasses}, {1, kClasses}, {1, kClasses}}}});
-        std::vector<std::vector<std::string>> subjects;
-        for (int s = 0; s < kSubjects; ++s)
-            subjects.push_back({"1", "2", txt::fromUtf8(kSubjectNames[s]), std::to_string(s + 1), "", "4", "0", "1",
-                                std::to_string(s + 1), "1", "1"});
-        dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), subjects);
+        bench::writeReportSubjects(year);
 
         for (int c = 1; c <= kClasses; ++c) {
             const std::string path = folder.path() + "class" + std::to_string(c) + ".xls";
@@ -333,7 +303,7 @@ struct OneClassXlsx {
         // Its title a formula whose result the file does not store: the
         // .xlsx reader leaves it to the converters, which compute it.
         std::string json = classJson(3);
-        const std::string title = quoted("2024학년도 1학기 인문계열 2학년 3반 학기말성적종합일람표");
+        const std::string title = bench::quoted(bench::semesterReportTitle(3));
         json.replace(json.find(title), title.size(), "{\"formula\": \"\\" + title.substr(0, title.size() - 1) + "\\\"\"}");
         ok = bench::writeSheet("xlsx", path, json);
     }

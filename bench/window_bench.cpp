@@ -36,6 +36,7 @@
 #include "data/year_context.h"
 #include "scores/imports/semester_import_window.h"
 #include "setup/roster/roster_window.h"
+#include "semester_report.h"
 #include "sheet_files.h"
 #include "temp_folder.h"
 
@@ -60,42 +61,16 @@ namespace {
 // More repetitions than the table figures: a shared machine's load falls
 // unevenly on a few milliseconds of painting.
 constexpr int kRepetitions = 25;
-constexpr int kStudents = 35;
+constexpr int kStudents = bench::kReportStudents;
 constexpr int kRosterStudents = 3000;
 constexpr int kClassesPerGrade = 15;   // 3,000 students in classes of 35, two parts of three grades
-const char* const kSubjectNames[12] = {"국어", "수학", "영어", "한국사", "통합사회", "통합과학",
-                                       "과학탐구실험", "체육", "음악", "미술", "기술가정", "정보"};
 const char* const kPages[4] = {"점수", "성취도/석차등급", "석차(동석차)/수강자수", "과목평균(표준편차)"};
 const char* const kRosterTitles[13] = {"번호",     " 이  름",      "재학상태", " 주민등록번호", "성별",
                                        "C/S고유번호", " 특기생",       " 직업반",  " 세부전공",    "NEIS고유번호",
                                        "우편번호",   "                주소", " 보호자"};
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // One class's semester report, as the semester bench writes its school.
-std::string reportJson()
-{
-    const char* names[] = {"김민준", "이서연", "박지호", "최수아", "정예준", "강하은", "조도윤"};
-    std::string rows = "[[" + quoted("2024학년도 1학기 인문계열 2학년 3반 학기말성적종합일람표") + "]";
-    for (int block = 0; block < 2; ++block) {
-        rows += ",[\"번호\",\"성명\",\"교과목\"";
-        for (int s = 0; s < 6; ++s) rows += "," + quoted(kSubjectNames[block * 6 + s] + std::string(block ? "" : "(공통)"));
-        rows += "]";
-        for (int n = 1; n <= kStudents; ++n) {
-            rows += ",[" + std::to_string(n) + "," + quoted(names[n % 7]) + ",\"점수\"";
-            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(40 + (n * 3 + s * 11) % 60) + ".5";
-            rows += "],[null,null,\"성취도(석차등급)\"";
-            for (int s = 0; s < 6; ++s) rows += "," + std::to_string(1 + (n + s) % 9);
-            rows += "],[null,null,\"석차/수강자수\"";
-            for (int s = 0; s < 6; ++s) rows += ",\"" + std::to_string(n) + "(1)/35\"";
-            rows += "]";
-        }
-        rows += ",[\"과목평균(표준편차)\",null,null";
-        for (int s = 0; s < 6; ++s) rows += ",\"72.3(15.2)\"";
-        rows += "]";
-    }
-    return rows + "]";
-}
+std::string reportJson() { return bench::semesterReportJson(3, 0); }
 
 // The semester window with its load steps in reach: the report is handed
 // over as the reader chain gives it, without the open dialog and the file.
@@ -138,11 +113,7 @@ struct Setting {
         for (int part = 1; part <= 2; ++part)
             year.setPart({part, txt::fromUtf8(part == 1 ? "인문계열" : "자연계열"), "",
                           {{{1, kClassesPerGrade}, {1, kClassesPerGrade}, {1, kClassesPerGrade}}}});
-        std::vector<std::vector<std::string>> subjects;
-        for (int s = 0; s < 12; ++s)
-            subjects.push_back({"1", "2", txt::fromUtf8(kSubjectNames[s]), std::to_string(s + 1), "", "4", "0", "1",
-                                std::to_string(s + 1), "1", "1"});
-        dbf::createTable(year.dataDir() + "subname.dbf", data::subnameFields(), subjects);
+        bench::writeReportSubjects(year);
         writeRoster(year);
 
         reportPath = folder.path() + "class3.xls";
