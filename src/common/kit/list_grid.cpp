@@ -1,0 +1,118 @@
+#include "common/kit/list_grid.h"
+
+#include "common/kit/grid_colours.h"
+#include "common/text/cp949.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace kit {
+
+RowColumn RowColumn::field(std::string titleUtf8, int width, std::string fieldName)
+{
+    return RowColumn{std::move(titleUtf8), width, [f = std::move(fieldName)](const dbf::Row& row) { return row.text(f); }};
+}
+
+ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
+{
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(21);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+}
+
+void ListGrid::setColumnTitle(int col, const char* titleUtf8, int width)
+{
+    setHorizontalHeaderItem(col, new QTableWidgetItem(QString::fromUtf8(titleUtf8)));
+    setColumnWidth(col, width);
+}
+
+void ListGrid::setColumns(std::initializer_list<ListColumn> columns)
+{
+    setColumnCount(static_cast<int>(columns.size()));
+    columns_.assign(columns.begin(), columns.end());
+    int c = 0;
+    for (const ListColumn& col : columns) setColumnTitle(c++, col.titleUtf8, col.width);
+}
+
+void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int current)
+{
+    const QSignalBlocker block(this);
+    clearContents();
+    setRowCount(static_cast<int>(lines.size()));
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto& texts = lines[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c) {
+            auto* it = new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)]));
+            if (c < static_cast<int>(columns_.size())) {
+                const ListColumn& col = columns_[static_cast<std::size_t>(c)];
+                it->setTextAlignment(col.alignment);
+                if (col.background.isValid()) it->setBackground(col.background);
+            }
+            if (coloured_) {
+                it->setBackground(c % 2 ? kOddColumn : kEvenColumn);
+                it->setForeground(Qt::black);
+                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
+            setItem(r, c, it);
+        }
+    }
+    if (current >= 0 && current < rowCount())
+        setCurrentCell(current, 0);
+    else
+        setCurrentCell(-1, -1);
+}
+
+std::string ListGrid::cells(int col, int line) const
+{
+    const QTableWidgetItem* it = item(line, col);
+    return it ? txt::fromQString(it->text()) : std::string();
+}
+
+RowGrid::RowGrid(QWidget* parent) : ListGrid(parent)
+{
+    connect(this, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) {
+                if (row != previousRow) emit lineChanged(row);
+            });
+}
+
+void RowGrid::setColumns(std::vector<RowColumn> columns)
+{
+    columns_ = std::move(columns);
+    setColumnCount(static_cast<int>(columns_.size()));
+    for (int c = 0; c < columnCount(); ++c) {
+        const RowColumn& col = columns_[static_cast<std::size_t>(c)];
+        setColumnTitle(c, col.titleUtf8.c_str(), col.width);
+    }
+}
+
+void RowGrid::setRows(std::vector<dbf::Row> rows)
+{
+    rows_ = std::move(rows);
+    std::vector<std::vector<std::string>> lines;
+    lines.reserve(rows_.size());
+    for (const dbf::Row& row : rows_) {
+        std::vector<std::string>& texts = lines.emplace_back();
+        for (const RowColumn& col : columns_) texts.push_back(col.text ? col.text(row) : std::string());
+    }
+    setLines(lines, rows_.empty() ? -1 : 0);
+    emit lineChanged(rows_.empty() ? -1 : 0);
+}
+
+const dbf::Row* RowGrid::currentDataRow() const
+{
+    const int r = currentRow();
+    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(r)] : nullptr;
+}
+
+void RowGrid::setCurrentLine(int line)
+{
+    if (line >= 0 && line < rowCount()) setCurrentCell(line, std::max(0, currentColumn()));
+}
+
+}  // namespace kit
