@@ -1,6 +1,8 @@
 // Register import benchmarks, each beside the bare operation it stands on:
-//   BareFreexlRegisterRead  FreeXL alone: open a NEIS register export of
-//                           3,000 students (.xls), fetch every cell, close
+//   BareFreexlRegisterRead  FreeXL alone in a process of its own (as the
+//                           program reads an .xls): open a NEIS register
+//                           export of 3,000 students (.xls), fetch every
+//                           cell, close
 //   RegisterLoad            the same file through ReadSheetIntoGrid and the
 //                           register load into grid rows
 //   RegisterCreateTable     student.dbf of those 3,000 students written whole
@@ -91,9 +93,7 @@ void BareFreexlRegisterRead(benchmark::State& state)
 {
     if (!reg().ok) return state.SkipWithError("the register export was not written or not loaded");
     for (auto _ : state) {
-        std::size_t seen = 0;
-        if (!bench::freexlReadAll(reg().sheetFile, seen)) return state.SkipWithError("freexl_open");
-        benchmark::DoNotOptimize(seen);
+        if (!bench::freexlReadInItsOwnProcess(reg().sheetFile)) return state.SkipWithError("kv_bare_freexl");
     }
 }
 

@@ -2,8 +2,9 @@
 // (35 students, 12 subjects in two blocks of six, written once by the
 // tests' generator with python3-xlwt), a year folder whose part has the 30
 // classes in grade 2 and the 12 subjects:
-//   BareSchoolRead     FreeXL alone: open each report, fetch every cell of
-//                      its first sheet, close
+//   BareSchoolRead     FreeXL alone in a process of its own per report (as
+//                      the program reads an .xls): open it, fetch every
+//                      cell of its first sheet, close
 //   SemesterLoadSchool each report through ReadSheetIntoGrid, its lines into
 //                      the four grids and its subject codes from subname.dbf
 //   BareSemesterWrites the fields a semester-1 save writes, written in
@@ -13,9 +14,10 @@
 //                      adjacent fields, one sync, closed
 //   SemesterSaveSchool the 30 loaded classes saved through SaveSemesterSheet
 // and, when LibreOffice is installed, one class's report as .xlsx (python3-
-// openpyxl):
-//   LibreOfficeOwnRun       LibreOffice headless turning it into an .xls, run
-//                           as a process on its own (a private profile)
+// openpyxl) whose title is a formula without a stored result (so that the
+// reader chain hands it to a converter):
+//   LibreOfficeOwnRun       LibreOffice headless turning it into an .xlsx,
+//                           run as a process on its own (a private profile)
 //   SemesterLoadLibreOffice the same file loaded through the reader chain's
 //                           LibreOffice route (ssconvert left out), parsed,
 //                           its subject codes looked up
@@ -145,11 +147,9 @@ void BareSchoolRead(benchmark::State& state)
 {
     if (!school().ok) return state.SkipWithError(school().error.c_str());
     for (auto _ : state) {
-        std::size_t seen = 0;
         for (const std::string& path : school().reports) {
-            if (!bench::freexlReadAll(path, seen)) return state.SkipWithError("freexl_open");
+            if (!bench::freexlReadInItsOwnProcess(path)) return state.SkipWithError("kv_bare_freexl");
         }
-        benchmark::DoNotOptimize(seen);
     }
 }
 
@@ -316,7 +316,12 @@ struct OneClassXlsx {
     bool ok = false;
     OneClassXlsx()
     {
-        ok = bench::writeSheet("xlsx", path, classJson(3));
+        // Its title a formula whose result the file does not store: the
+        // .xlsx reader leaves it to the converters, which compute it.
+        std::string json = classJson(3);
+        const std::string title = quoted("2024학년도 1학기 인문계열 2학년 3반 학기말성적종합일람표");
+        json.replace(json.find(title), title.size(), "{\"formula\": \"\\" + title.substr(0, title.size() - 1) + "\\\"\"}");
+        ok = bench::writeSheet("xlsx", path, json);
     }
 };
 
@@ -339,7 +344,7 @@ void LibreOfficeOwnRun(benchmark::State& state)
         run.program = kSoffice;
         run.args = {"--headless", "--norestore", "--nolockcheck", "--nodefault",
                     "-env:UserInstallation=file://" + out.path() + "profile", "--infilter=Calc MS Excel 2007 XML",
-                    "--convert-to", "xls:MS Excel 97", "--outdir", out.path() + "out", oneClassXlsx().path};
+                    "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", out.path() + "out", oneClassXlsx().path};
         run.environment = {"HOME=" + out.path(), "TMPDIR=" + out.path()};
         run.workDir = out.path();
         if (!runner.run(run).succeeded()) return state.SkipWithError("LibreOffice did not convert the report");

@@ -1,16 +1,22 @@
 // Sheet reader benchmarks, each beside the bare operation it stands on:
-//   BareFreexlRead    FreeXL alone: open a 30-class written-exam report
-//                     (.xls), fetch every cell of its first sheet, close
-//   SheetModelRead    the same file through ReadSheetIntoGrid into the
-//                     sheet model (CP949 cells, general-form numbers)
-//   SsconvertOneClass gnumeric's ssconvert turning one class's .xlsx into
-//                     an .xls, run as a process on its own
-//   ChainOneClass     the same .xlsx through ReadSheetIntoGrid (its private
-//                     folder, the same ssconvert run, FreeXL on the result)
+//   BareFreexlReadOfTwin      FreeXL alone, in this process: open a 30-class
+//                             written-exam report (.xls), fetch every cell of
+//                             its first sheet, close
+//   XlsxOfThirtyClasses       the same cells as an .xlsx (the .xls's twin,
+//                             written from the same rows) through the .xlsx
+//                             reader, in this process, into the sheet model
+//   Ssconvert<kind>OneClass   gnumeric's ssconvert on one class's report, run
+//                             on its own as the converter route runs it (the
+//                             file read, an .xlsx written)
+//   Read<kind>OneClass        the same file through ReadSheetIntoGrid: the
+//                             .xlsx and the HTML page in this process, the
+//                             .xls by the reader process (its start included)
 // The sheets are written once by the tests' generator (python3-xlwt,
-// python3-openpyxl). The ratios are printed by main (table_bench.cpp).
+// python3-openpyxl, an HTML table). The ratios are printed by main
+// (table_bench.cpp).
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_sheet.h"
+#include "data/sheet/xlsx_reader.h"
 #include "sheet_files.h"
 #include "temp_folder.h"
 
@@ -23,7 +29,7 @@
 namespace {
 
 constexpr int kProcessRepetitions = 11;   // converter runs vary with the machine's load
-constexpr int kReadRepetitions = 15;   // a read takes under a millisecond: more of them, steadier medians
+constexpr int kReadRepetitions = 15;      // reads of a few milliseconds: more of them, steadier medians
 constexpr int kClasses = 30;
 constexpr int kStudents = 35;
 constexpr int kSubjects = 12;
@@ -57,16 +63,21 @@ std::string reportJson(int classes)
 
 struct Sheets {
     bench::TempFolder folder{"kvsheet"};
-    std::string report, oneClass;
+    std::string reportXls, reportXlsx, classXlsx, classXls, classHtml;
     bool ok = false;
 
     Sheets()
     {
-        report = folder.path() + "report.xls";
-        oneClass = folder.path() + "class.xlsx";
-        ok = bench::writeSheet("xls", report, reportJson(kClasses)) && bench::writeSheet("xlsx", oneClass, reportJson(1));
+        reportXls = folder.path() + "report.xls";
+        reportXlsx = folder.path() + "report.xlsx";
+        classXlsx = folder.path() + "class.xlsx";
+        classXls = folder.path() + "class.xls";
+        classHtml = folder.path() + "class-page.xls";
+        const std::string report = reportJson(kClasses), oneClass = reportJson(1);
+        ok = bench::writeSheet("xls", reportXls, report) && bench::writeSheet("xlsx", reportXlsx, report)
+             && bench::writeSheet("xlsx", classXlsx, oneClass) && bench::writeSheet("xls", classXls, oneClass)
+             && bench::writeSheet("html", classHtml, oneClass);
     }
-
 };
 
 Sheets& sheets()
@@ -75,54 +86,67 @@ Sheets& sheets()
     return s;
 }
 
-void BareFreexlRead(benchmark::State& state)
+void BareFreexlReadOfTwin(benchmark::State& state)
 {
-    if (!sheets().ok) return state.SkipWithError("the generator (python3-xlwt) did not write the report");
+    if (!sheets().ok) return state.SkipWithError("the generator did not write the reports");
     for (auto _ : state) {
         std::size_t seen = 0;
-        if (!bench::freexlReadAll(sheets().report, seen)) return state.SkipWithError("freexl_open");
+        if (!bench::freexlReadAll(sheets().reportXls, seen)) return state.SkipWithError("freexl_open");
         benchmark::DoNotOptimize(seen);
     }
 }
 
-void SheetModelRead(benchmark::State& state)
+void XlsxOfThirtyClasses(benchmark::State& state)
 {
-    if (!sheets().ok) return state.SkipWithError("the generator (python3-xlwt) did not write the report");
+    if (!sheets().ok) return state.SkipWithError("the generator did not write the reports");
     for (auto _ : state) {
-        sheet::SheetReadResult r = sheet::ReadSheetIntoGrid(sheets().report);
-        if (!r.loaded) return state.SkipWithError(r.message.c_str());
+        sheet::ReaderResult r = sheet::ReadXlsxFile(sheets().reportXlsx);
+        if (!r.loaded()) return state.SkipWithError(r.message.c_str());
         benchmark::DoNotOptimize(r.sheet.rowCount());
     }
 }
 
-void SsconvertOneClass(benchmark::State& state)
+// ssconvert on its own, as the converter route runs it: the file read with
+// the importer of its kind, an .xlsx written.
+void ssconvertOneClass(benchmark::State& state, const std::string& file, const char* importer)
 {
-    if (!sheets().ok) return state.SkipWithError("the generator (python3-openpyxl) did not write the sheet");
+    if (!sheets().ok) return state.SkipWithError("the generator did not write the reports");
     sheet::ProcessRunner runner;
     for (auto _ : state) {
         bench::TempFolder out("kvsheet-own");
         sheet::ConverterRun run;
         run.program = "/usr/bin/ssconvert";
-        run.args = {"--import-type=Gnumeric_Excel:xlsx", "--export-type=Gnumeric_Excel:excel_biff8",
-                    sheets().oneClass, out.path() + "converted.xls"};
+        run.args = {std::string("--import-type=") + importer, "--export-type=Gnumeric_Excel:xlsx2", file,
+                    out.path() + "converted.xlsx"};
         run.workDir = out.path();
         if (!runner.run(run).succeeded()) return state.SkipWithError("ssconvert did not convert the sheet");
     }
 }
 
-void ChainOneClass(benchmark::State& state)
+void readOneClass(benchmark::State& state, const std::string& file, const char* reader)
 {
-    if (!sheets().ok) return state.SkipWithError("the generator (python3-openpyxl) did not write the sheet");
+    if (!sheets().ok) return state.SkipWithError("the generator did not write the reports");
     for (auto _ : state) {
-        sheet::SheetReadResult r = sheet::ReadSheetIntoGrid(sheets().oneClass);
-        if (!r.loaded) return state.SkipWithError(r.message.c_str());
+        sheet::SheetReadResult r = sheet::ReadSheetIntoGrid(file);
+        if (!r.loaded || r.reader != reader) return state.SkipWithError(r.loaded ? "read by another reader" : r.message.c_str());
         benchmark::DoNotOptimize(r.sheet.rowCount());
     }
 }
 
-BENCHMARK(BareFreexlRead)->Repetitions(kReadRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(SheetModelRead)->Repetitions(kReadRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(SsconvertOneClass)->Repetitions(kProcessRepetitions)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChainOneClass)->Repetitions(kProcessRepetitions)->Iterations(5)->Unit(benchmark::kMillisecond);
+void SsconvertXlsxOneClass(benchmark::State& state) { ssconvertOneClass(state, sheets().classXlsx, "Gnumeric_Excel:xlsx"); }
+void SsconvertHtmlOneClass(benchmark::State& state) { ssconvertOneClass(state, sheets().classHtml, "Gnumeric_html:html"); }
+void SsconvertXlsOneClass(benchmark::State& state) { ssconvertOneClass(state, sheets().classXls, "Gnumeric_Excel:excel"); }
+void ReadXlsxOneClass(benchmark::State& state) { readOneClass(state, sheets().classXlsx, "xlsx"); }
+void ReadHtmlOneClass(benchmark::State& state) { readOneClass(state, sheets().classHtml, "HTML"); }
+void ReadXlsOneClass(benchmark::State& state) { readOneClass(state, sheets().classXls, "FreeXL"); }
+
+BENCHMARK(BareFreexlReadOfTwin)->Repetitions(kReadRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(XlsxOfThirtyClasses)->Repetitions(kReadRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(SsconvertXlsxOneClass)->Repetitions(kProcessRepetitions)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SsconvertHtmlOneClass)->Repetitions(kProcessRepetitions)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SsconvertXlsOneClass)->Repetitions(kProcessRepetitions)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadXlsxOneClass)->Repetitions(kProcessRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHtmlOneClass)->Repetitions(kProcessRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadXlsOneClass)->Repetitions(kProcessRepetitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sheets the import benchmarks read: written once by the tests'
 // generator (tests/tools/make_sheet.py), and read cell by cell with FreeXL
-// alone, the bare operation the reader chain is measured against.
+// alone, in this process or in a process of its own, the bare operations
+// the readers are measured against.
 #pragma once
 
 #include "data/sheet/converter_runner.h"
@@ -8,8 +9,11 @@
 #include <freexl.h>
 
 #include <cstddef>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 namespace bench {
 
@@ -45,5 +49,28 @@ inline bool freexlReadAll(const std::string& path, std::size_t& seen)
     freexl_close(h);
     return true;
 }
+
+#ifdef KV_BARE_FREEXL
+// FreeXL alone in a process of its own, as the program reads an .xls: the
+// process (kv_bare_freexl) started straight with posix_spawn, every cell of
+// the first sheet fetched, the process waited for; false when it does not
+// end well.
+inline bool freexlReadInItsOwnProcess(const std::string& path)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(KV_BARE_FREEXL), const_cast<char*>(path.c_str()), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, KV_BARE_FREEXL, &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 }  // namespace bench

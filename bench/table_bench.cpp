@@ -28,6 +28,7 @@
 #include "common/dbf/query.h"
 #include "common/dbf/table.h"
 #include "common/fileops.h"
+#include "data/sheet/xls_reader.h"
 #include "bare_read.h"
 #include "temp_folder.h"
 
@@ -439,6 +440,8 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    // The .xls reader process is the one the build put in its program folder.
+    sheet::setXlsReaderProgram(KV_XLS_READER);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     // "<prefix>, <what>: <ratio> (<details>)": the medians' ratio, then
@@ -471,18 +474,24 @@ int main(int argc, char** argv)
     ratio("ratio of the file sizes", "70-record cached commit", "CommitJournal/100000", "CommitJournal/3000",
           "100000 records to 3000 records");
     ratio("ratio to no lock", "straight post", "PostLocked", "PostUnlocked", "3000 records");
-    ratio("ratio to bare FreeXL read", "sheet model", "SheetModelRead", "BareFreexlRead", "");
-    ratio("ratio to ssconvert", ".xlsx of one class", "ChainOneClass", "SsconvertOneClass", "");
+    // The sheet readers (sheet_bench.cpp).
+    ratio("ratio to ssconvert", ".xlsx of one class", "ReadXlsxOneClass", "SsconvertXlsxOneClass", "");
+    ratio("ratio to ssconvert", "HTML of one class", "ReadHtmlOneClass", "SsconvertHtmlOneClass", "");
+    ratio("ratio to ssconvert", ".xls of one class", "ReadXlsOneClass", "SsconvertXlsOneClass", "reader process included");
+    ratio("ratio to bare FreeXL read of the .xls twin", ".xlsx of 30 classes", "XlsxOfThirtyClasses",
+          "BareFreexlReadOfTwin", "both in process, the same cells");
     // The register import (register_bench.cpp).
-    ratio("ratio to bare FreeXL read", "register load of 3000 students", "RegisterLoad", "BareFreexlRegisterRead", "");
+    ratio("ratio to bare FreeXL read in its own process", "register load of 3000 students", "RegisterLoad",
+          "BareFreexlRegisterRead", "");
     ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable", "");
     // The written-exam import (written_exam_bench.cpp).
-    ratio("ratio to bare FreeXL read", "written-exam load of 30 classes", "WrittenExamLoad", "BareFreexlReadOfExamReport",
-          "");
+    ratio("ratio to bare FreeXL read in its own process", "written-exam load of 30 classes", "WrittenExamLoad",
+          "BareFreexlReadOfExamReport", "");
     ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave", "BareInPlaceExamWrites",
           "");
     // The semester-grade import (semester_bench.cpp).
-    ratio("ratio to bare FreeXL read", "semester load of 30 classes", "SemesterLoadSchool", "BareSchoolRead", "");
+    ratio("ratio to bare FreeXL read in its own process", "semester load of 30 classes", "SemesterLoadSchool",
+          "BareSchoolRead", "");
     ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites", "");
     ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
           "LibreOfficeOwnRun", "");

@@ -1,7 +1,9 @@
 // The written-exam import of a report of 30 classes of one subject (1,050
 // students), each side beside the bare operation it stands on:
-//   BareFreexlReadOfExamReport  FreeXL alone: open the report (.xls), fetch
-//                               every cell of its first sheet, close
+//   BareFreexlReadOfExamReport  FreeXL alone in a process of its own (as
+//                               the program reads an .xls): open the report
+//                               (.xls), fetch every cell of its first
+//                               sheet, close
 //   WrittenExamLoad             the same file as the import loads it: the
 //                               reader chain into the sheet model, the lines
 //                               parsed, the title and subject lines matched
@@ -129,9 +131,7 @@ void BareFreexlReadOfExamReport(benchmark::State& state)
 {
     if (!import().ok) return state.SkipWithError("the report could not be written or imported");
     for (auto _ : state) {
-        std::size_t seen = 0;
-        if (!bench::freexlReadAll(import().report, seen)) return state.SkipWithError("freexl_open");
-        benchmark::DoNotOptimize(seen);
+        if (!bench::freexlReadInItsOwnProcess(import().report)) return state.SkipWithError("kv_bare_freexl");
     }
 }
 

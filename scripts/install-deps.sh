@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-translations-l10n   # Qt's own dialogs (print preview, file dialog) in Korean
   libsodium-dev libfreexl-dev
+  libxml2-dev libzip-dev libdeflate-dev   # the HTML and .xlsx readers
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libxcb1-dev zlib1g-dev

@@ -14,7 +14,8 @@ built=$work/build/program
 home=$work/home
 mkdir -p "$built/ini"
 printf '#!/bin/sh\necho one\n' > "$built/vurivozazazu"
-chmod +x "$built/vurivozazazu"
+printf '#!/bin/sh\necho reader one\n' > "$built/vurivozazazu-xls"
+chmod +x "$built/vurivozazazu" "$built/vurivozazazu-xls"
 echo "template" > "$built/ini/school.dbf"
 echo "directory" > "$built/ini/SCHDIR.DBF"
 echo "[year]" > "$built/ini/KvWin.ini"
@@ -24,6 +25,7 @@ touch "$built/ini/.stamp"
 # A first installation: the whole folder.
 "$install" "$built" "$home"
 [ "$("$home/vurivozazazu")" = one ] || fail "the installed program does not run"
+[ "$("$home/vurivozazazu-xls")" = "reader one" ] || fail "the .xls reader was not installed beside the program"
 same "$home/ini/school.dbf" template
 same "$home/ini/KvWin.ini" "[year]"
 same "$home/subcode.dat" master
@@ -39,10 +41,12 @@ echo "changed by a sibling" > "$home/subcode.dat"
 
 # A rebuild: a new executable, a changed template, a new file.
 printf '#!/bin/sh\necho two\n' > "$built/vurivozazazu"
+printf '#!/bin/sh\necho reader two\n' > "$built/vurivozazazu-xls"
 echo "new template" > "$built/ini/school.dbf"
 echo "new" > "$built/ini/partname.dbf"
 "$install" "$built" "$home"
 [ "$("$home/vurivozazazu")" = two ] || fail "the executable was not replaced"
+[ "$("$home/vurivozazazu-xls")" = "reader two" ] || fail "the .xls reader was not replaced"
 same "$home/ini/KvWin.ini" "pwd=secret"
 same "$home/2026data/school.dbf" scores
 same "$home/ini/schdir.dbf" "edited directory"
@@ -51,7 +55,10 @@ same "$home/subcode.dat" "changed by a sibling"
 same "$home/ini/school.dbf" template
 same "$home/ini/partname.dbf" new
 
-# Without a built program nothing is installed.
+# Without a built program, or without its reader, nothing is installed.
+rm "$built/vurivozazazu-xls"
+if "$install" "$built" "$work/other" 2>/dev/null; then fail "installed without the .xls reader"; fi
+[ ! -e "$work/other" ] || fail "a folder was made without the .xls reader"
 rm "$built/vurivozazazu"
 if "$install" "$built" "$work/other" 2>/dev/null; then fail "installed without a program"; fi
 [ ! -e "$work/other" ] || fail "a folder was made without a program"

@@ -1,5 +1,7 @@
 #include "tools/test_support.h"
 
+#include "data/sheet/xls_reader.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,5 +44,16 @@ bool exists(const std::string& path)
 }
 
 std::string testsSourceDir() { return KV_TESTS_SOURCE_DIR; }
+
+namespace {
+
+// The tests run apart from the program folder: the .xls reader process is
+// the one the build put there.
+[[maybe_unused]] const bool xlsReaderFound = [] {
+    sheet::setXlsReaderProgram(KV_XLS_READER);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
 // The converter-runner seam: starts a sheet converter (ssconvert, LibreOffice)
-// and waits for it under a time limit. The running program uses
+// and waits for it under a time and a memory limit. The running program uses
 // ProcessRunner; a test installs a ScriptedConverterRunner and scripts how
 // each run ends (and what it leaves behind) before the code asks.
 //
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -20,12 +21,30 @@
 
 namespace sheet {
 
+class ReadControl;
+
+// The search path every started program gets, whatever the program's own
+// environment says: system folders only.
+inline constexpr const char* kSystemPath = "/usr/bin:/bin";
+
 struct ConverterRun {
     std::string program;                    // absolute path; never looked up on the search path
     std::vector<std::string> args;          // the arguments after the program's name
     std::vector<std::string> environment;   // "NAME=value" set over the program's own environment
     std::string workDir;                    // the folder it runs in
     std::chrono::milliseconds timeLimit{60000};
+    // Bytes of address space each process of the run may take (0: no limit).
+    std::size_t memoryLimit = std::size_t{3} << 30;
+    // Ends the run at once when cancelled (nullptr: only the time limit ends it).
+    const ReadControl* control = nullptr;
+    // When set, the program's standard output goes here as it comes; the
+    // run is ended when it answers false.
+    std::function<bool(const char* bytes, std::size_t n)> output;
+    // A program of our own that starts no other process (the .xls reader):
+    // started straight in a process group of its own, without a keeper, and
+    // ended with its group; it keeps its memory limit itself (memoryLimit
+    // is not applied), so the run costs one process start.
+    bool direct = false;
 };
 
 struct ConverterExit {
@@ -34,6 +53,8 @@ struct ConverterExit {
         Signalled,    // ended by a signal it did not ask for; status is the signal
         TimedOut,     // overran the time limit and was ended (with every process it started)
         NotStarted,   // could not be started; error says why
+        Cancelled,    // ended because the read was cancelled
+        Refused,      // ended because its output was refused
     };
     How how = How::Exited;
     int status = 0;
@@ -62,10 +83,16 @@ private:
     ConverterRunner* previous_;
 };
 
-// posix_spawn in a process group of its own, standard input and output on
-// /dev/null, no descriptor of ours inherited. At the time limit the whole
-// group gets SIGKILL; after a normal end anything the converter left
-// running in its group is ended too.
+// Every run has a keeper process of its own, which starts the program in a
+// process group of its own and takes in every process the program leaves
+// behind (it is their reaper: a process that leaves the group with setsid,
+// or whose parent ended, comes back to it). The program gets standard input
+// and error on /dev/null, standard output on /dev/null or the output pipe,
+// no descriptor of ours, the search path kSystemPath and the memory limit.
+// At the time limit, on a cancel, when the output is refused, when this
+// process ends, and after the program's own end, the keeper ends every
+// process that is left, however far down, before it ends itself. A direct
+// run has no keeper: its group is ended at those moments.
 class ProcessRunner : public ConverterRunner {
 public:
     ConverterExit run(const ConverterRun& request) override;
@@ -74,7 +101,8 @@ public:
 // The test double: answers the scripted exits in order, after running each
 // one's effect (e.g. writing the converted file into the work folder); with
 // none left it answers NotStarted and counts unscriptedRuns. Every request
-// is recorded.
+// is recorded. A run whose read was cancelled while its effect ran answers
+// Cancelled.
 class ScriptedConverterRunner : public ConverterRunner {
 public:
     struct Answer {

@@ -2,199 +2,91 @@
 
 #include "common/text/cp949.h"
 #include "data/sheet/converter_runner.h"
-
-#include <freexl.h>
+#include "data/sheet/html_reader.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdint>
-#include <vector>
-#include <cmath>
-#include <cstdio>
-#include <string_view>
+#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace sheet {
 namespace {
 
 namespace fs = std::filesystem;
 
-// ---- FreeXL -----------------------------------------------------------------
+// ---- What a file is ------------------------------------------------------------------------------
 
-std::string freexlReason(int rc)
+enum class Kind { Empty, Unreadable, Workbook, Package, Html, SpreadsheetXml, Other };
+
+std::string lowerAscii(std::string_view s)
 {
-    switch (rc) {
-    case FREEXL_FILE_NOT_FOUND: return "파일이 없거나 열 수 없습니다";
-    case FREEXL_INSUFFICIENT_MEMORY: return "메모리가 모자랍니다";
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return "엑셀 97-2003(.xls) 통합 문서가 아닙니다";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "파일 안에 통합 문서가 없습니다";
-    case FREEXL_UNSUPPORTED_CHARSET: return "지원하지 않는 문자 코드로 된 파일입니다";
-    default: return "파일이 잘렸거나 손상되었습니다 (FreeXL 오류 " + std::to_string(rc) + ")";
-    }
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
 }
 
-std::string columnName(unsigned column)
+// The name of the first element of a markup text (lower case, prefix
+// kept), after the declaration, processing instructions, comments and the
+// document type; empty when there is none.
+std::string firstElement(std::string_view s)
 {
-    std::string s;
-    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return s;
-}
-
-std::string cellName(unsigned row, unsigned column) { return columnName(column) + std::to_string(row + 1); }
-
-// Numbers in general form (printf "%.15g"): up to 15 significant digits, no
-// trailing zeros. Most cells hold a whole number or a few decimals: when v
-// times 10^d (d <= 4) is a whole number k below 10^14, v lies within a unit in
-// its last place of k / 10^d, which "%.15g" therefore prints (k has at most
-// 14 digits, so that unit is far below half of the 15th digit); the rest
-// take the long way.
-void appendNumber(SheetBuilder& out, double v)
-{
-    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
-    for (int d = 0; d < 5; ++d) {
-        const double scaled = v * kScale[d];
-        if (!(std::fabs(scaled) < 1e14)) break;
-        const long long k = static_cast<long long>(scaled);
-        if (static_cast<double>(k) != scaled) continue;
-        const unsigned long long m = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
-        char* const start = out.reserve(48);
-        char* p = start;
-        if (k < 0) *p++ = '-';
-        char* end = std::to_chars(p, p + 24, m).ptr;
-        const int n = static_cast<int>(end - p);
-        if (d > 0 && n > d) {   // 855 -> 85.5
-            for (char* q = end; q > end - d; --q) *q = q[-1];
-            end[-d] = '.';
-            ++end;
-        } else if (d > 0) {     // 5 -> 0.005
-            const int shift = d - n + 2;
-            for (int i = n - 1; i >= 0; --i) p[i + shift] = p[i];
-            p[0] = '0';
-            p[1] = '.';
-            for (int i = 2; i < shift; ++i) p[i] = '0';
-            end += shift;
-        }
-        out.commit(static_cast<std::size_t>(end - start));
-        return;
-    }
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 15);
-    out.append(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
-}
-
-// Unicode (BMP) -> CP949 for the double-byte characters code page 949 has,
-// built once (a few milliseconds) from the converter's own CP949 -> UTF-8
-// direction, one character at a time: 0 where it has none.
-const std::vector<std::uint16_t>& cp949Table()
-{
-    static const std::vector<std::uint16_t> table = [] {
-        std::vector<std::uint16_t> t(0x10000, 0);
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
-                if (!txt::isTrailByte(static_cast<unsigned char>(trail))) continue;
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string one = txt::toUtf8(std::string_view(pair, 2));
-                const auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(one[i])); };
-                unsigned cp = 0;
-                if (one.size() == 3 && (b(0) & 0xF0) == 0xE0)
-                    cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-                else if (one.size() == 2 && (b(0) & 0xE0) == 0xC0)
-                    cp = (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-                if (cp && cp != 0xFFFD && !t[cp]) t[cp] = static_cast<std::uint16_t>(lead << 8 | trail);
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Text into CP949 at the end of out; false when a character has no CP949
-// form. Characters the table lacks go through the converter itself.
-bool appendText(SheetBuilder& out, const char* utf8)
-{
-    const std::size_t start = out.size();
-    const std::vector<std::uint16_t>& table = cp949Table();
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            const unsigned char* run = p;
-            while (*p && *p < 0x80) ++p;
-            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    std::size_t i = 0;
+    for (;;) {
+        while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+        if (i >= s.size() || s[i] != '<') return {};
+        if (s.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = s.find("-->", i + 4);
+            if (close == std::string_view::npos) return {};
+            i = close + 3;
             continue;
         }
-        unsigned cp = 0;
-        if ((p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-            cp = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-            p += 2;
-        } else if ((p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            p += 3;
+        if (s.compare(i, 2, "<?") == 0) {
+            const std::size_t close = s.find("?>", i + 2);
+            if (close == std::string_view::npos) return {};
+            i = close + 2;
+            continue;
         }
-        const std::uint16_t code = cp ? table[cp] : 0;
-        if (!code) {
-            out.truncate(start);
-            try {
-                out.append(txt::fromUtf8(utf8));
-                return true;
-            } catch (const txt::EncodingError&) {
-                return false;
+        if (s.compare(i, 2, "<!") == 0) {   // a declaration, its internal subset and quoted texts included
+            std::size_t k = i + 2;
+            int depth = 0;
+            char quote = 0;
+            for (; k < s.size(); ++k) {
+                const char c = s[k];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++depth;
+                } else if (c == ']') {
+                    depth = std::max(0, depth - 1);
+                } else if (c == '>' && depth == 0) {
+                    break;
+                }
             }
+            if (k >= s.size()) return {};
+            i = k + 1;
+            continue;
         }
-        out.put(static_cast<char>(code >> 8));
-        out.put(static_cast<char>(code & 0xFF));
+        std::size_t end = i + 1;
+        while (end < s.size() && (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == ':' || s[end] == '-' || s[end] == '_'))
+            ++end;
+        return lowerAscii(s.substr(i + 1, end - i - 1));
     }
-    return true;
 }
 
-// The message for a cell with a character code page 949 lacks: the cell and
-// the first such character with its code point.
-std::string unmappableCell(const std::string& cell, std::string_view utf8)
-{
-    std::string character, code;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        len = std::min(len, utf8.size() - i);
-        const std::string_view one = utf8.substr(i, len);
-        try {
-            (void)txt::fromUtf8(one);
-        } catch (const txt::EncodingError&) {
-            character = std::string(one);
-            char32_t cp = len == 1 ? b : b & (0x7F >> len);
-            for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
-            std::array<char, 16> buf{};
-            std::snprintf(buf.data(), buf.size(), "U+%04X", static_cast<unsigned>(cp));
-            code = buf.data();
-            break;
-        }
-        i += len;
-    }
-    return cell + " 칸의 '" + character + "'(" + code
-           + ") 문자는 이 프로그램이 쓰는 한글 코드(CP949)에 없는 문자라 읽어올 수 없습니다. 엑셀에서 고친 뒤 다시 불러오세요.";
-}
-
-struct FreexlHandle {
-    const void* h = nullptr;
-    ~FreexlHandle()
-    {
-        if (h) freexl_close(h);
-    }
-};
-
-// ---- What a file is, for the converters ---------------------------------------
-
-enum class Kind { Empty, Unreadable, Workbook, Package, Html, Other };
-
-Kind sniff(const std::string& path)
+Kind sniff(const std::string& path, std::string& head)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Kind::Unreadable;
-    std::string head(4096, '\0');
+    head.assign(8192, '\0');
     const ssize_t got = ::read(fd, head.data(), head.size());
     ::close(fd);
     if (got < 0) return Kind::Unreadable;
@@ -202,14 +94,25 @@ Kind sniff(const std::string& path)
     if (head.empty()) return Kind::Empty;
     if (head.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0) return Kind::Workbook;
     if (head.rfind("PK\x03\x04", 0) == 0) return Kind::Package;
-    std::size_t i = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    while (i < head.size() && static_cast<unsigned char>(head[i]) <= 0x20) ++i;
-    if (i < head.size() && head[i] == '<') {
-        std::string lower = head.substr(i);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (lower.find("<table") != std::string::npos || lower.find("<html") != std::string::npos) return Kind::Html;
+    // Markup: a text in UTF-16 is looked at through its low bytes.
+    std::string text = head;
+    if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0) {
+        std::string narrow;
+        for (std::size_t i = text[0] == '\xFF' ? 2 : 3; i < text.size(); i += 2) narrow += text[i];
+        text = narrow;
+    } else if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
     }
+    const std::string first = firstElement(text);
+    if (first.empty()) return Kind::Other;
+    // An Excel 2003 XML workbook is XML with a Workbook at its root, never a page.
+    if (first == "workbook" || (first.size() > 9 && first.compare(first.size() - 9, 9, ":workbook") == 0))
+        return Kind::SpreadsheetXml;
+    const std::string lower = lowerAscii(text);
+    static const char* const page[] = {"html", "head", "body", "table", "meta", "title", "style", "div", "p", "tr", "td"};
+    for (const char* p : page)
+        if (first == p) return Kind::Html;
+    if (lower.find("<table") != std::string::npos || lower.find("<html") != std::string::npos) return Kind::Html;
     return Kind::Other;
 }
 
@@ -276,6 +179,8 @@ std::string exitReason(const ConverterExit& e, const ConverterRun& run)
         return "제한 시간 " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(run.timeLimit).count())
                + "초 안에 끝나지 않아 멈추었습니다";
     case ConverterExit::How::Signalled: return "변환 중에 멈추었습니다 (시그널 " + std::to_string(e.status) + ")";
+    case ConverterExit::How::Cancelled: return "취소되었습니다";
+    case ConverterExit::How::Refused:
     case ConverterExit::How::Exited: break;
     }
     return "변환하지 못했습니다 (끝 상태 " + std::to_string(e.status) + ")";
@@ -283,24 +188,25 @@ std::string exitReason(const ConverterExit& e, const ConverterRun& run)
 
 struct Converter {
     const char* name;
-    // The run for a source file of a kind, converting into folder; the
-    // converted file's path goes to output ("" to look in outputFolder).
     ConverterRun (*plan)(const ReaderOptions&, Kind, const std::string& source, const std::string& folder);
     const char* outputName;   // inside folder; nullptr: the one file in folder/out
 };
 
+// The converters write an .xlsx: no limit of 65,536 rows and 256 columns,
+// and the computed value of every formula stored beside it.
 ConverterRun ssconvertRun(const ReaderOptions& o, Kind kind, const std::string& source, const std::string& folder)
 {
     const char* importer = kind == Kind::Workbook  ? "Gnumeric_Excel:excel"
                            : kind == Kind::Package ? "Gnumeric_Excel:xlsx"
-                                                   : "Gnumeric_html:html";
+                                                   : "Gnumeric_Excel:excel_xml";
     ConverterRun run;
     run.program = o.ssconvert;
-    run.args = {std::string("--import-type=") + importer, "--export-type=Gnumeric_Excel:excel_biff8", source,
-                folder + "/converted.xls"};
+    run.args = {"--recalc", std::string("--import-type=") + importer, "--export-type=Gnumeric_Excel:xlsx2", source,
+                folder + "/converted.xlsx"};
     run.environment = {"HOME=" + folder, "TMPDIR=" + folder, "GSETTINGS_BACKEND=memory"};
     run.workDir = folder;
     run.timeLimit = o.timeLimit;
+    run.memoryLimit = o.converterMemory;
     return run;
 }
 
@@ -308,7 +214,7 @@ ConverterRun libreofficeRun(const ReaderOptions& o, Kind kind, const std::string
 {
     const char* filter = kind == Kind::Workbook  ? "MS Excel 97"
                          : kind == Kind::Package ? "Calc MS Excel 2007 XML"
-                                                 : "HTML (StarCalc)";
+                                                 : "MS Excel 2003 XML";
     ConverterRun run;
     run.program = o.libreoffice;
     run.args = {"--headless",
@@ -318,18 +224,19 @@ ConverterRun libreofficeRun(const ReaderOptions& o, Kind kind, const std::string
                 "-env:UserInstallation=" + fileUrl(folder + "/profile"),
                 std::string("--infilter=") + filter,
                 "--convert-to",
-                "xls:MS Excel 97",
+                "xlsx:Calc MS Excel 2007 XML",
                 "--outdir",
                 folder + "/out",
                 source};
     run.environment = {"HOME=" + folder, "TMPDIR=" + folder};
     run.workDir = folder;
     run.timeLimit = o.timeLimit;
+    run.memoryLimit = o.converterMemory;
     return run;
 }
 
 const std::array<Converter, 2> kConverters{{
-    {"ssconvert", ssconvertRun, "converted.xls"},
+    {"ssconvert", ssconvertRun, "converted.xlsx"},
     {"LibreOffice", libreofficeRun, nullptr},
 }};
 
@@ -346,133 +253,149 @@ std::string convertedFile(const std::string& folder, const char* outputName)
     return {};
 }
 
-}  // namespace
-
-XlsRead ReadXlsFile(const std::string& path)
+// An Excel 2003 XML workbook goes to a converter only without a document
+// type (which could make the converter's parser load another file).
+bool declaresDoctype(const std::string& path)
 {
-    XlsRead out;
-    FreexlHandle x;
-    const int rc = freexl_open(path.c_str(), &x.h);
-    if (rc != FREEXL_OK) {
-        out.message = freexlReason(rc);
-        return out;
-    }
-    unsigned info = 0;
-    if (freexl_get_info(x.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        out.message = "암호가 걸린 파일입니다";
-        return out;
-    }
-    if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) {
-        out.message = "워크시트가 없습니다";
-        return out;
-    }
-    unsigned rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(x.h, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(x.h, &rows, &columns) != FREEXL_OK) {
-        out.message = "첫 워크시트를 읽을 수 없습니다";
-        return out;
-    }
-    SheetBuilder cells(rows, columns);
-    for (unsigned r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(x.h, r, c, &v) != FREEXL_OK) {
-                out.message = cellName(r, c) + " 칸을 읽을 수 없습니다";
-                return out;
-            }
-            switch (v.type) {
-            case FREEXL_CELL_INT: {
-                char* at = cells.reserve(16);
-                cells.commit(static_cast<std::size_t>(std::to_chars(at, at + 16, v.value.int_value).ptr - at));
-                break;
-            }
-            case FREEXL_CELL_DOUBLE: appendNumber(cells, v.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                if (v.value.text_value && !appendText(cells, v.value.text_value)) {
-                    out.refused = true;
-                    out.message = unmappableCell(cellName(r, c), v.value.text_value);
-                    return out;
-                }
-                break;
-            default: break;
-            }
-            cells.endCell();
-        }
-    }
-    out.sheet = cells.finish();
-    out.loaded = true;
-    return out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text(64 * 1024, '\0');
+    const ssize_t got = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::string lower = lowerAscii(text);
+    return lower.find("<!doctype") != std::string::npos || lower.find("<!entity") != std::string::npos;
 }
 
-SheetReadResult ReadSheetIntoGrid(const std::string& path, const ReaderOptions& options)
-{
-    SheetReadResult result;
-    const std::string name = fs::path(path).filename().string();
-    std::string reasons;
-    const auto refuse = [&](const std::string& why) {
-        result.message = name + " 파일을 읽지 않았습니다. " + why;
-        return result;
-    };
-
-    // FreeXL reads compound-document workbooks only; what else the file is
-    // decides what the converters are asked to read.
-    const Kind kind = sniff(path);
-    if (kind == Kind::Workbook) {
-        XlsRead first = ReadXlsFile(path);
-        if (first.loaded) {
-            result.loaded = true;
-            result.sheet = std::move(first.sheet);
-            result.reader = "FreeXL";
-            return result;
-        }
-        if (first.refused) return refuse(first.message);
-        reasons += "\n- FreeXL: " + first.message;
-    } else {
-        const bool noFile = kind == Kind::Empty || kind == Kind::Unreadable;
-        reasons += "\n- FreeXL: " + (noFile ? kindReason(kind) : std::string("엑셀 97-2003(.xls) 통합 문서가 아닙니다"));
+class Chain {
+public:
+    Chain(const std::string& path, const ReaderOptions& options, ReadControl* control)
+        : path_(path), options_(options), control_(control), name_(txt::nameForMessage(fs::path(path).filename().string()))
+    {
     }
 
-    std::error_code ec;
-    const std::string source = fs::absolute(path, ec).lexically_normal().string();
-    for (const Converter& conv : kConverters) {
-        std::string why;
-        if (kind != Kind::Workbook && kind != Kind::Package && kind != Kind::Html) {
-            why = kindReason(kind);
-        } else {
-            PrivateFolder folder(options.tempFolder);
-            if (!folder.ok()) {
-                why = "임시 폴더를 만들 수 없습니다";
-            } else {
-                std::filesystem::create_directory(folder.path() + "/out", ec);
-                const ConverterRun run = conv.plan(options, kind, source, folder.path());
-                const ConverterExit exit = converterRunner().run(run);
-                const std::string converted = convertedFile(folder.path(), conv.outputName);
-                if (!exit.succeeded()) {
-                    why = exitReason(exit, run);
-                } else if (converted.empty()) {
-                    why = "변환한 파일이 만들어지지 않았습니다";
-                } else {
-                    XlsRead read = ReadXlsFile(converted);
-                    if (read.loaded) {
-                        result.loaded = true;
-                        result.sheet = std::move(read.sheet);
-                        result.reader = conv.name;
-                        return result;
-                    }
-                    if (read.refused) return refuse(read.message);
-                    why = "변환한 파일을 읽지 못했습니다 (" + read.message + ")";
-                }
+    SheetReadResult run()
+    {
+        std::string head;
+        const Kind kind = sniff(path_, head);
+        switch (kind) {
+        case Kind::Html: return finish("HTML", ReadHtmlSheet(path_, control_));
+        case Kind::Workbook: {
+            ReaderResult r = ReadXlsInChild(path_, options_.xls, control_);
+            if (r.outcome != ReaderResult::Outcome::Declined) return finish("FreeXL", std::move(r));
+            note("FreeXL", r.message);
+            return convert(kind);
+        }
+        case Kind::Package: {
+            ReaderResult r = ReadXlsxFile(path_, control_, options_.unpackBudget);
+            if (r.outcome != ReaderResult::Outcome::Declined) return finish("xlsx", std::move(r));
+            note("xlsx", r.message);
+            return convert(kind);
+        }
+        case Kind::SpreadsheetXml:
+            if (declaresDoctype(path_)) {
+                note("XML", "문서 형식 선언(DOCTYPE)이나 엔터티가 들어 있는 XML이라 읽지 않았습니다");
+                return unreadable();
             }
+            note("XML", "엑셀 2003 XML 통합 문서입니다");
+            return convert(kind);
+        default: note("", kindReason(kind)); return unreadable();
         }
-        reasons += std::string("\n- ") + conv.name + ": " + why;
     }
-    result.message = name + " 파일을 읽을 수 없습니다." + reasons;
-    return result;
+
+private:
+    void note(const std::string& reader, const std::string& why)
+    {
+        reasons_ += "\n- " + (reader.empty() ? std::string() : reader + ": ") + why;
+    }
+
+    SheetReadResult unreadable()
+    {
+        SheetReadResult out;
+        out.message = kUnreadableSheet + name_ + "\n\n자세한 내용:" + reasons_;
+        return out;
+    }
+
+    SheetReadResult finish(const char* reader, ReaderResult r)
+    {
+        SheetReadResult out;
+        switch (r.outcome) {
+        case ReaderResult::Outcome::Loaded:
+            out.loaded = true;
+            out.sheet = std::move(r.sheet);
+            out.reader = reader;
+            return out;
+        case ReaderResult::Outcome::Cancelled: out.cancelled = true; return out;
+        case ReaderResult::Outcome::Refused:
+            if (r.forContent) {
+                out.message = name_ + " 파일을 읽지 않았습니다. " + r.message;
+                return out;
+            }
+            [[fallthrough]];
+        case ReaderResult::Outcome::Declined: note(reader, r.message); return unreadable();
+        }
+        return out;
+    }
+
+    SheetReadResult convert(Kind kind)
+    {
+        std::error_code ec;
+        const std::string source = fs::absolute(path_, ec).lexically_normal().string();
+        for (const Converter& conv : kConverters) {
+            if (cancelled(control_)) break;
+            PrivateFolder folder(options_.tempFolder);
+            if (!folder.ok()) {
+                note(conv.name, "임시 폴더를 만들 수 없습니다");
+                continue;
+            }
+            fs::create_directory(folder.path() + "/out", ec);
+            ConverterRun run = conv.plan(options_, kind, source, folder.path());
+            run.control = control_;
+            const ConverterExit exit = converterRunner().run(run);
+            if (exit.how == ConverterExit::How::Cancelled || cancelled(control_)) break;
+            const std::string converted = convertedFile(folder.path(), conv.outputName);
+            if (!exit.succeeded()) {
+                note(conv.name, exitReason(exit, run));
+                continue;
+            }
+            if (converted.empty()) {
+                note(conv.name, "변환한 파일이 만들어지지 않았습니다");
+                continue;
+            }
+            ReaderResult r = ReadXlsxFile(converted, control_, options_.unpackBudget);
+            if (r.outcome == ReaderResult::Outcome::Declined) {
+                note(conv.name, "변환한 파일을 읽지 못했습니다 (" + r.message + ")");
+                continue;
+            }
+            return finish(conv.name, std::move(r));
+        }
+        if (cancelled(control_)) {
+            SheetReadResult out;
+            out.cancelled = true;
+            return out;
+        }
+        return unreadable();
+    }
+
+    const std::string& path_;
+    const ReaderOptions& options_;
+    ReadControl* control_;
+    std::string name_;
+    std::string reasons_;
+};
+
+}  // namespace
+
+SheetReadResult ReadSheetIntoGrid(const std::string& path, const ReaderOptions& options, ReadControl* control)
+{
+    try {
+        return Chain(path, options, control).run();
+    } catch (const std::bad_alloc&) {
+        SheetReadResult out;
+        out.message = txt::nameForMessage(fs::path(path).filename().string())
+                      + " 파일을 읽지 않았습니다. 메모리가 모자라 읽을 수 없습니다.";
+        return out;
+    }
 }
 
 }  // namespace sheet

@@ -1,24 +1,32 @@
 // ReadSheetIntoGrid: the first sheet of a spreadsheet file as text cells.
 //
-// The readers, in this order for every import window (each gives the same
-// text, so the order changes only the speed):
-//   1. FreeXL, in this process: .xls (BIFF) files;
-//   2. gnumeric's ssconvert, 3. LibreOffice headless (a private profile):
-//      what FreeXL cannot read (.xlsx, an HTML table saved under an .xls
-//      name, a workbook FreeXL refuses) is converted to an .xls (BIFF8) in a
-//      private temporary folder, which is always removed, and read by
-//      FreeXL. A converter is started by its absolute path with an argument
-//      list (the sheet as an absolute path, so it is never taken for an
-//      option), under a time limit, and ended when it overruns; it is only
-//      asked to read a kind of file it is told (a workbook, an .xlsx
-//      package, HTML), so a text file renamed to .xls is read by none.
-// A cell holding a character that code page 949 lacks is not a reader's
-// failure: the load stops with a message naming the cell, nothing loaded.
-// When every reader fails, one message names the file and each reader's
-// reason.
+// What the file is decides who reads it (each gives the same text, so the
+// route changes only the speed):
+//   - an HTML page saved under an .xls name: the HTML reader in this
+//     process (html_reader.h), and nothing else;
+//   - an .xlsx package: the .xlsx reader in this process (xlsx_reader.h);
+//   - an .xls workbook (BIFF8): the .xls reader process beside the program
+//     (xls_reader.h);
+//   - what those cannot read (a sheet of formulas, a formula whose result
+//     an .xlsx does not store, an older workbook, an Excel 2003 XML
+//     workbook): gnumeric's ssconvert, else LibreOffice headless (a private
+//     profile), which compute the formulas and write an .xlsx in a private
+//     temporary folder (always removed), read by the .xlsx reader. A
+//     converter is started by its absolute path with an argument list (the
+//     sheet as an absolute path, so it is never taken for an option), under
+//     a time and a memory limit, ended with everything it started when it
+//     overruns or the read is cancelled; it is only asked to read a kind of
+//     file it is told, so a text file renamed to .xls is read by none.
+// A file that is damaged, or that no reader can read, gets one message:
+// "엑셀 파일이 아니거나 손상된 파일입니다: <name>", the readers' reasons after
+// it. A file refused for what it holds (a character code page 949 lacks,
+// a sheet too large to hold) gets that reason, naming the cell.
 #pragma once
 
+#include "data/sheet/read_control.h"
 #include "data/sheet/sheet.h"
+#include "data/sheet/xls_reader.h"
+#include "data/sheet/xlsx_reader.h"
 
 #include <chrono>
 #include <string>
@@ -27,29 +35,27 @@ namespace sheet {
 
 struct SheetReadResult {
     bool loaded = false;
-    Sheet sheet;           // the cells when loaded
-    std::string message;   // why nothing was loaded (Korean, UTF-8)
-    std::string reader;    // the reader that loaded it: "FreeXL", "ssconvert", "LibreOffice"
+    bool cancelled = false;   // the read was cancelled: nothing to tell
+    Sheet sheet;              // the cells when loaded
+    std::string message;      // why nothing was loaded (Korean, UTF-8)
+    // The reader that loaded it: "HTML", "xlsx", "FreeXL", "ssconvert", "LibreOffice".
+    std::string reader;
 };
 
 struct ReaderOptions {
     std::string ssconvert = "/usr/bin/ssconvert";
     std::string libreoffice = "/usr/bin/soffice";
-    std::chrono::milliseconds timeLimit{60000};   // per converter run
+    std::chrono::milliseconds timeLimit{60000};           // per converter run
+    std::size_t converterMemory = std::size_t{3} << 30;   // address space of each converter process
     std::string tempFolder;   // where the private folders are made; empty: $TMPDIR, else /tmp
+    XlsReaderOptions xls;
+    std::uint64_t unpackBudget = kUnpackBudget;
 };
 
-SheetReadResult ReadSheetIntoGrid(const std::string& path, const ReaderOptions& options = {});
+// The first line of the message for a file no reader can read.
+inline constexpr const char* kUnreadableSheet = "엑셀 파일이 아니거나 손상된 파일입니다: ";
 
-// The first reader alone: an .xls file through FreeXL. On failure message
-// is the reason; refused is set when the file was read but a cell cannot be
-// held (the chain then stops).
-struct XlsRead {
-    bool loaded = false;
-    bool refused = false;
-    Sheet sheet;
-    std::string message;
-};
-XlsRead ReadXlsFile(const std::string& path);
+SheetReadResult ReadSheetIntoGrid(const std::string& path, const ReaderOptions& options = {},
+                                  ReadControl* control = nullptr);
 
 }  // namespace sheet

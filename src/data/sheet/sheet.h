@@ -44,6 +44,7 @@ public:
 
 private:
     friend class SheetBuilder;
+    friend class CellCollector;
     std::string text_;                 // every cell's text, row after row, no separators
     std::vector<std::uint32_t> ends_;  // rows_ * stride_: where each cell's text ends in text_
     int rows_ = 0;
@@ -55,7 +56,9 @@ private:
 // columns: write a cell's text with append(), close it with endCell().
 class SheetBuilder {
 public:
-    SheetBuilder(std::size_t rows, std::size_t columns);
+    // textBytes: room made for the cells' text at first (it grows as needed).
+    SheetBuilder(std::size_t rows, std::size_t columns, std::size_t textBytes);
+    SheetBuilder(std::size_t rows, std::size_t columns) : SheetBuilder(rows, columns, rows * columns * 4) {}
     void append(const char* bytes, std::size_t n)
     {
         std::memcpy(room(n), bytes, n);
@@ -103,6 +106,78 @@ private:
     std::size_t columns_;
     std::size_t row_ = 0, column_ = 0;   // of the next cell
     std::size_t usedRows_ = 0, usedColumns_ = 0;
+};
+
+// The most cells a sheet may span (its used rows times its used columns,
+// the empty cells between included), and the most bytes of text it holds:
+// a file claiming more is refused, not loaded.
+inline constexpr std::size_t kMaxSheetCells = std::size_t{1} << 25;
+inline constexpr std::size_t kMaxSheetText = std::size_t{1} << 30;
+
+// Cells gathered as a reader meets them (rows in any order, cells of a row
+// in any order, empty cells left out) and made into a sheet at the end. A
+// cell given twice keeps its last text.
+//
+//   CellCollector cells;
+//   std::string& text = cells.open(row, column);   // append the cell's CP949 text
+//   ...
+//   if (!cells.fits()) ... refused: too large
+//   Sheet s = cells.finish();
+//
+// Cells met in reading order (row by row, columns rising), as every
+// spreadsheet writer stores them, go straight into the sheet's own grid and
+// text; the first cell out of that order turns the grid into a list, sorted
+// at the end.
+class CellCollector {
+public:
+    // The text of a new cell, to be appended to right away (until the next
+    // open); an empty text leaves no cell.
+    std::string& open(std::uint32_t row, std::uint32_t column)
+    {
+        close();
+        open_ = true;
+        row_ = row;
+        column_ = column;
+        begin_ = text_.size();
+        return text_;
+    }
+    void add(std::uint32_t row, std::uint32_t column, std::string_view text) { open(row, column).append(text); }
+    // False once the cells span more than kMaxSheetCells or hold more than
+    // kMaxSheetText bytes.
+    bool fits()
+    {
+        close();
+        return fits_;
+    }
+    // Room for about this many bytes of text, made at once (touched only as used).
+    void reserve(std::size_t bytes) { text_.reserve(std::min(bytes, kMaxSheetText)); }
+    Sheet finish();
+
+private:
+    struct Cell {
+        std::uint32_t row, column;
+        std::uint32_t begin, end;   // in text_ (which stays below kMaxSheetText)
+    };
+    void close();
+    void place(std::uint32_t row, std::uint32_t column, std::size_t begin, std::size_t end);
+    void toList();
+
+    std::string text_;
+    bool open_ = false;
+    std::uint32_t row_ = 0, column_ = 0;
+    std::size_t begin_ = 0;
+    bool any_ = false;
+    std::uint32_t lastRow_ = 0, lastColumn_ = 0;   // the used range so far (inclusive)
+    std::uint32_t prevRow_ = 0, prevColumn_ = 0;   // the cell placed last
+    bool fits_ = true;
+    // In reading order: ends_ holds (rows placed) x stride_ cell ends, the
+    // cells up to the last one placed filled in.
+    bool ordered_ = true;
+    std::vector<std::uint32_t> ends_;
+    std::size_t stride_ = 0;
+    std::size_t filled_ = 0;   // cells of ends_ filled in
+    // Out of order: every cell.
+    std::vector<Cell> cells_;
 };
 
 }  // namespace sheet

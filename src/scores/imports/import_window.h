@@ -1,8 +1,14 @@
 // What the four NEIS import windows share: the open dialog and its name
 // test, the read of the chosen file through the reader chain with counted
-// progress, the loaded state, the refusal of a save before anything was
-// loaded, the messages of the import logic and the report at the end of a
-// save.
+// progress and a 취소 button, the loaded state, the refusal of a save before
+// anything was loaded, the messages of the import logic and the report at
+// the end of a save.
+//
+// The file is read on a thread of its own while the window's thread goes on
+// turning the event loop: the window repaints and can be moved, its other
+// controls wait (disabled) until the read ends, and 취소 (or closing the
+// window) ends the read within a second, the converters it started
+// included. A cancelled read leaves the window as it was.
 //
 // The tool row (닫기, 불러오기, 저장하기) is the base's too; a window adds its
 // own widgets and handlers after it.
@@ -20,6 +26,7 @@
 
 #include "common/frame.h"
 #include "data/imports/notice.h"
+#include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
 
 #include <optional>
@@ -27,6 +34,7 @@
 
 namespace kit {
 class ProgressBar;
+class ProgressRun;
 struct ResultReport;
 }  // namespace kit
 
@@ -46,6 +54,10 @@ public:
 
     // Counted progress of a load or a save (hidden while nothing runs).
     kit::ProgressBar* Animate1 = nullptr;
+    // 취소: ends the read of a load (shown while a file is read).
+    QPushButton* CancelButton = nullptr;
+    // True while a file is being read.
+    bool reading() const { return reading_; }
 
     // The tool row across the top, its flat buttons each calling its handler.
     QLabel* Panel1 = nullptr;
@@ -76,9 +88,9 @@ protected:
 
     // The load of 불러오기: the open dialog (a cancel or an empty name ends
     // it), the name test (a name without ".xls", in any case: "엑셀파일만
-    // 지원합니다."), then startLoad, the reader chain and takeSheet under
-    // counted progress. A file no reader can read is told as the error it
-    // is, and nothing is loaded.
+    // 지원합니다."), then the reader chain under counted progress (취소 ends
+    // it and the load with it), then startLoad and takeSheet. A file no
+    // reader can read is told as the error it is, and nothing is loaded.
     void loadSheetFile(StartFolder start);
 
     // The window's own steps of a load, in this order:
@@ -93,6 +105,10 @@ protected:
     // 불러오세요", when nothing is loaded.
     bool loadedBeforeSave() const;
 
+    // A close asked for while a file is read ends the read; the window
+    // closes once it has ended.
+    void FormCloseQuery(bool& canClose) override;
+
     // A message of the import logic, shown as it stands; the answer
     // (os::IDOK, os::IDYES, ...).
     static int show(const imports::Notice& notice);
@@ -103,8 +119,13 @@ protected:
 private:
     // The chosen file (file system bytes), or nullopt when the load ends here.
     std::optional<std::string> chooseSheetFile(StartFolder start);
+    // The reader chain on its own thread, the event loop turning meanwhile.
+    sheet::SheetReadResult readSheet(const std::string& path, kit::ProgressRun& progress);
 
     bool sheetLoaded_ = false;
+    bool reading_ = false;
+    bool closeAfterRead_ = false;
+    sheet::ReadControl* control_ = nullptr;   // of the read that runs
 };
 
 }  // namespace scores

@@ -37,11 +37,25 @@ struct ImportFrame : testsupport::LoggedInFrame {
         sheettest::writeSheet(format, path, rowsJson);
         return path;
     }
-    // A damaged .xls at path: the compound document's signature, then
-    // nothing a reader can take.
+    // A damaged .xls at path: a list of 175 students whose records end
+    // early (an end-of-file record where the 75th name stands), so a reader
+    // that took what comes before it would load 74 of them.
     static std::string damagedSheet(const std::string& path)
     {
-        testsupport::writeBytes(path, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut short");
+        std::string rows = R"([["번호", "성명", "국어"])";
+        for (int n = 1; n <= 175; ++n)
+            rows += ",[" + std::to_string(n) + ",\"학생" + std::to_string(n) + "\"," + std::to_string(50 + n % 50) + "]";
+        sheettest::writeSheet("xls", path, rows + "]");
+        std::string bytes = testsupport::readBytes(path);
+        const std::string_view nameCell("\xFD\x00\x0A\x00", 4);   // a shared-string cell record
+        std::size_t at = bytes.find(nameCell);
+        for (int i = 1; i < 75 && at != std::string::npos; ++i) at = bytes.find(nameCell, at + 4);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            bytes[at] = 0x0A;   // EOF
+            bytes[at + 1] = 0x00;
+        }
+        testsupport::writeBytes(path, bytes);
         return path;
     }
     // 불러오기, the open dialog answering with path.

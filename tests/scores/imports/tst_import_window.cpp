@@ -1,17 +1,25 @@
 // The base of the NEIS import windows as a user meets it in any of them: the
-// open dialog and the name test, the read with its counted progress, the
-// loaded state through loads that succeed, fail or never start, the refusal
-// of a save before a load, and the messages and end report of the logic.
+// open dialog and the name test, the read with its counted progress and its
+// 취소, the window while a slow read runs, the loaded state through loads
+// that succeed, fail, are cancelled or never start, a reader that crashes,
+// the refusal of a save before a load, and the messages and end report of
+// the logic.
 #include "scores/imports/import_window.h"
 
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
 #include "common/text/cp949.h"
+#include "data/sheet/converter_runner.h"
+#include "data/sheet/read_control.h"
+#include "data/sheet/xls_reader.h"
 #include "data/sheet_files.h"
 #include "tools/program_fixture.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
+#include <chrono>
 #include <filesystem>
 
 using testsupport::u;
@@ -62,8 +70,39 @@ struct Folder : testsupport::LoggedInFolder {
         files.setNextFileName(path);
         window->loadSheetFile(ProbeImport::StartFolder::NeisText);
     }
+    // A report the in-process readers hand to the converters: an .xlsx whose
+    // formula has no stored result.
+    std::string formulaReport()
+    {
+        const std::string path = prog + "NeisText/formula.xlsx";
+        sheettest::writeSheet("xlsx", path, R"([["번호", "3반"], [1, {"formula": "80+5"}]])");
+        return path;
+    }
     std::unique_ptr<ProbeImport> window;
 };
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A converter that sleeps (a real process, which a cancel ends) and then,
+// unless cancelled, writes the converted file.
+void slowConverter(sheet::ScriptedConverterRunner& runner, int seconds, const std::string& converted = {})
+{
+    runner.push({}, [seconds, converted](const sheet::ConverterRun& run) {
+        sheet::ConverterRun sleep = run;
+        sleep.program = "/bin/sleep";
+        sleep.args = {std::to_string(seconds)};
+        if (sheet::ProcessRunner().run(sleep).succeeded() && !converted.empty())
+            std::filesystem::copy_file(converted, run.args.back());
+    });
+}
 
 }  // namespace
 
@@ -144,8 +183,8 @@ private slots:
         QVERIFY(f.window->sheetLoaded());
         QCOMPARE(progress.runs.size(), 1u);
         QCOMPARE(progress.runs[0].label, fromUtf8("엑셀 파일을 읽고 있습니다"));
-        QCOMPARE(progress.runs[0].steps, 2);
-        QCOMPARE(progress.runs[0].done, 2);
+        QCOMPARE(progress.runs[0].steps, 101);   // the read's hundred, then the window's own step
+        QCOMPARE(progress.runs[0].done, 101);
         QVERIFY(progress.runs[0].finished);
         QVERIFY(!f.window->Animate1->isVisible());
     }
@@ -184,6 +223,133 @@ private slots:
         f.window->takes = false;
         f.loadFrom(good);
         QVERIFY(!f.window->sheetLoaded());
+    }
+
+    void cancelEndsASlowReadWithinASecondAndLeavesTheWindowAsItWas()
+    {
+        Folder f;
+        f.window->QWidget::show();
+        f.loadFrom(f.report());
+        QVERIFY(f.window->sheetLoaded());
+        const std::string slow = f.formulaReport();
+        sheet::ScriptedConverterRunner converters;
+        slowConverter(converters, 30);
+        sheet::ScopedConverterRunner use(converters);
+
+        bool shownWhileReading = false, othersWaited = false;
+        std::chrono::steady_clock::time_point clicked;
+        QTimer::singleShot(600, f.window.get(), [&] {
+            shownWhileReading = f.window->reading() && f.window->CancelButton->isVisible() && f.window->Animate1->isVisible();
+            othersWaited = !f.window->SpeedButton2->isEnabled() && !f.window->SpeedButton3->isEnabled();
+            clicked = std::chrono::steady_clock::now();
+            QTest::mouseClick(f.window->CancelButton, Qt::LeftButton);
+        });
+        f.loadFrom(slow);
+        const auto ended = std::chrono::steady_clock::now();
+        QVERIFY(shownWhileReading);
+        QVERIFY(othersWaited);
+        QVERIFY(ended - clicked < std::chrono::seconds(1));
+        // As it was: the earlier report stays loaded, nothing told, the controls back.
+        QCOMPARE(f.window->started.size(), 1u);
+        QCOMPARE(f.window->taken.size(), 1u);
+        QVERIFY(f.window->sheetLoaded());
+        QVERIFY(f.sys.boxes.empty());
+        QVERIFY(!f.window->reading());
+        QVERIFY(!f.window->CancelButton->isVisible());
+        QVERIFY(!f.window->Animate1->isVisible());
+        QVERIFY(f.window->SpeedButton2->isEnabled());
+        QCOMPARE(converters.runs.size(), 1u);
+    }
+
+    void theWindowRepaintsAndMovesDuringATenSecondRead()
+    {
+        Folder f;
+        f.window->resize(800, 500);
+        f.window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const std::string slow = f.formulaReport();
+        // What the converter "writes": the same report with its result stored.
+        const std::string converted = f.prog + "converted.xlsx";
+        sheettest::writeSheet("xlsx", converted, R"([["번호", "3반"], [1, 85]])");
+        sheet::ScriptedConverterRunner converters;
+        slowConverter(converters, 10, converted);
+        sheet::ScopedConverterRunner use(converters);
+
+        PaintCounter counter;
+        f.window->installEventFilter(&counter);
+        // Every half second: ask for a repaint and move the window; count
+        // the halves in which a paint came and the window stood where moved.
+        int halves = 0, painted = 0, moved = 0;
+        int lastPaints = counter.paints;
+        QTimer tick;
+        tick.setInterval(500);
+        QObject::connect(&tick, &QTimer::timeout, f.window.get(), [&] {
+            if (!f.window->reading()) return;
+            ++halves;
+            if (counter.paints > lastPaints) ++painted;
+            lastPaints = counter.paints;
+            const QPoint to = f.window->pos() + QPoint(3, 2);
+            f.window->move(to);
+            if (f.window->pos() == to) ++moved;
+            f.window->update();
+        });
+        tick.start();
+        const auto start = std::chrono::steady_clock::now();
+        f.loadFrom(slow);
+        tick.stop();
+        QVERIFY(std::chrono::steady_clock::now() - start >= std::chrono::seconds(10));
+        QVERIFY2(halves >= 18, qPrintable(QString::number(halves)));
+        QVERIFY2(painted >= halves - 2, qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(halves)));
+        QCOMPARE(moved, halves);
+        // And the read ended as it should.
+        QVERIFY(f.window->sheetLoaded());
+        QCOMPARE(f.window->taken.size(), 1u);
+        QCOMPARE(f.window->taken[0].cell(1, 1), std::string_view("85"));
+    }
+
+    void closingTheWindowWhileItReadsEndsTheReadAndThenTheWindow()
+    {
+        Folder f;
+        QPointer<ProbeImport> window = f.window.release();   // it goes with its close
+        window->QWidget::show();
+        const std::string slow = f.formulaReport();
+        sheet::ScriptedConverterRunner converters;
+        slowConverter(converters, 30);
+        sheet::ScopedConverterRunner use(converters);
+        std::chrono::steady_clock::time_point asked;
+        QTimer::singleShot(500, window.data(), [&] {
+            asked = std::chrono::steady_clock::now();
+            window->close();
+        });
+        f.files.setNextFileName(slow);
+        window->loadSheetFile(ProbeImport::StartFolder::NeisText);
+        QVERIFY(std::chrono::steady_clock::now() - asked < std::chrono::seconds(1));
+        QVERIFY(window);   // the close waited for the read to end
+        QVERIFY(window->started.empty());
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(f.sys.boxes.empty());
+    }
+
+    void aReaderThatCrashesEndsInAMessageAndTheProgramGoesOn()
+    {
+        Folder f;
+        const std::string path = f.report();
+        const std::string reader = sheet::xlsReaderProgram();
+        const std::string crashing = f.prog + "crashing-reader";
+        testsupport::writeBytes(crashing, "#!/bin/sh\nkill -SEGV $$\n");
+        std::filesystem::permissions(crashing, std::filesystem::perms::owner_all);
+        sheet::setXlsReaderProgram(crashing);
+        f.loadFrom(path);
+        sheet::setXlsReaderProgram(reader);
+        QVERIFY(!f.window->sheetLoaded());
+        QCOMPARE(f.sys.boxes.size(), 1u);
+        const QString text = txt::toQString(f.sys.boxes[0].text);
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), u("엑셀 파일이 아니거나 손상된 파일입니다: report.xls"));
+        QVERIFY(text.contains(QStringLiteral("SIGSEGV")));
+        QCOMPARE(f.sys.boxes[0].flags, os::MB_OK | os::MB_ICONSTOP);
+        // The program is still here, and reads the file with its own reader.
+        f.loadFrom(path);
+        QVERIFY(f.window->sheetLoaded());
     }
 
     void aSaveBeforeAnyLoadBeepsAndAsksForAFile()

@@ -479,6 +479,7 @@ private slots:
         f.load(w, broken);
         QCOMPARE(f.sys.boxes.size(), 1u);
         QCOMPARE(f.lastBox().flags, os::MB_OK | os::MB_ICONSTOP);
+        QCOMPARE(txt::toQString(f.lastBox().text).section(QLatin1Char('\n'), 0, 0), u("엑셀 파일이 아니거나 손상된 파일입니다: broken.xls"));
         QVERIFY(!w->sheetLoaded());
         QCOMPARE(w->Label4->text(), u("broken.xls"));
         QCOMPARE(w->StringGrid1->cells(1, 1), std::string());
@@ -487,6 +488,7 @@ private slots:
         QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
         QCOMPARE(f.sys.beeps, 1);
         QCOMPARE(f.lastBox().text, fromUtf8("먼저 파일을 불러오세요"));
+        for (const auto& box : f.sys.boxes) QVERIFY(box.text.find(fromUtf8("저장이 모두 끝났습니다.")) == std::string::npos);
         QVERIFY(!testsupport::exists(f.dataFile("c11-105.dbf")));
     }
 
