@@ -10,11 +10,6 @@
 
 namespace kit {
 
-RowColumn RowColumn::field(std::string titleUtf8, int width, std::string fieldName)
-{
-    return RowColumn{std::move(titleUtf8), width, [f = std::move(fieldName)](const dbf::Row& row) { return row.text(f); }};
-}
-
 ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
@@ -73,7 +68,7 @@ std::string ListGrid::cells(int col, int line) const
     return it ? txt::fromQString(it->text()) : std::string();
 }
 
-RowGrid::RowGrid(QWidget* parent) : ListGrid(parent)
+LineGrid::LineGrid(QWidget* parent) : ListGrid(parent)
 {
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
@@ -81,38 +76,22 @@ RowGrid::RowGrid(QWidget* parent) : ListGrid(parent)
             });
 }
 
-void RowGrid::setColumns(std::vector<RowColumn> columns)
+void LineGrid::showLines(const std::vector<std::vector<std::string>>& lines)
 {
-    columns_ = std::move(columns);
-    setColumnCount(static_cast<int>(columns_.size()));
-    for (int c = 0; c < columnCount(); ++c) {
-        const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-        setColumnTitle(c, col.titleUtf8.c_str(), col.width);
-    }
+    setLines(lines, lines.empty() ? -1 : 0);
+    emit lineChanged(lines.empty() ? -1 : 0);
 }
 
-void RowGrid::setRows(std::vector<dbf::Row> rows)
-{
-    rows_ = std::move(rows);
-    std::vector<std::vector<std::string>> lines;
-    lines.reserve(rows_.size());
-    for (const dbf::Row& row : rows_) {
-        std::vector<std::string>& texts = lines.emplace_back();
-        for (const RowColumn& col : columns_) texts.push_back(col.text ? col.text(row) : std::string());
-    }
-    setLines(lines, rows_.empty() ? -1 : 0);
-    emit lineChanged(rows_.empty() ? -1 : 0);
-}
-
-const dbf::Row* RowGrid::currentDataRow() const
-{
-    const int r = currentRow();
-    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(r)] : nullptr;
-}
-
-void RowGrid::setCurrentLine(int line)
+void LineGrid::setCurrentLine(int line)
 {
     if (line >= 0 && line < rowCount()) setCurrentCell(line, std::max(0, currentColumn()));
+}
+
+ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns)
+{
+    auto* g = place(new ListGrid(parent), name, geometry);
+    g->setColumns(columns);
+    return g;
 }
 
 }  // namespace kit

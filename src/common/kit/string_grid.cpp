@@ -3,6 +3,7 @@
 #include "common/kit/form_kit.h"
 #include "common/kit/grid_colours.h"
 #include "common/kit/grid_delegate.h"
+#include "common/kit/place.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
 
@@ -801,6 +802,17 @@ void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     QTableWidget::currentChanged(current, previous);
     viewport()->update();
     emit cellSelected(c, r);
+}
+
+StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows, int fixedCols,
+                       int fixedRows)
+{
+    auto* g = place(new StringGrid(parent), name, geometry);
+    g->setColCount(cols);
+    g->setRowCount(rows);
+    g->setFixedCols(fixedCols);
+    g->setFixedRows(fixedRows);
+    return g;
 }
 
 }  // namespace kit

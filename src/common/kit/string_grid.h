@@ -24,8 +24,8 @@
 #pragma once
 
 #include "common/kit/edit_mask.h"
-#include "common/kit/list_grid.h"
 
+#include <QRect>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -295,5 +295,10 @@ private:
     bool telling_ = false;       // a refusal is being told
     QTableView* fixedView_ = nullptr;
 };
+
+// A string grid of `cols` by `rows` cells (the fixed ones counted in), placed
+// on the window by object name and geometry.
+StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
+                       int fixedCols = 1, int fixedRows = 1);
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "scores/manual/absence_window.h"
 
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"

@@ -2,6 +2,7 @@
 
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"

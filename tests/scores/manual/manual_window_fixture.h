@@ -7,6 +7,7 @@
 
 #include "data/manual/manual_records.h"
 
+#include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
 #include "common/text/cp949.h"
 #include "data/scorefiles/exam_score_file.h"
