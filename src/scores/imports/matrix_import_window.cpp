@@ -1,6 +1,7 @@
 #include "scores/imports/matrix_import_window.h"
 
 #include "common/input_mode.h"
+#include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
@@ -92,13 +93,7 @@ void MatrixImportWindow::FormCreate()
     for (int c = 1; c < StringGrid1->colCount(); ++c) StringGrid1->setColWidth(c, 40);
 
     state_->part = 1;
-    const data::YearContext& year = data::yearContext();
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        for (int p = 1; p <= year.maxPartCount() && p < data::kMaxPartRows; ++p)
-            kit::addItem(ComboBox1, year.partNames()[static_cast<std::size_t>(p)]);
-    }
+    kit::fillPartList(ComboBox1);
     kit::selectItem(ComboBox5, 0);
     kit::selectItem(ComboBox1, 0);
     state_->exam = createVariant();

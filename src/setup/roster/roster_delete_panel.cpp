@@ -1,5 +1,6 @@
 #include "setup/roster/roster_delete_panel.h"
 
+#include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
 #include "common/text/cp949.h"
@@ -70,10 +71,7 @@ RosterDeletePanel::RosterDeletePanel(QWidget* window) : QFrame(window)
 
 void RosterDeletePanel::fillParts()
 {
-    ComboBox_Part->clear();
-    for (int p = 1; p <= data::yearContext().maxPartCount(); ++p)
-        ComboBox_Part->addItem(txt::toQString(data::yearContext().partNames()[p]), p);
-    ComboBox_Part->setCurrentIndex(ComboBox_Part->count() > 0 ? 0 : -1);
+    kit::fillPartList(ComboBox_Part);
 }
 
 void RosterDeletePanel::open()
