@@ -186,7 +186,7 @@ void ScoreEntryForm::FormActivate()
     picker_->fillClasses(picker_->chosenPart(), picker_->chosenGrade(), 0);
     picker_->showChosen();
     StringGrid1->setFocus();
-    if (skipNextSaveCheck_ == 1) skipNextSaveCheck_ = 2;
+    saveCheck_ = manual::SaveCheck::Open;
 }
 
 // ---- Switches -----------------------------------------------------------------------
