@@ -4,7 +4,6 @@
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
-#include "common/kit/result_report.h"
 #include "common/kit/string_grid.h"
 #include "common/settings/kvwin.h"
 #include "common/system/guard.h"
@@ -224,20 +223,7 @@ void MatrixImportWindow::SpeedButton3Click()
     state_->grade = chosen.grade;
     state_->subjectIndex = chosen.subjectIndex;
     state_->subjectCode = chosen.subjectCode();
-    showEnd(saveReport(chosen));
-}
-
-void MatrixImportWindow::showEnd(const imports::ImportResult& result)
-{
-    if (!result.ok) {
-        show(result.notice);
-        return;
-    }
-    kit::ResultReport report;
-    report.heading = result.summary;
-    report.saved = result.written();
-    for (const imports::SkipCount& s : result.skippedReasons) report.skipMany(s.reason, s.count);
-    showSaveReport(report, result.notice);
+    showSaveEnd(saveReport(chosen));
 }
 
 }  // namespace scores
