@@ -10,10 +10,16 @@
 //   RegisterSave            the save of the loaded rows into the empty roster:
 //                           each row located, the records added in memory, one
 //                           transaction committed
-// Before each save, and each createTable alike, the empty roster is put back
-// (not timed). The sheet is written once by the tests' generator
+//   FloorRegisterWrite      the floor of the save: the bytes the save leaves
+//                           in student.dbf (taken from a save before the
+//                           timing) written into the empty roster with one
+//                           pwrite and one fdatasync, nothing of the
+//                           program's code
+// Before each save, each createTable and each floor write alike, the empty
+// roster is put back (not timed). The sheet is written once by the tests' generator
 // (python3-xlwt). The ratios are printed by main (table_bench.cpp).
 #include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/layouts/table_layouts.h"
@@ -23,6 +29,8 @@
 #include "year_folder.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -39,6 +47,7 @@ struct Register {
     bench::TempFolder folder{"kvregister"};
     data::YearContext year = bench::yearIn(folder.path());
     std::string sheetFile, emptyRoster, roster;
+    std::string saved;   // student.dbf as the save leaves it
     std::vector<imports::RegisterRow> rows;
     std::vector<std::vector<std::string>> records;   // what the save stores, as createTable takes it
     bool ok = false;
@@ -57,6 +66,10 @@ struct Register {
         const imports::RegisterLoad load = imports::LoadRegisterSheet(read.sheet, year);
         rows = load.rows;
         ok = load.outcome == imports::RegisterLoad::Outcome::Loaded && rows.size() == kGrades * kClasses * kPerClass;
+        if (!ok) return;
+        emptyTheRoster();
+        ok = imports::SaveRegisterRows(year, rows, imports::DepartmentMap(year)).saved
+             && fileops::readWholeFile(roster, saved) == fileops::ReadResult::Ok;
     }
 
     bool writeSheet()
@@ -133,9 +146,27 @@ void RegisterSave(benchmark::State& state)
     }
 }
 
+void FloorRegisterWrite(benchmark::State& state)
+{
+    if (!reg().ok) return state.SkipWithError("the register export was not written or not loaded");
+    const std::string& bytes = reg().saved;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reg().emptyTheRoster();
+        state.ResumeTiming();
+        const int fd = ::open(reg().roster.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return state.SkipWithError("open");
+        if (::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+            return state.SkipWithError("pwrite");
+        if (::fdatasync(fd) != 0) return state.SkipWithError("fdatasync");
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BareFreexlRegisterRead)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegisterLoad)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegisterCreateTable)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegisterSave)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorRegisterWrite)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);

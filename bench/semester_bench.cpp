@@ -7,11 +7,13 @@
 //                      cell of its first sheet, close
 //   SemesterLoadSchool each report through ReadSheetIntoGrid, its lines into
 //                      the four grids and its subject codes from subname.dbf
-//   BareSemesterWrites the fields a semester-1 save writes, written in
-//                      place: per class and subject, each of the g-, q- and
-//                      h-files opened, the fields of the 35 students
-//                      written with one positioned write per run of
-//                      adjacent fields, one sync, closed
+//   FloorSemesterWrites the floor of the save: the same changed bytes
+//                      written the plainest correct way, with nothing of the
+//                      program's code: per class and subject, each of the
+//                      g-, q- and h-files opened, the run of the class's 35
+//                      records read with one pread, the fields of the
+//                      semester laid on, the run written with one pwrite,
+//                      one fdatasync, closed
 //   SemesterSaveSchool the 30 loaded classes saved through SaveSemesterSheet
 // and, when LibreOffice is installed, one class's report as .xlsx (python3-
 // openpyxl) whose title is a formula without a stored result (so that the
@@ -43,6 +45,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,17 +175,15 @@ void SemesterLoadSchool(benchmark::State& state)
 // Which of the two sets of scores the next save round writes (either side).
 int saveRound = 0;
 
-// The bytes a semester-1 save writes, per file kind: runs of adjacent
-// fields at their record offsets.
-struct Run {
-    long long offset;
-    std::string bytes;
-};
+// The bytes a semester-1 save writes into one file: the run of the class's
+// records, and per record its fields (offset in the record, bytes).
 struct FileWrites {
     std::string path;
-    std::vector<Run> runs;
+    long long offset = 0;   // of the run's first record
+    int recordLength = 0;
+    std::vector<std::vector<std::pair<int, std::string>>> records;
 };
-
+// A field's bytes as the save stores the value (worked out before the timing).
 std::string encoded(const dbf::FieldList& fields, const std::string& name, const std::string& text)
 {
     for (const dbf::FieldDef& f : fields)
@@ -189,7 +191,7 @@ std::string encoded(const dbf::FieldList& fields, const std::string& name, const
     return {};
 }
 
-// Per round (two sets of values), the files of every class and subject with their runs.
+// Per round (two sets of values), the files of every class and subject with their records.
 std::array<std::vector<FileWrites>, 2>& bareWrites()
 {
     static std::array<std::vector<FileWrites>, 2> all = [] {
@@ -235,16 +237,20 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
                     const int code = imports::subjectCodeOf(g.scores.cell(1, col));
                     if (code == 0) continue;
                     for (const Kind& kind : kinds) {
-                        FileWrites fw{s.year.dataDir() + kind.name(1, 2, code), {}};
+                        FileWrites fw{s.year.dataDir() + kind.name(1, 2, code), 0, kind.length, {}};
                         for (int r = 2; r < g.rowCount(); ++r) {
+                            if (g.scores.cell(r, col).empty()) continue;   // no score: nothing saved
                             const int number = txt::leadingInt(g.scores.cell(r, 0));
+                            // Numbers 1..35 in order: one run of records.
+                            if (number != static_cast<int>(fw.records.size()) + 1) std::abort();
                             const V v = imports::semesterValues(g.scores.cell(r, col), g.grades.cell(r, col),
                                                                 g.ranks.cell(r, col), g.averages.cell(2, col));
-                            const long long record = kind.header + ((cls - 1) * 80LL + number - 1) * kind.length;
+                            if (number == 1) fw.offset = kind.header + (cls - 1) * 80LL * kind.length;
+                            auto& fields = fw.records.emplace_back();
                             for (const auto& run : kind.runs) {
                                 std::string bytes;
                                 for (const auto& [field, text] : run) bytes += encoded(kind.fields, field, text(v));
-                                fw.runs.push_back({record + dbf::fieldOffsetOf(kind.fields, run.front().first), bytes});
+                                fields.push_back({dbf::fieldOffsetOf(kind.fields, run.front().first), bytes});
                             }
                         }
                         out[static_cast<std::size_t>(round)].push_back(std::move(fw));
@@ -272,17 +278,24 @@ bool filesMade()
     return made;
 }
 
-void BareSemesterWrites(benchmark::State& state)
+void FloorSemesterWrites(benchmark::State& state)
 {
     if (!school().ok) return state.SkipWithError(school().error.c_str());
     if (!filesMade()) return state.SkipWithError("the school's result files could not be made");
+    std::string run;
     for (auto _ : state) {
         for (const FileWrites& fw : bareWrites()[static_cast<std::size_t>(saveRound)]) {
-            const int fd = ::open(fw.path.c_str(), O_WRONLY | O_CLOEXEC);
+            const int fd = ::open(fw.path.c_str(), O_RDWR | O_CLOEXEC);
             if (fd < 0) return state.SkipWithError("open");
-            for (const Run& r : fw.runs)
-                if (::pwrite(fd, r.bytes.data(), r.bytes.size(), r.offset) != static_cast<ssize_t>(r.bytes.size()))
-                    return state.SkipWithError("pwrite");
+            run.resize(fw.records.size() * static_cast<std::size_t>(fw.recordLength));
+            if (::pread(fd, run.data(), run.size(), fw.offset) != static_cast<ssize_t>(run.size()))
+                return state.SkipWithError("pread");
+            for (std::size_t r = 0; r < fw.records.size(); ++r)
+                for (const auto& [offset, bytes] : fw.records[r])
+                    run.replace(r * static_cast<std::size_t>(fw.recordLength) + static_cast<std::size_t>(offset),
+                                bytes.size(), bytes);
+            if (::pwrite(fd, run.data(), run.size(), fw.offset) != static_cast<ssize_t>(run.size()))
+                return state.SkipWithError("pwrite");
             if (::fdatasync(fd) != 0) return state.SkipWithError("fdatasync");
             ::close(fd);
         }
@@ -368,7 +381,7 @@ void SemesterLoadLibreOffice(benchmark::State& state)
 
 BENCHMARK(BareSchoolRead)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(SemesterLoadSchool)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareSemesterWrites)->Repetitions(kRepetitions)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorSemesterWrites)->Repetitions(kRepetitions)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(SemesterSaveSchool)->Repetitions(kRepetitions)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibreOfficeOwnRun)->Repetitions(kRepetitions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SemesterLoadLibreOffice)->Repetitions(kRepetitions)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,18 @@
 //                               its end), against shapelib finding the same
 //                               records through an index of the same keys,
 //                               writing the same fields and syncing once
-//   CommitJournal / ShpCommit   a 70-record cached commit (journal, table,
-//                               commit point, each on disk) against shapelib
-//                               writing the same 70 fields with one sync
+//   CommitJournal / SqliteCommit
+//                               a 70-record cached commit (journal, table,
+//                               commit point, each on disk) against SQLite
+//                               making the same 70 single-row updates in one
+//                               transaction with its rollback journal
+//                               (journal_mode=DELETE, synchronous=EXTRA): the
+//                               same old-or-new guarantee after a crash or a
+//                               power loss, the rows in a table of the same
+//                               columns, the update statement prepared once
+//   ShpCommit                   shapelib writing the same 70 fields with one
+//                               sync: no peer in guarantees (a crash half way
+//                               leaves some records written), printed beside
 //   CommitWhole                 the same commit as a whole-file replacement
 //                               from memory: the image written to a
 //                               temporary file, synced, renamed, the folder
@@ -34,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -351,6 +361,86 @@ void ShpCommit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPerClass);
 }
 
+// The roster of n records as an SQLite database of the same columns (the
+// record number as the row id), made once per size; each run of the
+// benchmark works on a fresh copy, as the other sides do.
+std::string sqliteRoster(long n, const std::string& tag)
+{
+    static std::map<long, std::string> made;
+    const std::string copy = folder().path() + "sqlite-" + tag + "-" + std::to_string(n) + ".db";
+    if (auto it = made.find(n); it != made.end()) {
+        std::filesystem::copy_file(it->second, copy, std::filesystem::copy_options::overwrite_existing);
+        return copy;
+    }
+    const std::string path = folder().path() + "sqlite-" + std::to_string(n) + ".db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+    std::string create = "CREATE TABLE roster(id INTEGER PRIMARY KEY";
+    for (const dbf::FieldDef& f : rosterFields()) create += std::string(", ") + f.name + (f.isNumeric() ? " INTEGER" : " TEXT");
+    create += ")";
+    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    std::string insert = "INSERT INTO roster VALUES(?";
+    for (std::size_t f = 0; f < rosterFields().size(); ++f) insert += ",?";
+    insert += ")";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    dbf::Table t;
+    t.open(folder().path(), roster(n), dbf::Table::Mode::ReadOnly);
+    const dbf::FieldList fields = rosterFields();
+    long id = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        sqlite3_bind_int64(st, 1, ++id);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const std::string v = t.asTrimmed(fields[f].name);
+            if (fields[f].isNumeric()) sqlite3_bind_int64(st, static_cast<int>(f + 2), std::atoll(v.c_str()));
+            else sqlite3_bind_text(st, static_cast<int>(f + 2), v.c_str(), -1, SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+        sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    made[n] = path;
+    return sqliteRoster(n, tag);
+}
+
+// The same 70 records' field changed through SQLite, in one transaction
+// with its rollback journal, synced as that journal needs
+// (synchronous=EXTRA also syncs the folder when the journal goes).
+void SqliteCommit(benchmark::State& state)
+{
+    const long n = state.range(0);
+    const std::string path = sqliteRoster(n, "commit");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"})
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_stmt* update = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE roster SET NAME=?1 WHERE id=?2", -1, &update, nullptr) != SQLITE_OK) std::abort();
+    // Its pages read once before the timing, as the table's image is.
+    sqlite3_exec(db, "SELECT count(*) FROM roster", nullptr, nullptr, nullptr);
+    const std::vector<int> records = classRecords(n);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string value = "Round " + std::to_string(++round);
+        state.ResumeTiming();
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        for (int r : records) {
+            sqlite3_bind_text(update, 1, value.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(update, 2, r + 1);
+            if (sqlite3_step(update) != SQLITE_DONE) std::abort();
+            sqlite3_reset(update);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kPerClass);
+}
+
 void post(benchmark::State& state, bool locking)
 {
     dbf::Table t;
@@ -385,6 +475,7 @@ BENCHMARK(SaveBatch)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShpSave)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommitJournal)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShpCommit)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SqliteCommit)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommitWhole)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PostLocked)->Repetitions(kRepetitions)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PostUnlocked)->Repetitions(kRepetitions)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
@@ -466,8 +557,10 @@ int main(int argc, char** argv)
         const std::string n(size), records = n + " records";
         ratio("ratio to shapelib", "reading every field by name", "ReadByName/" + n, "ShpRead/" + n, records);
         ratio("ratio to shapelib", "70 locate + edit + post in a batch", "SaveBatch/" + n, "ShpSave/" + n, records);
+        ratio("ratio to SQLite rollback journal", "70-record cached commit", "CommitJournal/" + n, "SqliteCommit/" + n,
+              records + ", both old or new after a crash");
         ratio("ratio to shapelib with one sync", "70-record cached commit", "CommitJournal/" + n, "ShpCommit/" + n,
-              records);
+              records + ", shapelib with no guarantee after a crash");
         ratio("ratio to whole-file replacement", "70-record cached commit", "CommitJournal/" + n, "CommitWhole/" + n,
               records);
     }
@@ -484,15 +577,18 @@ int main(int argc, char** argv)
     ratio("ratio to bare FreeXL read in its own process", "register load of 3000 students", "RegisterLoad",
           "BareFreexlRegisterRead", "");
     ratio("ratio to createTable", "register save of 3000 students", "RegisterSave", "RegisterCreateTable", "");
+    ratio("ratio to one write and one sync", "register save of 3000 students", "RegisterSave", "FloorRegisterWrite",
+          "the same final bytes");
     // The written-exam import (written_exam_bench.cpp).
     ratio("ratio to bare FreeXL read in its own process", "written-exam load of 30 classes", "WrittenExamLoad",
           "BareFreexlReadOfExamReport", "");
-    ratio("ratio to bare in-place writes", "written-exam save of 30 classes", "WrittenExamSave", "BareInPlaceExamWrites",
-          "");
+    ratio("ratio to a floor of one write per record", "written-exam save of 30 classes", "WrittenExamSave",
+          "FloorExamWrites", "the same changed bytes, one write per run of records, the same syncs");
     // The semester-grade import (semester_bench.cpp).
     ratio("ratio to bare FreeXL read in its own process", "semester load of 30 classes", "SemesterLoadSchool",
           "BareSchoolRead", "");
-    ratio("ratio to bare in-place writes", "semester save of 30 classes", "SemesterSaveSchool", "BareSemesterWrites", "");
+    ratio("ratio to a floor of one write per record", "semester save of 30 classes", "SemesterSaveSchool",
+          "FloorSemesterWrites", "the same changed bytes, one write per run of records, the same syncs");
     ratio("ratio to LibreOffice's own run", "semester load of one class .xlsx", "SemesterLoadLibreOffice",
           "LibreOfficeOwnRun", "");
     // The two heaviest windows (window_bench.cpp).

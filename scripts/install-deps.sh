@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libxcb1-dev zlib1g-dev
   libshp-dev   # benchmark only: the reference dBASE library the figures compare with
+  libsqlite3-dev   # benchmark only: the rollback journal the cached commit is compared with
   xvfb xauth fonts-nanum imagemagick
   # The sheet reader's converters (.xlsx and HTML saved as .xls), and the
   # generator of the tests' spreadsheets.

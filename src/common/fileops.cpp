@@ -133,7 +133,7 @@ std::string systemMessage(int err) { return std::strerror(err); }
 
 bool hasWritePermission(unsigned mode) { return (mode & 0222) != 0; }
 
-int openRegular(const std::string& path, int flags, std::string* why)
+int openRegular(const std::string& path, int flags, std::string* why, struct stat* status)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -150,31 +150,49 @@ int openRegular(const std::string& path, int flags, std::string* why)
         errno = EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The status flags as asked, without O_NONBLOCK (the access mode is kept
+    // by the kernel whatever this names).
+    ::fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME));
+    if (status) *status = st;
     return fd;
 }
 
 ReadResult readWholeFile(const std::string& path, std::string& bytes, std::string* why)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ReadResult::Missing;
     const int fd = openRegular(path, O_RDONLY, why);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    const auto failed = [&](int err) {
+        ::close(fd);
+        say(why, "파일을 읽을 수 없습니다: " + shown(path) + " (" + systemMessage(err) + ")");
+        return ReadResult::Failed;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failed(errno);
+    // One read into a buffer of the file's size, and one byte more: a read
+    // that comes back short has met the end. A file that grew meanwhile is
+    // read on to its end.
     std::string data;
-    char buf[65536];
+    std::size_t done = 0;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size) + 1);
+    } catch (const std::exception&) {
+        return failed(ENOMEM);
+    }
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            say(why, "파일을 읽을 수 없습니다: " + shown(path) + " (" + systemMessage(err) + ")");
-            return ReadResult::Failed;
+        if (n < 0) return failed(errno);
+        done += static_cast<std::size_t>(n);
+        if (done < data.size()) {
+            // Short of what was asked: the end, once the size fstat gave is
+            // there (a file system that hands out less goes on being read).
+            if (n == 0 || done >= static_cast<std::size_t>(st.st_size)) break;
+            continue;
         }
-        if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        data.resize(data.size() + data.size() / 2 + 4096);
     }
     ::close(fd);
+    data.resize(done);
     bytes = std::move(data);
     return ReadResult::Ok;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fileops {
 
 // Path of an entry of folder whose name equals name without regard to ASCII
@@ -39,8 +41,9 @@ std::string systemMessage(int err);              // strerror text
 // Opens path with flags (O_CLOEXEC added; a file O_CREAT makes gets 0666
 // less the umask), refusing at once anything that is
 // not a regular file (a FIFO, a device, a folder) without blocking on it.
-// Returns the descriptor, or -1 with errno set and *why filled.
-int openRegular(const std::string& path, int flags, std::string* why = nullptr);
+// Returns the descriptor, or -1 with errno set and *why filled; *st (when
+// given) gets the file's status as it was opened.
+int openRegular(const std::string& path, int flags, std::string* why = nullptr, struct stat* st = nullptr);
 
 // False when the file's permission bits give nobody the right to write it
 // (a read-only file): such a file is never written or replaced, whoever runs

@@ -62,7 +62,9 @@ void loadQtTranslations()
 int runProgram(const std::string& folder)
 {
     auto& sys = os::platform();
-    if (!sys.acquireSingleInstance("vurivozazazu")) {
+    // One instance per user, and one per program folder (whoever started it
+    // with whichever runtime folder): two would write the same tables.
+    if (!sys.acquireSingleInstance("vurivozazazu") || !sys.acquireFolderLock(folder, "vurivozazazu")) {
         sys.showMessage(txt::fromUtf8("이미 실행되어 있습니다."));
         return 0;
     }

@@ -1,7 +1,7 @@
-// The process entry after the application object: one instance per user,
-// the main window (whose construction runs the whole start-up with the
-// login), the login dialog created once more and kept hidden, the message
-// loop, and the main window's destruction.
+// The process entry after the application object: one instance per user
+// and per program folder, the main window (whose construction runs the
+// whole start-up with the login), the login dialog created once more and
+// kept hidden, the message loop, and the main window's destruction.
 #pragma once
 
 #include <string>

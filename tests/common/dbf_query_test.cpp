@@ -288,6 +288,50 @@ TEST_F(Roster, LocateEditOrAppendKeepsOneRecordPerKey)
 }
 
 
+// The index of located keys through hundreds of new keys (it grows many
+// times over), keys changed away and back, and records deleted: it finds
+// what a scan finds, the first record of a key among several.
+TEST_F(Roster, LocateFindsWhatAScanFindsAfterManyAppendsChangesAndDeletes)
+{
+    table.setCachedUpdates(true);
+    const auto expectSame = [&](int ban, int bun) {
+        const auto rows = dbf::select(table, {{"SCODE", Op::Equal, 3}, {"BAN", Op::Equal, ban}, {"BUN", Op::Equal, bun}});
+        const bool found = table.locate("SCODE;BAN;BUN", {3, ban, bun});
+        ASSERT_EQ(found, !rows.empty()) << ban << "/" << bun;
+        if (found) {
+            EXPECT_EQ(table.recNo(), rows.front().recordIndex()) << ban << "/" << bun;
+        }
+    };
+    expectSame(1, 1);   // the index is made while the table holds none of these keys
+    for (int i = 0; i < 600; ++i) {
+        table.append();
+        table.setInteger("SCODE", 3);
+        table.setInteger("HAK", 1);
+        table.setInteger("BAN", i % 30 + 1);
+        table.setInteger("BUN", i / 30 % 15 + 1);   // every key twice
+        table.post();
+    }
+    const auto checkAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int ban = 0; ban <= 31; ++ban)
+            for (int bun = 0; bun <= 16; ++bun) ASSERT_NO_FATAL_FAILURE(expectSame(ban, bun));
+    };
+    checkAll("after the appends");
+    const std::uint32_t first = table.physicalCount() - 600;
+    for (std::uint32_t r = first; r < first + 600; r += 3) {   // some keys changed away, some set as they were
+        table.go(r);
+        table.edit();
+        table.setInteger("BUN", (r / 3) % 2 ? 16 : table.asInteger("BUN"));
+        table.post();
+    }
+    for (std::uint32_t r = first; r < first + 600; r += 5) {
+        table.go(r);
+        table.remove();
+    }
+    checkAll("after changes and deletes");
+    table.cancelUpdates();
+}
+
 TEST_F(Roster, RowsAndTheCursorReadEveryFieldAlike)
 {
     const auto rows = dbf::select(table, {});

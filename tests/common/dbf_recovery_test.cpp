@@ -588,3 +588,83 @@ TEST_F(SiblingWrites, StartUpResolvesEveryLeftoverOfTheFolderButAFileStillBeingW
 }
 
 }  // namespace
+
+namespace {
+
+// The sums a journal keeps of appended records, over pieces of any length
+// and any place in their sectors: one byte changed anywhere, in the words
+// summed four at a time or in the odd bytes after them, changes them.
+TEST(SectorSums, OneByteChangedAnywhereChangesThem)
+{
+    for (const std::uint64_t offset : {0ull, 3ull, 289ull, 505ull, 511ull, 512ull}) {
+        for (const std::size_t length : {1u, 3u, 5u, 7u, 8u, 9u, 31u, 33u, 37u, 63u, 65u, 223u, 513u, 1029u}) {
+            std::string bytes(length, ' ');
+            for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('A' + (i * 7) % 26);
+            const std::vector<std::uint64_t> sums = dbf::io::sectorSums(offset, bytes);
+            // One sum per sector the bytes touch.
+            ASSERT_EQ(sums.size(), (offset + length - 1) / 512 - offset / 512 + 1) << offset << "+" << length;
+            for (std::size_t i = 0; i < length; ++i) {
+                std::string changed = bytes;
+                changed[i] ^= 0x01;
+                EXPECT_NE(dbf::io::sectorSums(offset, changed), sums) << "byte " << i << " of " << offset << "+" << length;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// A dead save of records of an odd length (37 bytes) appended across
+// sector boundaries; another program then changed one byte of one of them
+// (its last byte, a byte in the middle, the deletion flag): that record is
+// kept as it is and reported, never cut off with the save's own.
+TEST_F(SiblingWrites, AByteAnotherProgramChangedInTheRecordsOfADeadSaveKeepsItsRecord)
+{
+    const dbf::FieldList fields{dbf::N("BAN", 2), dbf::C("NAME", 34)};
+    const std::string path = dir.file("odd.dbf");
+    dbf::createTable(path, fields, {{"1", "A"}, {"2", "B"}, {"3", "C"}});
+    const std::string before = testsupport::readBytes(path);
+    const std::size_t hl = 32 + 2 * 32 + 1, rl = 37;
+    ASSERT_EQ(before.size(), hl + 3 * rl);
+    struct Case {
+        int record;       // the appended record the other program wrote into (0-based among the appended)
+        std::size_t at;   // the byte of it
+    };
+    for (const Case c : {Case{29, rl - 1}, Case{12, 20}, Case{0, 0}, Case{5, 36}}) {
+        SCOPED_TRACE("appended record " + std::to_string(c.record) + ", byte " + std::to_string(c.at));
+        testsupport::writeBytes(path, before);
+        notices.clear();
+        ASSERT_EQ(inChild([&] {
+                      Table t;
+                      t.open(dir.path(), "odd.dbf");
+                      t.setCachedUpdates(true);
+                      for (int i = 0; i < 30; ++i) {
+                          t.append();
+                          t.setInteger("BAN", 10 + i);
+                          t.setString("NAME", "Appended by the save that dies " + std::to_string(i));
+                          t.post();
+                      }
+                      Table::setFaultHook(dieAt("written"));
+                      t.applyUpdates();
+                      return 0;
+                  }),
+                  42);
+        const std::uint64_t at = hl + (3 + c.record) * rl + c.at;
+        std::string theirs = testsupport::readBytes(path).substr(at, 1);
+        theirs[0] = theirs[0] == 'x' ? 'y' : 'x';
+        writeWithoutLock(path, at, theirs);
+        const std::string record = testsupport::readBytes(path).substr(hl + (3 + c.record) * rl, rl);
+        {
+            Table t;
+            t.open(dir.path(), "odd.dbf");   // rolls the dead save back
+        }
+        const std::string now = testsupport::readBytes(path);
+        ASSERT_GE(now.size(), hl + (4 + c.record) * rl) << "the record the other program wrote into was cut off";
+        EXPECT_EQ(now.substr(hl + (3 + c.record) * rl, rl), record);
+        EXPECT_EQ(now.substr(0, 4), before.substr(0, 4));
+        EXPECT_EQ(now.substr(hl, 3 * rl), before.substr(hl, 3 * rl));
+        EXPECT_TRUE(noticeAbout("odd.dbf"));
+        const dbfcheck::File f(path);
+        EXPECT_GE(f.count(), 4u + c.record) << "the kept record is counted";
+    }
+}

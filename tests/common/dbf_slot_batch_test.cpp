@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 using namespace dbftest;
@@ -56,10 +57,10 @@ protected:
     SlotFile file;
 };
 
-TEST_F(SlotBatches, ARunHoldsTheLockFromStartToEndAndSyncsOnceAtTheEnd)
+TEST_F(SlotBatches, ARunWritesEachRecordOnceAtItsEndUnderOneLockAndOneSync)
 {
-    int syncs = 0;
-    FaultHook hook([&](std::string_view step) { syncs += step == "sync"; });
+    std::map<std::string, int, std::less<>> steps;
+    FaultHook hook([&](std::string_view step) { ++steps[std::string(step)]; });
     std::string expected = before;
     {
         SlotBatch batch(file);
@@ -75,107 +76,135 @@ TEST_F(SlotBatches, ARunHoldsTheLockFromStartToEndAndSyncsOnceAtTheEnd)
                 expected = replaced(expected, recordAt(cls, number) + kDAB, "1");
             }
         }
-        // A read inside the run sees the run's writes and keeps the lock.
+        // A read inside the run sees the run's patches; nothing is on the file yet.
         std::string out;
         ASSERT_TRUE(file.readField(4, 9, 13, 8, out)) << file.lastError();
         EXPECT_EQ(out, " 85.5000");
+        EXPECT_EQ(testsupport::readBytes(path), before);
         EXPECT_EQ(anotherProcessCanLock(path), 0) << "the lock was let go inside the run";
-        EXPECT_EQ(syncs, 0) << "nothing is synced before the end of the run";
 
         ASSERT_TRUE(batch.finish()) << file.lastError();
-        EXPECT_EQ(syncs, 1);
+        EXPECT_EQ(steps["sync"], 1);
+        // Each class's 35 records are neighbours: one write for each class,
+        // every field of a record in it.
+        EXPECT_EQ(steps["patched"], 4);
         EXPECT_FALSE(file.inBatch());
         EXPECT_EQ(anotherProcessCanLock(path), 1) << "the lock outlived the run";
     }
-    EXPECT_EQ(syncs, 1) << "the end of the scope syncs nothing more";
+    EXPECT_EQ(steps["sync"], 1) << "the end of the scope syncs nothing more";
     EXPECT_EQ(testsupport::readBytes(path), expected);
     dbfcheck::File f(path);
     EXPECT_EQ(f.field(80 + 8, "JU"), " 85.5000");
     EXPECT_EQ(f.field(80 + 8, "SIL"), "        ");
 
-    // A run without finish() ends in its destructor the same way.
+    // A run left without finish() (a refusal, an exception) writes nothing.
     {
         SlotBatch batch(file);
         ASSERT_TRUE(file.patchField(6, 80, kTSUM, " 12.0000"));
     }
-    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(steps["patched"], 4);
     EXPECT_EQ(anotherProcessCanLock(path), 1);
-    EXPECT_EQ(dbfcheck::File(path).field(319, "TSUM"), " 12.0000");
+    EXPECT_EQ(testsupport::readBytes(path), expected);
 }
 
-TEST_F(SlotBatches, EveryRecordIsCheckedAndOneWhoseKeyWasOverwrittenIsCheckedAgain)
+TEST_F(SlotBatches, EveryRecordIsCheckedBeforeAnythingIsWritten)
 {
-    // A part whose range changed: the file holds class 3 where class 5 is addressed.
+    // A part whose range changed: the file holds class 5 where class 3,
+    // number 10 is addressed, in the middle of the students of a save.
     writeWithoutLock(path, recordAt(3, 10) + 1, " 5 9");
+    const std::string spoiled = testsupport::readBytes(path);
+    {
+        SlotBatch batch(file);
+        ASSERT_TRUE(batch.started()) << file.lastError();
+        EXPECT_FALSE(file.readRecords({{3, 9}, {3, 10}, {3, 11}, {4, 1}}));
+        EXPECT_NE(file.lastError().find("3반 10번"), std::string::npos) << file.lastError();
+        EXPECT_NE(file.lastError().find("다른 학생( 5반  9번)"), std::string::npos) << file.lastError();
+        // A save refused there lets the run go.
+    }
+    EXPECT_EQ(testsupport::readBytes(path), spoiled);
+
     SlotBatch batch(file);
     ASSERT_TRUE(batch.started()) << file.lastError();
-    ASSERT_TRUE(file.patchField(3, 9, kTSUM, " 50.0000"));
+    EXPECT_FALSE(file.readRecords({{3, 1}, {7, 1}})) << "a place the file does not have";
+    EXPECT_NE(file.lastError().find("7반 1번"), std::string::npos) << file.lastError();
+    ASSERT_TRUE(file.readRecords({{3, 1}, {6, 80}})) << file.lastError();
+    // The class and number of a record are not patched.
+    EXPECT_FALSE(file.patchField(3, 1, 1, " 411"));
+    EXPECT_NE(file.lastError().find("반과 번호"), std::string::npos) << file.lastError();
     EXPECT_FALSE(file.patchField(3, 10, kTSUM, " 50.0000"));
-    EXPECT_NE(file.lastError().find("다른 학생( 5반  9번)"), std::string::npos) << file.lastError();
-
-    // Patches that follow each other on one record are checked once, but
-    // a patch over BAN and BUN makes the next one look again.
-    ASSERT_TRUE(file.patchField(3, 11, kSIL, " 10.0000"));
-    ASSERT_TRUE(file.patchField(3, 11, 1, " 411"));
-    EXPECT_FALSE(file.patchField(3, 11, kTSUM, " 10.0000"));
-    std::string out;
-    EXPECT_FALSE(file.readField(3, 11, kSIL, 8, out));
+    ASSERT_TRUE(file.patchField(3, 1, kTSUM, " 50.0000"));
     ASSERT_TRUE(batch.finish()) << file.lastError();
-
-    dbfcheck::File f(path);
-    EXPECT_EQ(f.field(8, "TSUM"), " 50.0000");
-    EXPECT_EQ(f.field(9, "TSUM"), "        ");
-    EXPECT_EQ(f.field(10, "SIL"), " 10.0000");
-    EXPECT_EQ(f.field(10, "TSUM"), "        ");
+    EXPECT_EQ(testsupport::readBytes(path), replaced(spoiled, recordAt(3, 1) + kTSUM, " 50.0000"));
 }
 
-TEST_F(SlotBatches, AnotherProgramChangingTheFileDuringTheRunKeepsWhatItWrote)
+TEST_F(SlotBatches, AnotherProgramsWriteDuringTheRunFailsTheSaveInsteadOfBeingWrittenOver)
 {
-    // A sibling program that takes no lock acts between two patches of the
-    // run; its bytes stay, and a record it moved or cut off is not written.
+    // The run reads classes 3 and 4, numbers 1 to 3, and writes TSUM into
+    // each: two writes, class 3 first. A sibling program that takes no lock
+    // acts before the end of the run (or, with atStep, right before the
+    // run's nth write, after its check).
     struct Case {
         const char* what;
         std::function<std::string(const std::string& file)> sibling;   // gives the file it leaves
-        bool secondPatchWritten;
-        const char* refusal;
+        std::string atStep;
+        int nth;
+        bool saved;
+        std::vector<int> classesOnFile;   // whose records hold the run's writes in the end
+        std::vector<const char*> message;
     };
     const Case cases[] = {
-        {"edits another field of the record the run writes",
-         [](const std::string& bytes) { return replaced(bytes, recordAt(3, 5) + kSIL, " 99.0000"); }, true, ""},
-        {"packs the file (number 2 removed, the records after it moved up)",
+        {"edits a record the run read",
+         [](const std::string& bytes) { return replaced(bytes, recordAt(4, 2) + kSIL, " 99.0000"); }, "", 0, false, {3},
+         {"4반 2번의 레코드를 바꾸어", "이미 쓴 학생: 3반 1번~3번"}},
+        {"edits a field of a record the run did not write",
+         [](const std::string& bytes) { return replaced(bytes, recordAt(5, 1) + kSIL, " 99.0000"); }, "", 0, true, {3, 4},
+         {}},
+        {"zaps the file before the run writes",
+         [](const std::string& bytes) { return replaced(bytes.substr(0, kHeader), 4, le32(0)); }, "", 0, false, {},
+         {"레코드 수를 바꾸었습니다 (320개에서 0개로)", "아무것도 쓰지 않았습니다"}},
+        {"zaps the file between the last check and the second write",
+         [](const std::string& bytes) { return replaced(bytes.substr(0, kHeader), 4, le32(0)); }, "patch", 2, false,
+         {4}, {"레코드 수를 바꾸었습니다 (320개에서 0개로)", "이미 쓴 학생: 3반 1번~3번, 4반 1번~3번"}},
+        {"packs the file between the last check and the second write (class 3, number 1 gone)",
          [](const std::string& bytes) {
-             std::string packed = bytes.substr(0, recordAt(3, 2)) + bytes.substr(recordAt(3, 3));
-             return replaced(packed, 4, le32(319));
+             return replaced(bytes.substr(0, recordAt(3, 1)) + bytes.substr(recordAt(3, 2)), 4, le32(319));
          },
-         false, "다른 학생( 3반  6번)"},
-        {"zaps the file (every record cut off)",
-         [](const std::string& bytes) { return replaced(bytes.substr(0, kHeader), 4, le32(0)); }, false,
-         "더 이상 없습니다"},
+         "patch", 2, false, {4}, {"레코드 수를 바꾸었습니다 (320개에서 319개로)", "이미 쓴 학생: 3반 1번~3번, 4반 1번~3번"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::writeBytes(path, before);
-        SlotBatch batch(file);
-        ASSERT_TRUE(batch.started()) << file.lastError();
-        ASSERT_TRUE(file.patchField(3, 1, kTSUM, " 70.0000"));
-
-        const std::string theirs = c.sibling(testsupport::readBytes(path));
-        {
-            // In place, as such programs write: the same file, its length set anew.
+        std::string theirs;
+        // In place, as such programs write: the same file, its length set anew.
+        const auto act = [&] {
+            theirs = c.sibling(testsupport::readBytes(path));
             const int fd = ::open(path.c_str(), O_RDWR);
             ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
             ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(theirs.size())), 0);
             ::close(fd);
-        }
+        };
+        int seen = 0;
+        FaultHook hook([&](std::string_view step) {
+            if (step == c.atStep && ++seen == c.nth) act();
+        });
+        SlotBatch batch(file);
+        ASSERT_TRUE(batch.started()) << file.lastError();
+        ASSERT_TRUE(file.readRecords({{3, 1}, {3, 2}, {3, 3}, {4, 1}, {4, 2}, {4, 3}})) << file.lastError();
+        for (int cls : {3, 4})
+            for (int number = 1; number <= 3; ++number) ASSERT_TRUE(file.patchField(cls, number, kTSUM, " 70.0000"));
+        if (c.atStep.empty()) act();
+        EXPECT_EQ(batch.finish(), c.saved) << file.lastError();
+        for (const char* part : c.message) EXPECT_NE(file.lastError().find(part), std::string::npos) << file.lastError();
 
-        EXPECT_EQ(file.patchField(3, 5, kTSUM, " 80.0000"), c.secondPatchWritten) << file.lastError();
-        if (!c.secondPatchWritten) {
-            EXPECT_NE(file.lastError().find(c.refusal), std::string::npos) << file.lastError();
-        }
-        ASSERT_TRUE(batch.finish()) << file.lastError();
-
-        const std::string expected =
-            c.secondPatchWritten ? replaced(theirs, recordAt(3, 5) + kTSUM, " 80.0000") : theirs;
+        // What the sibling left, with the run's records where it wrote them
+        // after the sibling (past the end of a zapped file: a gap of zeros).
+        std::string expected = theirs;
+        for (int cls : c.classesOnFile)
+            for (int number = 1; number <= 3; ++number) {
+                const std::size_t at = recordAt(cls, number);
+                if (expected.size() < at + kRecord) expected.resize(at + kRecord, '\0');
+                expected.replace(at, kRecord, replaced(before.substr(at, kRecord), kTSUM, " 70.0000"));
+            }
         EXPECT_EQ(testsupport::readBytes(path), expected);
     }
 }

@@ -339,6 +339,13 @@ TEST(FieldValues, AreWrittenRightAlignedOrRefused)
         {N("A", 8, 4), Number, "", 999.99999, nullptr},  // rounds to 1000.0000
         {N("A", 8, 1), Number, "", 4, "     4.0"},
         {N("A", 8, 1), Text, "3.5", 0, "     3.5"},
+        {N("A", 8, 1), Text, "72.3", 0, "    72.3"},
+        {N("A", 8, 4), Text, "007.50", 0, "  7.5000"},
+        {N("A", 8, 4), Text, ".5", 0, "  0.5000"},
+        {N("A", 8, 4), Text, "-0.0", 0, "  0.0000"},
+        {N("A", 8, 2), Text, "85.126", 0, "   85.13"},   // more decimals than the field: rounded
+        {N("A", 20, 4), Text, "123456789012.5", 0, "   123456789012.5000"},
+        {N("A", 20, 4), Text, "-12345678901234.5", 0, "-12345678901234.5000"},
         {N("A", 8, 1), Integer, "", 4, "     4.0"},
         {N("A", 2), Integer, "", 99, "99"},
         {N("A", 2), Integer, "", -1, "-1"},
@@ -383,6 +390,82 @@ TEST(FieldValues, CharacterFieldsAreCutAtACharacterBoundary)
     EXPECT_EQ(dbf::encodeText(dbf::C("A", 5), k("가나다")), k("가나") + " ");
     EXPECT_EQ(dbf::encodeText(dbf::C("A", 6), k("가나다")), k("가나다"));
     EXPECT_EQ(dbf::encodeText(dbf::C("A", 1), k("가")), " ");
+}
+
+// A value set through the table goes into its field of the record being
+// edited and nowhere else: a text cut at a character boundary, blanks after
+// it, the fields on either side as they were; a refused value leaves the
+// whole record as it was. By name and through a resolved field alike.
+TEST(FieldValues, ASetterWritesItsFieldOnlyAndARefusalNothing)
+{
+    using dbf::C;
+    using dbf::N;
+    struct Case {
+        dbf::FieldDef field;
+        bool integer;
+        std::string text;   // CP949
+        long long number;
+        std::string expected;   // empty: refused
+    } cases[] = {
+        {C("M", 5), false, "abcdefg", 0, "abcde"},
+        {C("M", 5), false, "ab", 0, "ab   "},
+        {C("M", 5), false, "", 0, "     "},
+        {C("M", 5), false, k("가나다"), 0, k("가나") + " "},
+        {C("M", 5), false, "abc" + k("가"), 0, "abc" + k("가")},
+        {C("M", 4), false, "abc" + k("가"), 0, "abc "},
+        {C("M", 5), false, "abcd\xB0", 0, "abcd\xB0"},   // a lone lead byte that fits is kept as it is
+        {C("M", 3), false, "ab\xB0\xA1", 0, "ab "},
+        {C("M", 5), true, "", 123, "123  "},
+        {C("M", 5), true, "", 123456, ""},
+        {N("M", 4), false, "7", 0, "   7"},
+        {N("M", 4), false, "12345", 0, ""},
+        {N("M", 4), false, "abc", 0, ""},
+        {N("M", 8, 4), false, "85", 0, " 85.0000"},
+        {N("M", 8, 4), false, "1000", 0, ""},
+        {N("M", 8, 4), false, "-0.0", 0, "  0.0000"},
+        {N("M", 8, 2), false, "85.126", 0, "   85.13"},
+        {N("M", 9, 2), false, "12345.1", 0, " 12345.10"},
+        {N("M", 8, 2), false, "123456.1", 0, ""},
+        {N("M", 8, 1), true, "", 4, "     4.0"},
+        {N("M", 2), true, "", 100, ""},
+        {N("M", 2), true, "", -1, "-1"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        for (const bool byRef : {false, true}) {
+            SCOPED_TRACE(std::string(1, c.field.type) + std::to_string(c.field.width) + " <- '" + txt::toUtf8(c.text)
+                         + "' / " + std::to_string(c.number) + (byRef ? ", by a resolved field" : ", by name"));
+            const std::string path = dir.file("m.dbf");
+            dbf::createTable(path, {C("L", 3), c.field, C("R", 3)}, {{"lll", "", "rrr"}});
+            Table t;
+            t.open(dir.path(), "m.dbf");
+            t.edit();
+            t.setRaw("M", std::string(c.field.width, '#'));
+            t.post();
+            const std::string was(t.record(0));
+            t.edit();
+            const dbf::FieldRef m = t.fieldRef("M");
+            const auto set = [&] {
+                if (c.integer) byRef ? t.setInteger(m, c.number) : t.setInteger("M", c.number);
+                else byRef ? t.setString(m, c.text) : t.setString("M", c.text);
+            };
+            if (c.expected.empty()) {
+                EXPECT_THROW(set(), dbf::Error);
+                EXPECT_EQ(t.record(0), was);
+                t.setString("R", "xyz");   // the record is still being edited
+                t.post();
+                EXPECT_EQ(dbfcheck::File(path).bytes().substr(33 + 3 * 32 + 1, 3 + c.field.width + 3),
+                          "lll" + std::string(c.field.width, '#') + "xyz");
+            } else {
+                ASSERT_NO_THROW(set());
+                t.post();
+                const dbfcheck::File f(path);
+                EXPECT_EQ(f.field(0, "L"), "lll");
+                EXPECT_EQ(f.field(0, "M"), c.expected);
+                EXPECT_EQ(f.field(0, "R"), "rrr");
+            }
+        }
+    }
 }
 
 TEST(FieldValues, NumbersIgnoreTheLocale)

@@ -146,6 +146,28 @@ TEST_F(SingleInstance, NameIsMadeSafeForAFileName)
     EXPECT_EQ(path, runtime.path() + "a_.._b_c-" + std::to_string(::getuid()) + ".lock");
 }
 
+TEST_F(SingleInstance, OneInstancePerProgramFolderWhateverItsRuntimeFolder)
+{
+    TempDir program, otherProgram, otherRuntime;
+    os::LinuxPlatform first;
+    ASSERT_TRUE(first.acquireSingleInstance(name));
+    ASSERT_TRUE(first.acquireFolderLock(program.path(), "kvtest"));
+    EXPECT_TRUE(testsupport::exists(program.file(".kvtest.lock")));
+
+    // A second start with a runtime folder of its own: the per-user lock is
+    // free there, the program folder's is not.
+    const auto start = [&](const std::string& folder) {
+        return inChild([&] {
+            ::setenv("XDG_RUNTIME_DIR", otherRuntime.path().c_str(), 1);
+            os::LinuxPlatform p;
+            return p.acquireSingleInstance(name) && p.acquireFolderLock(folder, "kvtest") ? 1 : 0;
+        });
+    };
+    EXPECT_EQ(WEXITSTATUS(start(program.path())), 0) << "two instances ran on one program folder";
+    EXPECT_EQ(WEXITSTATUS(start(program.path() + "/")), 0) << "the same folder by another spelling";
+    EXPECT_EQ(WEXITSTATUS(start(otherProgram.path())), 1) << "another program folder is another lock";
+}
+
 // ---- processes --------------------------------------------------------------------
 
 TEST(ProcessPick, ExactNameOfTheSameUserOtherThanThisProcess)

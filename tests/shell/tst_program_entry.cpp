@@ -63,6 +63,21 @@ private slots:
         QVERIFY(!hasMainWindow());
     }
 
+    // Another instance on the same program folder, started with another
+    // runtime folder (so the per-user lock is free), is turned away too.
+    void aSecondStartOnTheSameProgramFolderIsTurnedAway()
+    {
+        testsupport::ProgramFolder f;
+        f.sys.folderLockFree = false;
+        QCOMPARE(shell::runProgram(f.prog), 0);
+        QCOMPARE(f.sys.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sys.boxes[0].text, fromUtf8("이미 실행되어 있습니다."));
+        QCOMPARE(f.sys.folderLocks.size(), std::size_t(1));
+        QCOMPARE(f.sys.folderLocks[0].first, f.prog);
+        QVERIFY(MainForm == nullptr);
+        QVERIFY(!hasMainWindow());
+    }
+
     void firstStartLogsInKeepsASecondHiddenLoginDialogAndEndsOnTheQuestion()
     {
         testsupport::ProgramFolder f;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dbf {
 namespace {
@@ -28,7 +30,8 @@ std::string describe(const FieldDef& f)
 std::string fitRight(const FieldDef& f, std::string s, std::string_view shown)
 {
     if (s.size() > f.width) refuse(f, shown, "자리수가 필드 폭보다 큽니다.");
-    return std::string(f.width - s.size(), ' ') + s;
+    s.insert(0, f.width - s.size(), ' ');
+    return s;
 }
 
 std::string fitLeft(const FieldDef& f, std::string s, std::string_view shown)
@@ -46,13 +49,6 @@ std::string dropNegativeZero(std::string s)
     for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i] != '0' && s[i] != '.') return s;
     return s.substr(1);
-}
-
-std::string integerText(long long value)
-{
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return std::string(buf.data(), r.ptr);
 }
 
 // The strict number form accepted from text: optional sign, digits, optional
@@ -134,37 +130,100 @@ std::string encodeGeneral(const FieldDef& field, double value)
     return field.isNumeric() ? fitRight(field, s, s) : fitLeft(field, s, s);
 }
 
-std::string encodeInteger(const FieldDef& field, long long value)
+namespace {
+
+// The text right-aligned in the field's width at out, or refused.
+void putRight(const FieldDef& f, std::string_view s, std::string_view shown, char* out)
 {
-    std::string s = integerText(value);
-    if (field.isNumeric()) {
-        if (field.decimals) s += "." + std::string(field.decimals, '0');
-        return fitRight(field, s, s);
-    }
-    return fitLeft(field, s, s);
+    if (s.size() > f.width) refuse(f, shown, "자리수가 필드 폭보다 큽니다.");
+    const std::size_t pad = f.width - s.size();
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, s.data(), s.size());
 }
 
-std::string encodeText(const FieldDef& field, std::string_view text)
+}  // namespace
+
+void encodeIntegerInto(const FieldDef& field, long long value, char* out)
+{
+    std::array<char, 32> buf{};
+    const std::string_view digits(buf.data(), static_cast<std::size_t>(
+                                                  std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data()));
+    if (!field.isNumeric()) {
+        if (digits.size() > field.width) refuse(field, digits, "자리수가 필드 폭보다 큽니다.");
+        std::memcpy(out, digits.data(), digits.size());
+        std::memset(out + digits.size(), ' ', field.width - digits.size());
+        return;
+    }
+    const std::size_t length = digits.size() + (field.decimals ? 1u + field.decimals : 0u);
+    if (length > field.width)
+        refuse(field, std::string(digits) + (field.decimals ? "." + std::string(field.decimals, '0') : ""),
+               "자리수가 필드 폭보다 큽니다.");
+    char* at = out + (field.width - length);
+    std::memset(out, ' ', field.width - length);
+    std::memcpy(at, digits.data(), digits.size());
+    if (field.decimals) {
+        at[digits.size()] = '.';
+        std::memset(at + digits.size() + 1, '0', field.decimals);
+    }
+}
+
+std::string encodeInteger(const FieldDef& field, long long value)
+{
+    std::string s(field.width, ' ');
+    encodeIntegerInto(field, value, s.data());
+    return s;
+}
+
+void encodeTextInto(const FieldDef& field, std::string_view text, char* out)
 {
     if (!field.isNumeric()) {
-        std::string s = txt::cutBytes(text, field.width);
-        s.append(field.width - s.size(), ' ');
-        return s;
+        // Cut at a character boundary (a text that fits is kept whole).
+        std::size_t n = text.size();
+        if (n > field.width) {
+            n = 0;
+            while (n < text.size()) {
+                const std::size_t size = txt::charSize(text, n);
+                if (n + size > field.width) break;
+                n += size;
+            }
+        }
+        std::memcpy(out, text.data(), n);
+        std::memset(out + n, ' ', field.width - n);
+        return;
     }
-    const std::string t = txt::trim(text);
-    if (t.empty()) return std::string(field.width, ' ');
+    const std::string_view t = txt::trimmedView(text);
+    if (t.empty()) {
+        std::memset(out, ' ', field.width);
+        return;
+    }
     bool negative = false, hasDot = false;
     std::string_view intDigits, fracDigits;
     if (!parseStrict(t, negative, intDigits, fracDigits, hasDot)) refuse(field, text, "숫자가 아닙니다.");
-    if (field.decimals == 0 && fracDigits.empty()) {
-        // Whole numbers are written from their digits, so no digit is lost to
-        // floating point however wide the field.
-        std::size_t z = 0;
-        while (z + 1 < intDigits.size() && intDigits[z] == '0') ++z;
-        std::string digits(intDigits.substr(z));
-        if (digits.empty()) digits = "0";
-        const std::string s = (negative && digits != "0" ? "-" : "") + digits;
-        return fitRight(field, s, text);
+    std::size_t z = 0;
+    while (z < intDigits.size() && intDigits[z] == '0') ++z;
+    intDigits.remove_prefix(z);
+    if (fracDigits.size() <= field.decimals && (field.decimals == 0 || intDigits.size() + field.decimals <= 15)) {
+        // Whole numbers, and numbers with no more decimals than the field's
+        // and few enough digits that floating point would give them back as
+        // they stand, are written from their digits: every digit kept, the
+        // decimals padded with zeros.
+        const bool zero = intDigits.find_first_not_of('0') == std::string_view::npos
+                          && fracDigits.find_first_not_of('0') == std::string_view::npos;
+        const bool minus = negative && !zero;
+        const std::size_t length =
+            (minus ? 1 : 0) + std::max<std::size_t>(intDigits.size(), 1) + (field.decimals ? 1u + field.decimals : 0u);
+        if (length > field.width) refuse(field, text, "자리수가 필드 폭보다 큽니다.");
+        std::memset(out, ' ', field.width - length);
+        char* at = out + (field.width - length);
+        if (minus) *at++ = '-';
+        if (intDigits.empty()) *at++ = '0';
+        at = std::copy(intDigits.begin(), intDigits.end(), at);
+        if (field.decimals) {
+            *at++ = '.';
+            at = std::copy(fracDigits.begin(), fracDigits.end(), at);
+            std::memset(at, '0', field.decimals - fracDigits.size());
+        }
+        return;
     }
     double value = 0.0;
     const std::string unsignedText = std::string(intDigits.empty() ? "0" : intDigits) + "."
@@ -172,8 +231,14 @@ std::string encodeText(const FieldDef& field, std::string_view text)
     const auto r = std::from_chars(unsignedText.data(), unsignedText.data() + unsignedText.size(), value,
                                    std::chars_format::fixed);
     if (r.ec != std::errc()) refuse(field, text, "숫자가 아닙니다.");
-    std::string s = dropNegativeZero(txt::formatFixed(negative ? -value : value, 0, field.decimals));
-    return fitRight(field, std::move(s), text);
+    putRight(field, dropNegativeZero(txt::formatFixed(negative ? -value : value, 0, field.decimals)), text, out);
+}
+
+std::string encodeText(const FieldDef& field, std::string_view text)
+{
+    std::string s(field.width, ' ');
+    encodeTextInto(field, text, s.data());
+    return s;
 }
 
 void checkFieldList(const FieldList& fields)

@@ -66,6 +66,10 @@ std::string encodeText(const FieldDef& field, std::string_view text);
 // A whole number: right-aligned with the field's decimals in a numeric field,
 // left-aligned decimal text in a character field.
 std::string encodeInteger(const FieldDef& field, long long value);
+// The same two, written straight into the field's width of bytes at out
+// (nothing is written when the value is refused).
+void encodeTextInto(const FieldDef& field, std::string_view text, char* out);
+void encodeIntegerInto(const FieldDef& field, long long value, char* out);
 // A real number: right-aligned with the field's decimals (rounded) in a
 // numeric field, shortest decimal text (up to 15 significant digits) in a
 // character field.

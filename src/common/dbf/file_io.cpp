@@ -6,6 +6,9 @@
 #include "common/text/cp949.h"
 
 #include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -120,6 +123,24 @@ std::uint64_t fileLength(int fd, const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0) throw Error("파일 정보를 읽을 수 없습니다: " + shown(path) + " (" + systemMessage(errno) + ")");
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool holdsCountedRecords(int fd, const std::string& path, std::uint64_t headerLength, std::uint64_t recordLength,
+                         std::uint32_t& count, std::uint64_t& length)
+{
+    constexpr std::chrono::milliseconds waits[] = {std::chrono::milliseconds(5), std::chrono::milliseconds(20),
+                                                   std::chrono::milliseconds(75)};
+    for (std::size_t attempt = 0;; ++attempt) {
+        length = fileLength(fd, path);
+        const std::uint64_t needed = headerLength + std::uint64_t(count) * recordLength;
+        if (length >= needed) return true;
+        // Only a count one record ahead is a writer caught half way.
+        if (attempt == std::size(waits) || count == 0 || length + recordLength < needed) return false;
+        std::this_thread::sleep_for(waits[attempt]);
+        const std::string now = readUpTo(fd, 4, 4, path);
+        if (now.size() < 4) return false;
+        count = getLE32(now, 0);
+    }
 }
 
 // No dBASE III program reads a file past 2 GB; a header that claims more is

@@ -38,6 +38,15 @@ void syncFile(int fd, const std::string& path);
 void syncFolderOf(const std::string& path);
 std::uint64_t fileLength(int fd, const std::string& path);
 
+// Whether the dBASE file at fd holds every record its header counts
+// (count, as read by the caller). A count one ahead of the records is what
+// another program leaves for a moment when it writes the count before the
+// record it appends: the count and the length are read again after short
+// waits (a tenth of a second in all) before the file is called short. count
+// and length are the last ones read.
+bool holdsCountedRecords(int fd, const std::string& path, std::uint64_t headerLength, std::uint64_t recordLength,
+                         std::uint32_t& count, std::uint64_t& length);
+
 // Whole file through the careful writer of fileops (fault steps "write",
 // "written", "rename", "renamed").
 void writeAtomically(const std::string& path, std::string_view bytes);

@@ -17,7 +17,9 @@
 namespace dbf::io {
 namespace {
 
-constexpr std::string_view kPending("KVJRNL\x02\n", 8);
+constexpr std::string_view kPending("KVJRNL\x03\n", 8);
+// A journal of the version before, whose appended records were kept whole.
+constexpr std::string_view kPendingWhole("KVJRNL\x02\n", 8);
 constexpr std::string_view kTransaction("KVTXJR\x02\n", 8);
 constexpr std::string_view kEnd("KVJEND\x02\n", 8);
 constexpr std::string_view kJournalSuffix("-journal");
@@ -73,6 +75,37 @@ std::uint64_t sealSum(std::string_view s)
     return h;
 }
 
+// The sum of a sector's bytes in a journal (at most 512 bytes): four
+// independent lanes of eight-byte words, each step a bijection of the lane
+// and the word, mixed together at the end with the length.
+std::uint64_t sectorSum(std::string_view s)
+{
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    const auto mix = [&](std::uint64_t& h, std::uint64_t w) {
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        mix(lane[0], w[0]);
+        mix(lane[1], w[1]);
+        mix(lane[2], w[2]);
+        mix(lane[3], w[3]);
+    }
+    std::uint64_t h = s.size();
+    for (std::uint64_t l : lane) mix(h, l);
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        mix(h, w);
+    }
+    for (; i < s.size(); ++i) mix(h, static_cast<unsigned char>(s[i]));
+    return h;
+}
+
 void putBytes(std::string& out, std::string_view bytes)
 {
     put64(out, bytes.size());
@@ -108,6 +141,17 @@ Parsed unseal(std::string_view file, std::string_view magic, std::string_view& b
     const std::uint64_t sum = get64(file, 16 + n);
     if ((sum != sealSum(body) && sum != checksum(body)) || file.substr(24 + n) != kEnd) return Parsed::Torn;
     return Parsed::Complete;
+}
+
+// A table journal: this version's, or the version before (whose appended
+// records are kept whole, as ranges).
+Parsed unsealJournal(std::string_view file, std::string_view& body, bool& withAppended)
+{
+    withAppended = true;
+    const Parsed p = unseal(file, kPending, body);
+    if (p != Parsed::Foreign) return p;
+    withAppended = false;
+    return unseal(file, kPendingWhole, body);
 }
 
 struct Reader {
@@ -154,10 +198,18 @@ std::string encode(const Journal& j)
         putBytes(body, r.before);
         putBytes(body, r.after);
     }
+    put64(body, j.appended ? 1 : 0);
+    if (j.appended) {
+        put64(body, j.appended->offset);
+        put64(body, j.appended->length);
+        putBytes(body, j.appended->before);
+        put64(body, j.appended->sums.size());
+        for (std::uint64_t sum : j.appended->sums) put64(body, sum);
+    }
     return body;
 }
 
-bool decode(std::string_view body, Journal& j)
+bool decode(std::string_view body, Journal& j, bool withAppended = true)
 {
     Reader r{body};
     j.table = r.bytes();
@@ -180,6 +232,19 @@ bool decode(std::string_view body, Journal& j)
         range.after = r.bytes();
         if (range.offset > (1ull << 48) || range.before.size() > range.after.size()) r.ok = false;
         j.ranges.push_back(std::move(range));
+    }
+    if (withAppended && r.ok && r.u64() == 1) {
+        Appended a;
+        a.offset = r.u64();
+        a.length = r.u64();
+        a.before = r.bytes();
+        const std::uint64_t sums = r.u64();
+        const std::uint64_t sectors = a.length == 0 ? 0 : (a.offset + a.length - 1) / kSector - a.offset / kSector + 1;
+        if (!r.ok || a.offset > (1ull << 48) || a.length > (1ull << 40) || sums != sectors || a.before.size() > a.length
+            || sums > r.s.size() / 8)
+            r.ok = false;
+        for (std::uint64_t i = 0; r.ok && i < sums; ++i) a.sums.push_back(r.u64());
+        j.appended = std::move(a);
     }
     return r.ok && r.s.empty() && j.recordLength > 0 && j.headerLength >= 32 && j.headerLength <= 0xFFFF
            && j.recordLength <= 0xFFFF;
@@ -384,6 +449,73 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
             idx += static_cast<std::size_t>(rl);
         }
     }
+    if (j.appended) {
+        // The records the commit appended, told apart from another program's
+        // sector by sector: a sector is the commit's when it holds what the
+        // commit wrote there (its sum), or what was there before, or nothing
+        // yet (all zero; a write torn at a sector boundary is so).
+        const Appended& a = *j.appended;
+        appended = true;
+        if (!a.before.empty()) oldTail.push_back({a.offset, a.before});
+        const std::string now = cur.read(a.offset, static_cast<std::size_t>(a.length));
+        const auto sectorIsOurs = [&](std::size_t k, std::size_t from, std::size_t to) {
+            if (from >= now.size()) return true;
+            const std::string_view piece = std::string_view(now).substr(from, std::min(to, now.size()) - from);
+            if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; })) return true;
+            if (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size())) return true;
+            return piece.size() == to - from && k < a.sums.size() && sectorSum(piece) == a.sums[k];
+        };
+        // With the bytes the commit wrote at hand, a record is the commit's
+        // when each of its fields holds what the commit wrote there, what was
+        // there before, or nothing yet.
+        const bool withImage = a.image.size() == a.length;
+        const auto matches = [&](std::size_t from, std::size_t to) {
+            const std::string_view piece = std::string_view(now).substr(from, to - from);
+            return piece == a.image.substr(from, piece.size())
+                   || (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size()))
+                   || std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; });
+        };
+        const auto recordOurs = [&](std::size_t idx, std::size_t present) {
+            for (const auto& [at, n] : units) {
+                if (at >= present) break;
+                if (!matches(idx + at, idx + std::min(at + n, present))) return false;
+            }
+            return true;
+        };
+        // Which sectors (pieces of the appended bytes) are the commit's.
+        std::vector<char> oursAt;
+        for (std::size_t from = 0; from < a.length;) {
+            const std::size_t to = static_cast<std::size_t>(
+                std::min<std::uint64_t>((a.offset + from) / kSector * kSector + kSector - a.offset, a.length));
+            oursAt.push_back(sectorIsOurs(oursAt.size(), from, to));
+            from = to;
+        }
+        const auto piecesOurs = [&](std::size_t from, std::size_t to) {
+            const std::size_t first = static_cast<std::size_t>((a.offset + from) / kSector - a.offset / kSector);
+            const std::size_t last = static_cast<std::size_t>((a.offset + to - 1) / kSector - a.offset / kSector);
+            for (std::size_t k = first; k <= last && k < oursAt.size(); ++k)
+                if (!oursAt[k]) return false;
+            return true;
+        };
+        std::size_t idx = 0;
+        for (; idx + rl <= a.length; idx += static_cast<std::size_t>(rl)) {
+            const std::uint64_t off = a.offset + idx;
+            if (idx >= now.size()) break;
+            const std::size_t present = std::min<std::size_t>(static_cast<std::size_t>(rl), now.size() - idx);
+            const std::uint64_t rec = (off - hl) / rl;
+            if (withImage ? !recordOurs(idx, present) : !piecesOurs(idx, idx + present)) {
+                appendedOurs = false;
+                plan.kept.push_back(rec);
+            } else if (present == rl) {
+                ourAppended.push_back(off);
+            }
+        }
+        // The bytes after the records (the end-of-file byte).
+        if (idx < a.length && idx < now.size()) {
+            const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(a.length), now.size());
+            if (withImage ? !matches(idx, end) : !piecesOurs(idx, end)) tailOurs = false;
+        }
+    }
     if (!appended) return plan;
 
     if (appendedOurs && tailOurs && countOurs && cur.length <= j.newLength && cur.length >= oldRecordsEnd) {
@@ -483,7 +615,10 @@ void dropTransactionWhenDone(const std::string& path)
         }
         std::string_view body;
         Journal j;
-        if (unseal(bytes, kPending, body) == Parsed::Complete && decode(body, j) && j.transaction == name) return;
+        bool withAppended = true;
+        if (unsealJournal(bytes, body, withAppended) == Parsed::Complete && decode(body, j, withAppended)
+            && j.transaction == name)
+            return;
     }
     if (ec) return;
     ::unlink(path.c_str());
@@ -524,6 +659,19 @@ bool isLayerFileName(std::string_view name)
 {
     return !tableOfJournal(name).empty() || isTransactionJournalName(name)
            || (name.size() > 1 && name.front() == '.' && name.find(kAsideMark) != std::string_view::npos);
+}
+
+std::vector<std::uint64_t> sectorSums(std::uint64_t offset, std::string_view bytes)
+{
+    std::vector<std::uint64_t> sums;
+    sums.reserve(bytes.size() / kSector + 2);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>((offset + at) / kSector * kSector + kSector - (offset + at), bytes.size() - at));
+        sums.push_back(sectorSum(bytes.substr(at, n)));
+        at += n;
+    }
+    return sums;
 }
 
 std::uint64_t layoutHash(std::string_view header, std::size_t headerLength)
@@ -598,7 +746,8 @@ void resolve(const std::string& table, int fd)
     std::string bytes;
     if (!readJournalFile(path, bytes)) return;
     std::string_view body;
-    switch (unseal(bytes, kPending, body)) {
+    bool withAppended = true;
+    switch (unsealJournal(bytes, body, withAppended)) {
     case Parsed::Torn:
         // Its writer died before the table changed.
         requireRemovable(path, table);
@@ -611,7 +760,7 @@ void resolve(const std::string& table, int fd)
         break;
     }
     Journal j;
-    if (!decode(body, j)) return setAside(path, table, "기록 내용이 맞지 않습니다");
+    if (!decode(body, j, withAppended)) return setAside(path, table, "기록 내용이 맞지 않습니다");
     const std::string header = readUpTo(fd, static_cast<std::size_t>(j.headerLength), 0, table);
     const std::string why = mismatch(j, table, identityOf(fd, table), header);
     if (!why.empty()) return setAside(path, table, why);
@@ -665,7 +814,8 @@ void viewBefore(const std::string& table, int fd, std::string& image)
     if (lookUp(path, st, "테이블을 열지 않았습니다") != Look::File || !readJournalFile(path, bytes)) return;
     std::string_view body;
     Journal j;
-    if (unseal(bytes, kPending, body) != Parsed::Complete || !decode(body, j)) return;
+    bool withAppended = true;
+    if (unsealJournal(bytes, body, withAppended) != Parsed::Complete || !decode(body, j, withAppended)) return;
     if (!mismatch(j, table, identityOf(fd, table), image).empty()) return;
     if (transactionState(j, folderOf(table)) == Transaction::Committed) return;
     Current cur;

@@ -13,9 +13,12 @@
 // is put back only where the file still holds the commit's before- or
 // after-image (a write torn at a sector boundary counts as the commit's);
 // a record another program wrote since is kept and reported. Records the
-// commit appended are cut off only when nothing follows them and the count
-// is still the commit's; otherwise they are marked deleted and the count is
-// made to agree with the records present. A journal that does not belong to
+// commit appended are not kept in it: only where they go, the bytes they
+// covered and a sum of each 512-byte sector of what the commit writes there,
+// enough to tell its own sectors (or sectors never written, all zero) from
+// another program's. They are cut off only when nothing follows them and the
+// count is still the commit's; otherwise they are marked deleted and the
+// count is made to agree with the records present. A journal that does not belong to
 // its table (another name, another file, another layout, a transaction
 // journal that is no name of ours) is set aside under another name, never
 // applied, and reported. A journal that is not complete was being written
@@ -31,6 +34,7 @@
 #include "common/dbf/file_io.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +59,29 @@ struct Range {
     std::string after;    // the bytes the commit writes
 };
 
+// The records a commit appends after the records of the file.
+struct Appended {
+    std::uint64_t offset = 0;    // where they start: after the old records
+    std::uint64_t length = 0;    // their bytes (and an end-of-file byte after them)
+    std::string before;          // the bytes there before (shorter where the file ended)
+    std::vector<std::uint64_t> sums;   // per 512-byte sector of the file they touch: the sum of their part of it
+    // The bytes the commit writes there, while the process that commits
+    // still holds them (never in the journal's file): its own rollback then
+    // tells its records from another program's record by record, not only
+    // sector by sector.
+    std::string_view image;
+};
+// The sums of Appended for bytes written at offset.
+std::vector<std::uint64_t> sectorSums(std::uint64_t offset, std::string_view bytes);
+
 struct Journal {
     std::string table;   // file name of the table
     Identity identity;
     std::uint64_t headerLength = 0, recordLength = 0, layoutHash = 0;
     std::uint64_t oldLength = 0, newLength = 0, oldCount = 0, newCount = 0;
     std::string transaction;   // file name of the transaction journal, or empty
-    std::vector<Range> ranges;
+    std::vector<Range> ranges;         // records changed in place, and the count
+    std::optional<Appended> appended;  // records appended
 };
 
 // Hash of the bytes that describe a table's layout: header and record

@@ -7,23 +7,30 @@
 // slot is (class - first class) * 80 + (number - 1); the first two fields of
 // every slot file are BAN (class) and BUN (number), numeric of width 2.
 //
-// SlotFile reads and patches one field of one student's record in place, in
-// the file that is at its path at that moment (a file put there in place of
-// the one opened is the one used), under the table layer's lock on the file:
-// shared to read, exclusive to patch, so a patch never falls between the
-// checks and the writes of a commit, and a commit's journal left by a process
-// that died is rolled back first. Before touching a record it checks, under
-// the lock, that the file is the kind the caller expects (header length and
-// record length), that the slot lies inside the file's records, and that the
+// SlotFile reads and patches the records of students in place, in the file
+// that is at its path at that moment (a file put there in place of the one
+// opened is the one used), under the table layer's lock on the file: shared
+// to read, exclusive to patch, so a patch never falls between the checks and
+// the writes of a commit, and a commit's journal left by a process that died
+// is rolled back first. Before touching a record it checks, under the lock,
+// that the file is the kind the caller expects (header length and record
+// length), that the slot lies inside the file's records, and that the
 // record's BAN and BUN are the class and number addressed; otherwise it
 // refuses and writes nothing. A file without write permission is not opened
-// for patching. (A slot file keeps the
-// class range it was created with; a part whose range changed later would
-// otherwise address the wrong students or bytes past the end.)
+// for patching. (A slot file keeps the class range it was created with; a
+// part whose range changed later would otherwise address the wrong students
+// or bytes past the end.)
 //
-// A save of many patches runs them in a SlotBatch: one lock and one check of
-// the file for the run, the record's BAN and BUN still checked for every
-// record written, and one sync at its end.
+// A save runs its patches in a SlotBatch: one lock and one check of the file
+// for the run. The records it touches are read and checked once (a list of
+// students with one read), patched in memory, and written at its end: each
+// record once, neighbouring records with one write, so a failure or a crash
+// leaves every record either as it was or as the save made it. Right before
+// each write the records are read again and must still hold what the run
+// read (another program's edit in between fails the save instead of being
+// written over); after the last write one sync, and the record count is read
+// again: a count another program changed meanwhile (a zap, a pack) fails the
+// save, and the failure names the students already written.
 #pragma once
 
 #include "common/dbf/field.h"
@@ -32,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dbf {
 
@@ -70,9 +78,17 @@ long long slotOffset(int headerLength, int recordLength, int firstClass, int cls
 // last byte is a printable character above the blank (0x21..0x7F).
 bool isFieldPresent(std::string_view fieldBytes);
 
+// A student's place in a slot file: class and number.
+struct SlotStudent {
+    int cls = 0;
+    int number = 0;
+};
+
 class SlotFile {
 public:
     enum class Mode { Read, Update };
+    // The first class of open(): the class of the file's first record.
+    static constexpr int kFirstClassOfFile = -1;
 
     SlotFile();
     ~SlotFile();
@@ -82,10 +98,10 @@ public:
     SlotFile& operator=(const SlotFile&) = delete;
 
     // Opens an existing slot file (name found without regard to case) whose
-    // records start at firstClass. The header must hold the expected header
-    // and record lengths, and the file must hold all the records its header
-    // counts. Returns false (see lastError()) when it cannot be opened or is
-    // not such a file.
+    // records start at firstClass (kFirstClassOfFile: the BAN of its first
+    // record). The header must hold the expected header and record lengths,
+    // and the file must hold all the records its header counts. Returns
+    // false (see lastError()) when it cannot be opened or is not such a file.
     bool open(const std::string& path, int firstClass, int expectedHeaderLength, int expectedRecordLength,
               Mode mode = Mode::Update);
     // Same, with the lengths that the field list gives.
@@ -98,20 +114,36 @@ public:
     int recordLength() const;
     int firstClass() const;
 
-    // Reads width bytes at fieldOffset of the record of (class, number).
+    // Reads width bytes at fieldOffset of the record of (class, number); in
+    // a run, as the run will write the record.
     [[nodiscard]] bool readField(int cls, int number, int fieldOffset, int width, std::string& out) const;
     // Writes the bytes (one field, or several adjacent ones) at fieldOffset
-    // of the record of (class, number) with one positioned write.
+    // of the record of (class, number). In a run the record is patched in
+    // memory and written at the run's end; outside one the whole record is
+    // written at once (put on disk by flush()). The class and number of a
+    // record (its first five bytes) are never patched.
     [[nodiscard]] bool patchField(int cls, int number, int fieldOffset, std::string_view bytes);
-    // Puts what the patches wrote on disk (one sync for a run of patches):
-    // a save reports itself done only after this. close() and the
-    // destructor do the same, without a word when it fails.
+    // Puts what patches outside a run wrote on disk (one sync for a run of
+    // them). close() and the destructor do the same, without a word when it
+    // fails.
     [[nodiscard]] bool flush();
 
+    // In a run: reads the records of the students with one read (of them
+    // and the records between them, when those are not many more; else one
+    // read per group of neighbours) and checks that each holds its student.
+    // False, naming the first student whose place is missing or holds
+    // another student, when any does not.
+    [[nodiscard]] bool readRecords(const std::vector<SlotStudent>& students);
+    // The same, refusing nobody: found[i] tells whether student i's place
+    // holds a live record of that student (not marked deleted). False only
+    // when the file cannot be read.
+    [[nodiscard]] bool findRecords(const std::vector<SlotStudent>& students, std::vector<bool>& found);
+
     // A run of reads and patches under one exclusive lock (see SlotBatch,
-    // which calls these). Batches do not nest.
+    // which calls these). endBatch(false) lets the run go writing nothing.
+    // Batches do not nest.
     [[nodiscard]] bool beginBatch();
-    [[nodiscard]] bool endBatch();
+    [[nodiscard]] bool endBatch(bool write = true);
     bool inBatch() const;
 
     // Why the last open, read or patch was refused (Korean, UTF-8).
@@ -129,15 +161,16 @@ private:
 // rolls back what a writer that died left half done, and checks once for
 // the run that the header is the kind expected and the file holds all the
 // records it counts; started() says whether it could (the file's lastError()
-// says why not). Inside the run readField and patchField use that lock and
-// that check, and still read the BAN and BUN of every record they touch (once
-// for patches that follow each other on one record) before touching it: a
-// record that holds another student, or that is no longer in the file, is
-// refused. finish() puts what was written on disk with one sync, checks that
-// the path still names the file written (a file another program put in its
-// place did not get the writes: that is a failure) and lets the lock go;
-// false (lastError()) when it cannot say the writes are there. Without
-// finish() the destructor ends the run the same way, without a word.
+// says why not). Inside the run readField, patchField and readRecords use
+// that lock and that check and read each record once, checking its BAN and
+// BUN: a record that holds another student, or that is no longer in the
+// file, is refused. finish() writes every record the run patched, each with
+// one write (neighbours together), each checked right before its write; puts
+// them on disk with one sync; reads the record count again and checks that
+// the path still names the file written; and lets the lock go. False
+// (lastError(), naming what was written) when it cannot say the writes are
+// all there. Without finish() (a refusal, an exception) the destructor lets
+// the run go and nothing is written.
 class SlotBatch {
 public:
     explicit SlotBatch(SlotFile& file);

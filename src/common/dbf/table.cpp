@@ -308,9 +308,13 @@ bool readTableFile(const std::string& path, std::string& bytes, std::string* why
 // Equality keys of the live records over a list of fields, for locate(): a
 // numeric field by its number (or "empty"), a character field by its trimmed
 // bytes, as the matching rules of query.h compare for Equal. Kept up to date
-// by every change of a record; dropped when the image is read again.
+// by every change of a record; dropped when the image is read again. The
+// table holds a hash of each live record's key and the record; a look-up
+// compares the keys of the records whose hash matches.
 class LocateIndex {
 public:
+    using RecordAt = std::function<std::string_view(std::uint32_t)>;
+
     bool builtFor(std::string_view fieldList) const { return built_ && fieldList_ == fieldList; }
     std::size_t fieldCount() const { return fields_.size(); }
     void clear()
@@ -318,19 +322,21 @@ public:
         built_ = false;
         fieldList_.clear();
         fields_.clear();
-        buckets_.clear();
+        table_.clear();
+        used_ = 0;
     }
 
-    void build(std::string_view fieldList, std::vector<int> fields, const RecordLayout& layout,
-               const std::function<std::string_view(std::uint32_t)>& record, std::uint32_t count)
+    void build(std::string_view fieldList, std::vector<int> fields, const RecordLayout& layout, const RecordAt& record,
+               std::uint32_t count)
     {
         clear();
         fieldList_ = fieldList;
         fields_ = std::move(fields);
-        buckets_.reserve(count);
-        std::string key;
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(count) + 2) size *= 2;
+        table_.assign(size, Entry{0, kFree});
         for (std::uint32_t i = 0; i < count; ++i)
-            if (recordKey(layout, record(i), key)) buckets_[key].push_back(i);
+            if (recordKey(layout, record(i), scratch_)) insert(hashOf(scratch_), i);
         built_ = true;
     }
 
@@ -343,7 +349,7 @@ public:
             const Value& v = values[k];
             if (layout.fields[fields_[k]].isNumeric()) {
                 if (v.kind == Value::Kind::Text && txt::trimmedView(v.text).empty()) key += 'E';
-                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : leadingReal(v.text))) return false;
+                else if (!putNumber(key, v.kind == Value::Kind::Number ? v.number : numberOf(v.text))) return false;
             } else {
                 if (v.kind == Value::Kind::Number) return false;
                 putText(key, txt::trimmedView(v.text));
@@ -353,10 +359,18 @@ public:
     }
 
     // The first record with the key, or kNone.
-    std::uint32_t find(const std::string& key) const
+    std::uint32_t find(const std::string& key, const RecordLayout& layout, const RecordAt& record) const
     {
-        const auto it = buckets_.find(key);
-        return it == buckets_.end() || it->second.empty() ? kNone : it->second.front();
+        if (table_.empty()) return kNone;
+        const std::uint64_t h = hashOf(key);
+        std::uint32_t first = kNone;
+        for (std::size_t p = h & mask();; p = (p + 1) & mask()) {
+            const Entry& e = table_[p];
+            if (e.record == kFree) break;
+            if (e.record == kGone || e.hash != h || e.record >= first) continue;
+            if (recordKey(layout, record(e.record), scratch_) && scratch_ == key) first = e.record;
+        }
+        return first;
     }
 
     void update(const RecordLayout& layout, std::uint32_t i, std::string_view before, std::string_view after)
@@ -367,28 +381,73 @@ public:
             for (int f : fields_) same = same && layout.field(before, f) == layout.field(after, f);
             if (same) return;
         }
-        std::string oldKey, newKey;
-        const bool wasLive = recordKey(layout, before, oldKey);
+        std::string& newKey = newKey_;
+        const bool wasLive = recordKey(layout, before, scratch_);
         const bool isLive = recordKey(layout, after, newKey);
-        if (wasLive == isLive && oldKey == newKey) return;
-        if (wasLive) {
-            auto& v = buckets_[oldKey];
-            const auto at = std::lower_bound(v.begin(), v.end(), i);
-            if (at != v.end() && *at == i) v.erase(at);
-        }
-        if (isLive) {
-            auto& v = buckets_[newKey];
-            v.insert(std::lower_bound(v.begin(), v.end(), i), i);
-        }
+        if (wasLive == isLive && scratch_ == newKey) return;
+        if (wasLive) erase(hashOf(scratch_), i);
+        if (isLive) insert(hashOf(newKey), i);
     }
 
     void add(const RecordLayout& layout, std::uint32_t i, std::string_view record)
     {
-        std::string key;
-        if (built_ && recordKey(layout, record, key)) buckets_[key].push_back(i);
+        if (built_ && recordKey(layout, record, scratch_)) insert(hashOf(scratch_), i);
     }
 
 private:
+    static constexpr std::uint32_t kFree = kNone;       // an entry never used
+    static constexpr std::uint32_t kGone = kNone - 1;   // an entry whose record left
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t record;
+    };
+
+    std::size_t mask() const { return table_.size() - 1; }
+    static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    void insert(std::uint64_t h, std::uint32_t i)
+    {
+        if (2 * (used_ + 1) > table_.size()) grow();
+        std::size_t p = h & mask();
+        while (table_[p].record != kFree) p = (p + 1) & mask();
+        table_[p] = {h, i};
+        ++used_;
+    }
+    void erase(std::uint64_t h, std::uint32_t i)
+    {
+        for (std::size_t p = h & mask(); table_[p].record != kFree; p = (p + 1) & mask())
+            if (table_[p].record == i && table_[p].hash == h) {
+                table_[p].record = kGone;
+                return;
+            }
+    }
+    // Twice the room, the entries of records that left dropped.
+    void grow()
+    {
+        std::vector<Entry> old = std::move(table_);
+        table_.assign(std::max<std::size_t>(16, 2 * old.size()), Entry{0, kFree});
+        used_ = 0;
+        for (const Entry& e : old) {
+            if (e.record == kFree || e.record == kGone) continue;
+            std::size_t p = e.hash & mask();
+            while (table_[p].record != kFree) p = (p + 1) & mask();
+            table_[p] = e;
+            ++used_;
+        }
+    }
+
+    // A stored number: plain digits (the usual key) read at once, anything
+    // else by the leading-number rule.
+    static double numberOf(std::string_view t)
+    {
+        if (!t.empty() && t.size() <= 15) {
+            std::size_t i = t[0] == '-' ? 1 : 0;
+            long long v = 0;
+            for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + (t[i] - '0');
+            if (i == t.size() && (t[0] != '-' || t.size() > 1)) return t[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
+        }
+        return leadingReal(t);
+    }
     static bool putNumber(std::string& key, double v)
     {
         if (v != v) return false;
@@ -414,7 +473,7 @@ private:
             const std::string_view t = txt::trimmedView(layout.field(record, f));
             if (!layout.fields[f].isNumeric()) putText(key, t);
             else if (t.empty()) key += 'E';
-            else putNumber(key, leadingReal(t));
+            else putNumber(key, numberOf(t));
         }
         return true;
     }
@@ -422,7 +481,10 @@ private:
     bool built_ = false;
     std::string fieldList_;
     std::vector<int> fields_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> buckets_;
+    std::vector<Entry> table_;   // open addressing, a power of two long
+    std::size_t used_ = 0;       // entries taken, those of records that left included
+    mutable std::string scratch_;   // a key being made
+    std::string newKey_;            // and a second one
 };
 
 struct Table::Impl {
@@ -642,14 +704,19 @@ struct Table::Impl {
     // The part of the file a table needs: the header, the records the
     // header counts and the byte after them (whatever else follows is left
     // on disk), so a damaged count or a huge file is an Error, not a crash.
+    // A count one ahead of the records (another program appending, caught
+    // between its count and its record) is read again after a short wait.
     std::string readImage() const
     {
-        const std::uint64_t length = io::fileLength(fd, path);
+        std::uint64_t length = io::fileLength(fd, path);
         std::uint64_t want = length;
         const std::string head = io::readUpTo(fd, 12, 0, path);
         if (head.size() == 12) {
-            const std::uint64_t records = getLE16(head, 8) + std::uint64_t(getLE32(head, 4)) * getLE16(head, 10);
-            want = std::min(length, std::max<std::uint64_t>(records + 1, getLE16(head, 8)));
+            std::uint32_t n = getLE32(head, 4);
+            const std::uint64_t hl = getLE16(head, 8), rl = getLE16(head, 10);
+            if (rl > 0) (void)io::holdsCountedRecords(fd, path, hl, rl, n, length);
+            const std::uint64_t records = hl + std::uint64_t(n) * rl;
+            want = std::min(length, std::max<std::uint64_t>(records + 1, hl));
         }
         return io::readUpTo(fd, static_cast<std::size_t>(want), 0, path);
     }
@@ -891,10 +958,14 @@ struct Table::Impl {
         try {
             lockForWriting();
             try {
-                const std::uint32_t n = checkLayoutOnDisk();
+                std::uint32_t n = checkLayoutOnDisk();
                 // Records another writer appended since this table read the
                 // file are read, so that appends go after them.
-                if (n > count()) adoptAppended(n);
+                if (n > count()) {
+                    std::uint64_t length = 0;
+                    (void)io::holdsCountedRecords(fd, path, header.headerLength, recordLength(), n, length);
+                    if (n > count()) adoptAppended(n);
+                }
                 batchDiskCount = n;
                 batchRecords.clear();
                 batchAppends.clear();
@@ -942,10 +1013,44 @@ struct Table::Impl {
         }
     }
 
-    // Ends the batch: the records it changed (each still as the batch found
-    // it, or nothing is written), then the records it appended, on disk,
-    // then their count, on disk too; the file at path must still be the
-    // one written. Throws when the batch's writes are not known to be there.
+    // The record count in the header now.
+    std::uint32_t countOnDisk() const
+    {
+        const std::string head = readUpTo(4, 4);
+        return head.size() == 4 ? getLE32(head, 0) : 0;
+    }
+
+    // The failure of a run of writes that another program changed under it,
+    // naming the records already written ("3~37, 120": record numbers from 1).
+    Error failedWriting(const std::string& why, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& written) const
+    {
+        if (written.empty()) return Error(why);
+        std::string list;
+        std::size_t shownRuns = 0;
+        for (const auto& [first, n] : written) {
+            if (shownRuns++ == 12) {
+                list += " 외";
+                break;
+            }
+            list += (list.empty() ? "" : ", ") + std::to_string(first + 1);
+            if (n > 1) list += "~" + std::to_string(first + n);
+        }
+        return Error(why + " 이미 쓴 레코드: " + list + " (" + io::shown(path) + ").");
+    }
+
+    static std::string countChanged(const std::string& file, std::uint32_t was, std::uint32_t now)
+    {
+        return "저장하는 동안 다른 프로그램이 " + io::shown(file) + " 파일의 레코드 수를 바꾸었습니다 (" + std::to_string(was)
+               + "개에서 " + std::to_string(now) + "개로). 다시 불러온 뒤 저장하세요.";
+    }
+
+    // Ends the batch: the records it changed, neighbours in one write, each
+    // run checked right before its write (nothing of it is written when
+    // another program changed one of them meanwhile); then the records it
+    // appended, after the count as read right before they are written, on
+    // disk, then their count, on disk too; then the count is read again and
+    // the file at path must still be the one written. Throws when the
+    // batch's writes are not known to be there, naming the records written.
     void endBatch(bool report)
     {
         if (batchDepth == 0 || --batchDepth > 0) return;
@@ -959,41 +1064,70 @@ struct Table::Impl {
                 io::unlock(t.fd);
             }
         } unlock{*this};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> written;   // first record, records
+        std::uint32_t movedFrom = 0, movedTo = 0;   // where appended records were meant to go, and went
         try {
-            // Records next to each other are checked and written in one go.
-            std::vector<std::pair<std::uint64_t, std::string>> runs;
-            std::string before;
+            std::string before, after;
             for (auto it = batchRecords.begin(); it != batchRecords.end();) {
                 const std::uint32_t first = it->first;
                 std::uint32_t last = first;
                 before = it->second.before;
-                std::string after = it->second.after;
+                after = it->second.after;
                 while (++it != batchRecords.end() && it->first == last + 1) {
                     ++last;
                     before += it->second.before;
                     after += it->second.after;
                 }
-                checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);
-                runs.push_back({recordOffset(first), std::move(after)});
+                try {
+                    checkRecordsOnDisk(before, batchDiskCount, first, last - first + 1);   // right before the write
+                } catch (const Error&) {
+                    // A zap or a pack says so.
+                    if (const std::uint32_t now = countOnDisk(); now != batchDiskCount && !written.empty())
+                        throw Error(countChanged(path, batchDiskCount, now));
+                    throw;
+                }
+                io::fault("patch");
+                io::pwriteAll(fd, after, recordOffset(first), path);
+                written.push_back({first, last - first + 1});
+                io::fault("patched");
             }
-            if (runs.empty() && batchAppends.empty()) return;   // nothing to put on disk
-            for (const auto& [at, bytes] : runs) io::pwriteAll(fd, bytes, at, path);
+            if (written.empty() && batchAppends.empty()) return;   // nothing to put on disk
+            std::uint32_t expected = batchDiskCount;
             if (!batchAppends.empty()) {
-                if (batchEndMark) batchAppends += '\x1A';
-                io::pwriteAll(fd, batchAppends, recordOffset(batchDiskCount), path);
+                // After the records the file holds right now; a file that holds
+                // fewer than when the batch began was zapped or packed meanwhile.
+                const std::uint32_t at = countOnDisk();
+                if (at < batchDiskCount) throw Error(countChanged(path, batchDiskCount, at));
+                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
+                const bool endMark = at == batchDiskCount ? batchEndMark : readUpTo(1, recordOffset(at)) == "\x1A";
+                if (endMark) batchAppends += '\x1A';
+                io::fault("patch");
+                io::pwriteAll(fd, batchAppends, recordOffset(at), path);
+                written.push_back({at, added});
+                io::fault("patched");
                 io::syncFile(fd, path);   // the records before the count
                 io::fault("count");
-                if (readUpTo(4, 4) != le32(batchDiskCount)) {
-                    // Another program appended meanwhile without a lock: over
-                    // the records of this batch.
-                    throw Error(kChangedByAnotherProgram);
-                }
-                const std::uint32_t added = static_cast<std::uint32_t>(batchAppends.size() / recordLength());
-                io::pwriteAll(fd, le32(batchDiskCount + added), 4, path);
-                batchDiskCount += added;
+                // Another program that appended or cut the file meanwhile,
+                // without a lock: over or away from the records just written.
+                if (const std::uint32_t now = countOnDisk(); now != at) throw Error(countChanged(path, at, now));
+                io::pwriteAll(fd, le32(at + added), 4, path);
+                expected = at + added;
+                movedFrom = batchDiskCount;
+                movedTo = at;
             }
             io::syncFile(fd, path);
+            // The count once more: a zap or a pack after the writes.
+            if (const std::uint32_t now = countOnDisk(); now < expected) throw Error(countChanged(path, expected, now));
             if (!isCurrentFile()) throw Error(io::replacedWhileWriting(path));
+            if (movedTo != movedFrom) {
+                // Behind another program's records: the image is read again,
+                // the cursor on its own record.
+                const std::uint32_t c = cur;
+                reload();
+                if (c != kNone && c >= movedFrom) cur = std::min(count() - 1, c - movedFrom + movedTo);
+            }
+        } catch (const Error& e) {
+            if (report) throw failedWriting(e.what(), written);
         } catch (...) {
             if (report) throw;
         }
@@ -1080,19 +1214,31 @@ struct Table::Impl {
         std::copy(bytes.begin(), bytes.end(), buffer.data() + layout->offsets[i]);
         modified = true;
     }
+    // The same, the value written straight into the record being edited.
+    template <typename Field, typename Write>
+    void assignInPlace(Field field, const Write& write)
+    {
+        const int i = setterIndex(field);
+        write(layout->fields[i], buffer.data() + layout->offsets[i]);
+        modified = true;
+    }
 
     // ---- commits
     struct Plan {
         Impl* t = nullptr;
         io::Journal journal;
         std::uint32_t onDisk = 0;
+        std::string_view appendedBytes;   // the records appended (in the image), and the end-of-file byte after them
+        std::string appendedCopy;         // (when one follows, the bytes are copied here)
         bool journaled = false, written = false;
+        bool appendWritten = false;   // the appended records and the count (or a part of them)
     };
 
     // The journal of a commit, checked against the file (under the lock):
-    // the changed records in place, the appended ones after the records the
-    // file holds now, and the new count; what each range holds now and what
-    // the commit writes there.
+    // the changed records in place, what each holds now and what the commit
+    // writes there; the appended ones after the records the file holds now
+    // (where they go, what they cover, the sums of their sectors: no copy of
+    // them), and the new count.
     void plan(Plan& p) const
     {
         p.t = const_cast<Impl*>(this);
@@ -1107,6 +1253,8 @@ struct Table::Impl {
         j.oldLength = io::fileLength(fd, path);
         j.newLength = j.oldLength;
         j.oldCount = j.newCount = p.onDisk;
+        p.appendedBytes = {};
+        p.appendedCopy.clear();
         // Records next to each other go in one range: one write.
         for (auto it = before.begin(); it != before.end();) {
             io::Range r;
@@ -1122,46 +1270,102 @@ struct Table::Impl {
         }
         if (count() > originalCount) {
             const std::uint32_t added = count() - originalCount;
-            io::Range r;
-            r.offset = recordOffset(p.onDisk);
-            r.after = data.substr(static_cast<std::size_t>(recordOffset(originalCount)), added * recordLength());
+            io::Appended a;
+            a.offset = recordOffset(p.onDisk);
+            p.appendedBytes = std::string_view(data).substr(static_cast<std::size_t>(recordOffset(originalCount)),
+                                                           std::size_t(added) * recordLength());
             // An end-of-file byte that followed the records follows the new ones.
-            r.before = readUpTo(r.after.size() + 1, r.offset);
-            if (!r.before.empty() && r.before[0] == '\x1A') r.after += '\x1A';
-            if (r.before.size() > r.after.size()) r.before.resize(r.after.size());
-            j.newLength = std::max(j.oldLength, r.offset + r.after.size());
+            // What the file holds there (as far as it goes: usually nothing).
+            a.before = readUpTo(static_cast<std::size_t>(std::min<std::uint64_t>(
+                                    p.appendedBytes.size() + 1, j.oldLength > a.offset ? j.oldLength - a.offset : 0)),
+                                a.offset);
+            if (!a.before.empty() && a.before[0] == '\x1A') {
+                p.appendedCopy.reserve(p.appendedBytes.size() + 1);
+                p.appendedCopy.assign(p.appendedBytes);
+                p.appendedCopy += '\x1A';
+                p.appendedBytes = p.appendedCopy;
+            }
+            if (a.before.size() > p.appendedBytes.size()) a.before.resize(p.appendedBytes.size());
+            a.length = p.appendedBytes.size();
+            a.sums = io::sectorSums(a.offset, p.appendedBytes);
+            a.image = p.appendedBytes;
+            j.newLength = std::max(j.oldLength, a.offset + a.length);
             j.newCount = p.onDisk + added;
-            j.ranges.push_back(std::move(r));
+            j.appended = std::move(a);
             j.ranges.push_back({4, le32(p.onDisk), le32(p.onDisk + added)});
         }
     }
 
+    bool writes(const Plan& p) const { return !p.journal.ranges.empty() || p.journal.appended; }
+
     // Right before the first write, after the journals are on disk: the
-    // same checks again. False when only the record count changed (another
-    // program appended): the commit is planned again.
+    // file at path, its layout and its count again. False when only the
+    // record count changed (another program appended): the commit is planned
+    // again. (Each range's records are checked right before their write.)
     bool stillAsPlanned(const Plan& p) const
     {
         if (!isCurrentFile()) throw Error(kChangedByAnotherProgram);
-        return checkOnDisk() == p.onDisk;
+        return checkLayoutOnDisk() == p.onDisk;
+    }
+
+    // The writes of a plan: each range of records changed in place right
+    // after a check that it still holds what the journal says it held; the
+    // appended records after a check that the count is still the one they
+    // follow, and the count after a second such check (a zap, a pack or an
+    // append by another program meanwhile fails the commit); then one sync.
+    void writePlan(Plan& p)
+    {
+        for (const io::Range& w : p.journal.ranges) {
+            if (w.offset < header.headerLength) continue;   // the count, after the records
+            std::string& now = scratch;
+            readUpTo(now, w.before.size(), w.offset);
+            if (now != w.before) throw Error(kChangedByAnotherProgram);
+            io::fault("patch");
+            io::pwriteAll(fd, w.after, w.offset, path);
+            io::fault("patched");
+        }
+        for (const io::Range& w : p.journal.ranges) {
+            if (w.offset >= header.headerLength) continue;
+            const auto countStill = [&] {
+                if (const std::uint32_t now = countOnDisk(); now != p.onDisk) throw Error(countChanged(path, p.onDisk, now));
+            };
+            countStill();
+            p.appendWritten = true;
+            if (p.journal.appended) {
+                io::fault("patch");
+                io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
+                io::fault("patched");
+                countStill();
+            }
+            io::pwriteAll(fd, w.after, w.offset, path);
+        }
+        io::syncFile(fd, path);
     }
 
     // After the writes, before the commit point: the file at path is still
-    // the one written, and holds what was written.
+    // the one written, holds what was written, and counts no fewer records.
     void checkWritten(const Plan& p) const
     {
         if (!isCurrentFile())
             throw Error("저장하는 동안 다른 프로그램이 " + io::shown(path)
                         + " 파일을 새 파일로 바꾸어 놓아 저장하지 못했습니다. 다시 불러온 뒤 저장하세요.");
+        std::string& now = scratch;
         for (const io::Range& r : p.journal.ranges) {
-            if (r.offset == 4) {
-                if (getLE32(readUpTo(4, 4) + std::string(4, '\0'), 0) < p.journal.newCount)
-                    throw Error(kChangedByAnotherProgram);
-                continue;
-            }
-            std::string& now = scratch;
+            if (r.offset < header.headerLength) continue;
             readUpTo(now, r.after.size(), r.offset);
             if (now != r.after) throw Error(kChangedByAnotherProgram);
         }
+        if (p.journal.appended) {
+            // Some tens of kilobytes at a time, into the same buffer.
+            constexpr std::size_t kPiece = 64 * 1024;
+            for (std::size_t at = 0; at < p.appendedBytes.size(); at += kPiece) {
+                const std::string_view piece = p.appendedBytes.substr(at, kPiece);
+                readUpTo(now, piece.size(), p.journal.appended->offset + at);
+                if (now != piece) throw Error(kChangedByAnotherProgram);
+            }
+        }
+        if (const std::uint32_t n = countOnDisk(); n < p.journal.newCount)
+            throw Error(countChanged(path, p.journal.newCount, n));
     }
 
     // After a commit: the cache is empty; when another writer had appended
@@ -1224,6 +1428,8 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
     }
 
     std::vector<Plan> plans;
+    // Never moved once made: a plan's appended bytes may be its own copy, seen through a view.
+    plans.reserve(tables.size());
     std::vector<Plan*> writing;
     std::string transaction;
     for (int attempt = 0;; ++attempt) {
@@ -1234,7 +1440,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             t->plan(plans.back());
         }
         for (Plan& p : plans)
-            if (!p.journal.ranges.empty()) writing.push_back(&p);
+            if (p.t->writes(p)) writing.push_back(&p);
         if (writing.empty()) break;
         transaction.clear();
         if (writing.size() > 1) transaction = io::newTransactionJournalPath(writing.front()->t->path);
@@ -1259,8 +1465,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 io::fault("write");
                 p->written = true;
-                for (const io::Range& w : p->journal.ranges) io::pwriteAll(p->t->fd, w.after, w.offset, p->t->path);
-                io::syncFile(p->t->fd, p->t->path);
+                p->t->writePlan(*p);
                 io::fault("written");
             }
             for (Plan* p : writing) p->t->checkWritten(*p);
@@ -1276,7 +1481,17 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 if (!p->journaled) continue;
                 try {
-                    if (p->written) io::rollBack(p->t->path, p->t->fd, p->journal);
+                    if (p->written && !p->appendWritten) {
+                        // Nothing appended yet: only the records changed in place go back.
+                        io::Journal inPlace = p->journal;
+                        inPlace.appended.reset();
+                        inPlace.newLength = inPlace.oldLength;
+                        inPlace.newCount = inPlace.oldCount;
+                        std::erase_if(inPlace.ranges, [&](const io::Range& r) { return r.offset < inPlace.headerLength; });
+                        io::rollBack(p->t->path, p->t->fd, inPlace);
+                    } else if (p->written) {
+                        io::rollBack(p->t->path, p->t->fd, p->journal);
+                    }
                     if (::unlink(io::journalPath(p->t->path).c_str()) != 0 && errno != ENOENT)
                         throw Error("저장 기록 파일을 지울 수 없습니다: " + io::shown(io::journalPath(p->t->path)));
                 } catch (const std::exception& e) {
@@ -1494,12 +1709,12 @@ void Table::append()
 
 void Table::setString(std::string_view field, std::string_view value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeText(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeTextInto(f, value, out); });
 }
 
 void Table::setInteger(std::string_view field, long long value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeInteger(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeIntegerInto(f, value, out); });
 }
 
 void Table::setNumber(std::string_view field, double value)
@@ -1527,12 +1742,12 @@ void Table::clearField(std::string_view field)
 
 void Table::setString(FieldRef field, std::string_view value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeText(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeTextInto(f, value, out); });
 }
 
 void Table::setInteger(FieldRef field, long long value)
 {
-    d->assign(field, [&](const FieldDef& f) { return encodeInteger(f, value); });
+    d->assignInPlace(field, [&](const FieldDef& f, char* out) { encodeIntegerInto(f, value, out); });
 }
 
 void Table::clearField(FieldRef field)
@@ -1581,6 +1796,12 @@ void Table::remove()
     }
 }
 
+void Table::reserve(std::uint32_t records)
+{
+    d->requireOpen();
+    if (records > d->count()) d->data.reserve(static_cast<std::size_t>(d->recordOffset(records)) + 1);
+}
+
 bool Table::locate(std::string_view fields, const std::vector<Value>& values, bool partialKey)
 {
     d->requireOpen();
@@ -1594,7 +1815,7 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
     if (!partialKey && d->index.builtFor(fields) && d->index.fieldCount() == values.size()
         && d->index.valueKey(*d->layout, values, key)) {
         d->checkBrowseMode();
-        const std::uint32_t i = d->index.find(key);
+        const std::uint32_t i = d->index.find(key, *d->layout, [&](std::uint32_t r) { return d->recordAt(r); });
         return i != kNone && found(i);
     }
     Conditions conds;
@@ -1619,7 +1840,7 @@ bool Table::locate(std::string_view fields, const std::vector<Value>& values, bo
                            d->count());
         }
         if (d->index.valueKey(*d->layout, values, key)) {
-            const std::uint32_t i = d->index.find(key);
+            const std::uint32_t i = d->index.find(key, *d->layout, [&](std::uint32_t r) { return d->recordAt(r); });
             return i != kNone && found(i);
         }
     }

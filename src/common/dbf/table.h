@@ -26,7 +26,8 @@
 // image (keeping the bytes of each changed record before its first change),
 // and applyUpdates() (or a Transaction's commit) writes the changed records
 // in place, after saving in a rollback journal beside the table what they
-// overwrite and what they write (see journal.h): the file is either the old
+// overwrite and what they write (of appended records only where they go and
+// the sums of their sectors; see journal.h): the file is either the old
 // one or the new one, byte for byte, even when the process dies in between
 // (the next open rolls the journal back), and a rollback never undoes what
 // another program wrote since.
@@ -34,9 +35,11 @@
 // Before writing, under the lock, every record to be overwritten must still
 // hold the bytes this table read, and the file the layout it read; otherwise
 // nothing is written and Error(kChangedByAnotherProgram) is thrown (refresh()
-// and do it again). A commit checks all of it again right before its first
-// write, and after its last write that the file at the path is still the one
-// it wrote and holds what it wrote; otherwise it rolls back and throws.
+// and do it again). A commit checks the file and its count again right
+// before its first write and each run of records right before its write,
+// and after its last write that the file at the path is still the one it
+// wrote, holds what it wrote and counts no fewer records; otherwise it rolls
+// back and throws.
 // Another writer's changes to other records stay. Appended records go after
 // the records the file holds at that moment, and the cursor stays on its own
 // record. A lock another holder keeps beyond a few seconds ends in
@@ -269,6 +272,11 @@ public:
     // append it only cancels the new record.
     void remove();
 
+    // Makes room in the image for this many records in all, so that the
+    // records appended next go into it in one step rather than moving it as
+    // it grows. Changes nothing that is read or written.
+    void reserve(std::uint32_t records);
+
     // Moves to the first live record whose fields equal the values; the
     // cursor stays where it was when none does. fields are names joined with
     // ';'. The rules are those of the typed queries (query.h): numeric fields
@@ -304,10 +312,13 @@ public:
 
     // Test hook: called with a step name at each step of a write; a throw
     // from the hook simulates a failure at that step. Steps: "post" (before
-    // the record of a post or remove is written), "count" (before the header
-    // count of an append); createTable: "write" (before its temporary file is
-    // written), "written", "rename" (before it replaces its target),
-    // "renamed". An empty function removes the hook.
+    // the record of a post or remove is queued), "patch" and "patched"
+    // (right before and after each positioned write of a run of records by a
+    // write batch, a commit or a slot-file batch; "patch" comes after the
+    // run's last check), "count" (before the header count of a batch's
+    // append); createTable: "write" (before its temporary file is written),
+    // "written", "rename" (before it replaces its target), "renamed". An
+    // empty function removes the hook.
     // Steps of a commit: "journal" and "journaled" around writing a table's
     // journal, "transaction" before the journal of a commit over several
     // tables, "write" and "written" around writing a table, "commit" before
@@ -330,14 +341,17 @@ private:
 // and journal checked, the header read once). Each post then checks its
 // record in the file (it must still hold what the table read, or the post
 // is refused; records are read some thirty kilobytes at a time) and keeps
-// the write; finish() checks the records once more and writes
-// them, records next to each other in one go (nothing, when another program
-// changed one of them meanwhile), appends the new records after the records
-// the file holds, puts them on disk, then their count, on disk too, and
-// checks that the file at the path is still the one written; it throws when
-// it cannot say all of that. Without finish() (an exception) the destructor
-// ends the batch the same way, quietly. After a failed batch, refresh() the
-// table.
+// the write; finish() writes the records, neighbours in one go, each run
+// read right before its write and written only when it still holds what
+// the table read; appends the new records after the count as read right
+// before they are written (a file that holds fewer records than the batch
+// began with fails it), puts them on disk, reads the count again (another
+// program's append or cut meanwhile fails it), writes the new count and
+// puts it on disk too; reads the count once more and checks that the file
+// at the path is still the one written. It throws when it cannot say all
+// of that, naming the records already written. Without finish() (an
+// exception) the destructor ends the batch the same way, quietly. After a
+// failed batch, refresh() the table.
 class WriteBatch {
 public:
     explicit WriteBatch(Table& table);

@@ -160,6 +160,22 @@ bool LinuxPlatform::acquireSingleInstance(const std::string& name)
     return true;
 }
 
+bool LinuxPlatform::acquireFolderLock(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    path += "/." + name + ".lock";
+    // Readable by all, so that another user's instance can take the same lock.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return true;   // no place for a lock: do not keep the program from starting
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFds_.push_back(fd);
+    return true;
+}
+
 bool LinuxPlatform::registryKeyExists(const std::string& key)
 {
     return RegistryFile(RegistryFile::defaultPath()).keyExists(key);

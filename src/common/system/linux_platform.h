@@ -38,6 +38,7 @@ public:
                       const std::string& workingDir) override;
     bool openUrl(const std::string& url) override;
     bool acquireSingleInstance(const std::string& name) override;
+    bool acquireFolderLock(const std::string& folder, const std::string& name) override;
     bool registryKeyExists(const std::string& key) override;
     std::optional<std::string> registryRead(const std::string& key, const std::string& name) override;
     bool registryWrite(const std::string& key, const std::string& name, const std::string& value) override;

@@ -76,6 +76,12 @@ public:
     // True when no other process of this user holds the lock of this name.
     // The lock is kept until the process ends (also when it crashes).
     virtual bool acquireSingleInstance(const std::string& name) = 0;
+    // True when no other process, of any user, holds the lock of this name
+    // in the folder (a file ".<name>.lock" there): one instance per program
+    // folder, whatever runtime folder each was started with. Kept until the
+    // process ends (also when it crashes). A folder where no lock can be
+    // made does not keep the program from starting.
+    virtual bool acquireFolderLock(const std::string& folder, const std::string& name) = 0;
 
     // Registry-like settings, keys given as whole paths
     // ("HKEY_LOCAL_MACHINE\\SOFTWARE\\..."); key and value names are matched

@@ -78,6 +78,12 @@ bool ScriptedPlatform::acquireSingleInstance(const std::string& name)
     return singleInstanceFree;
 }
 
+bool ScriptedPlatform::acquireFolderLock(const std::string& folder, const std::string& name)
+{
+    folderLocks.emplace_back(folder, name);
+    return folderLockFree;
+}
+
 std::map<std::string, std::string>* ScriptedPlatform::findKey(const std::string& key)
 {
     for (auto& [path, values] : registry)

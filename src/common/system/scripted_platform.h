@@ -63,6 +63,8 @@ public:
     // ---- Single instance ----
     bool singleInstanceFree = true;
     std::vector<std::string> lockNames;
+    bool folderLockFree = true;
+    std::vector<std::pair<std::string, std::string>> folderLocks;   // (folder, name) per call
 
     // ---- Registry: key path -> (value name -> value); a key exists when present.
     // Lookups ignore ASCII case, as the real one does.
@@ -93,6 +95,7 @@ public:
                       const std::string& workingDir) override;
     bool openUrl(const std::string& url) override;
     bool acquireSingleInstance(const std::string& name) override;
+    bool acquireFolderLock(const std::string& folder, const std::string& name) override;
     bool registryKeyExists(const std::string& key) override;
     std::optional<std::string> registryRead(const std::string& key, const std::string& name) override;
     bool registryWrite(const std::string& key, const std::string& name, const std::string& value) override;

@@ -214,7 +214,7 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
     const Words& w = words();
     std::optional<data::StudentBatch> batch;
     try {
-        batch.emplace(year);
+        batch.emplace(year, rows.size());
     } catch (const dbf::Error& e) {
         result.notice = failure("학생명렬표(student.dbf)를 열 수 없어 저장하지 못했습니다.", e.what());
         return result;

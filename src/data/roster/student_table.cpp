@@ -8,6 +8,8 @@
 #include "data/record_binding.h"
 #include "data/year_context.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace data {
@@ -253,9 +255,11 @@ struct StudentBatch::Impl {
     }
 };
 
-StudentBatch::StudentBatch(const YearContext& year) : d(std::make_unique<Impl>())
+StudentBatch::StudentBatch(const YearContext& year, std::size_t expectedAdds) : d(std::make_unique<Impl>())
 {
     d->table.open(year.dataDir(), kFile);
+    d->table.reserve(static_cast<std::uint32_t>(
+        std::min<std::size_t>(d->table.physicalCount() + expectedAdds, std::numeric_limits<std::uint32_t>::max())));
     d->fields = binding().bind(d->table);
     d->transaction.begin();
 }

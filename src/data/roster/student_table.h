@@ -105,7 +105,9 @@ std::size_t ClearRosterAddresses(const YearContext& year, int part, int grade);
 // A batch not committed writes nothing.
 class StudentBatch {
 public:
-    explicit StudentBatch(const YearContext& year);
+    // Room is made for up to expectedAdds new records, so that they go into
+    // the table's image in one step.
+    explicit StudentBatch(const YearContext& year, std::size_t expectedAdds = 0);
     ~StudentBatch();
     StudentBatch(const StudentBatch&) = delete;
     StudentBatch& operator=(const StudentBatch&) = delete;

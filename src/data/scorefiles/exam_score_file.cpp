@@ -56,13 +56,23 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, co
     if (auto problem = openScoreFile(dataDir, name, range, examScoreFields(), file, out.created)) return refuse(*problem);
     dbf::SlotBatch batch(file);
     if (!batch.started()) return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    // Every record the save patches is read and checked before anything is
+    // written: one that holds another student refuses the whole save.
+    std::vector<dbf::SlotStudent> students;
+    students.reserve(patches.size());
+    for (const Patch& p : patches) students.push_back({p.cls, p.number});
+    if (!file.readRecords(students))
+        return refuse(name + " 파일에 점수를 쓰지 않았습니다. " + file.lastError() + " 아무것도 저장하지 않았습니다.");
+    int done = 0;
     for (const Patch& p : patches) {
         if (!file.patchField(p.cls, p.number, p.offset, p.bytes))
             return refuse(name + " 파일에 " + studentName(p.cls, p.number) + " 학생의 점수를 쓰지 못했습니다. "
-                          + file.lastError());
-        if (p.endsEntry) ++out.written;
+                          + file.lastError() + " 아무것도 저장하지 않았습니다.");
+        if (p.endsEntry) ++done;
     }
+    // Each student's record is written whole, once.
     if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
+    out.written = done;
     return out;
 }
 

@@ -3,11 +3,12 @@
 //
 // Per student with a score: GEK "%8.4f" of 0, JU and TSUM "%8.4f" of the
 // score + 0.00001, and "1" in the first byte of DAB; per student with an
-// absence word: EABS, one digit. Every write is a patch of whole fields in
-// place: whatever else a record holds (SIL, EABS of a scored student, the
-// fields the manual windows write) stays as it was. The writes run in one
-// batch of the slot file (one lock, every record's BAN and BUN checked, one
-// sync after the last write).
+// absence word: EABS, one digit. Only these fields change: whatever else a
+// record holds (SIL, EABS of a scored student, the fields the manual windows
+// write) stays as it was. The save runs in one batch of the slot file: one
+// lock, every record the save patches read and checked (BAN and BUN) before
+// anything is written, each student's record written once with its fields
+// together (so a crash leaves it old or new), one sync after the last write.
 #pragma once
 
 #include "data/scorefiles/save_outcome.h"
@@ -33,7 +34,9 @@ struct ExamScoreEntry {
 // with nothing written: a grade without classes (before any file is made), a
 // value that does not fit its field (naming the student), an existing file
 // made for a range that does not cover range (naming the file and both
-// ranges). A file that cannot be opened for update is reported.
+// ranges), a record that holds another student (naming both). A file that
+// cannot be opened for update is reported; a write that fails part way
+// names the students already written.
 SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, const ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries);
 

@@ -43,6 +43,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     const std::string name = performanceFileName(key);
     const auto refuse = [&](std::string message) {
         out.ok = false;
+        out.written = 0;   // a refused or failed save names what it wrote in its message
         out.message = std::move(message);
         return out;
     };
@@ -71,6 +72,13 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     // writer's item falls between the totals made here and their write.
     dbf::SlotBatch batch(file);
     if (!batch.started()) return refuse(name + " 파일에 쓸 수 없습니다. " + file.lastError());
+    // Every record the save patches (the students' and the one holding the
+    // item's name) is read with one read and checked before anything is
+    // written: one that holds another student refuses the whole save.
+    std::vector<dbf::SlotStudent> students{{file.firstClass(), item}};
+    for (const PerformanceEntry* e : inRange) students.push_back({e->cls, e->number});
+    if (!file.readRecords(students))
+        return refuse(name + " 파일에 항목을 쓰지 않았습니다. " + file.lastError() + " 아무것도 저장하지 않았습니다.");
 
     // The records as they will be, entry after entry, so that the totals
     // are known (and checked) before the first write.
@@ -115,6 +123,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& ke
     // The name lives in the record of slot item - 1: the file's first class, number item.
     if (!file.patchField(file.firstClass(), item, kITEMNAME, nameField))
         return refuse(name + " 파일에 항목 이름을 쓰지 못했습니다. " + file.lastError());
+    // Each record is written whole, once, with all its fields.
     if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
     return out;
 }

@@ -10,8 +10,11 @@
 // field is, when no item is left). The item's name goes
 // into ITEMNAME of the record k - 1 (the first class's number k): its first
 // 16 bytes (never half a character), trimmed, padded with blanks to 20. The
-// items are read and written in one batch of the slot file (one lock for
-// the reads and the writes, one sync after the last write).
+// items are read and written in one batch of the slot file: one lock for the
+// reads and the writes, every record the save patches read once and checked
+// (BAN and BUN) before anything is written, each record written once with
+// its item, CHONG and AVER together (so a crash leaves it old or new), one
+// sync after the last write.
 #pragma once
 
 #include "data/scorefiles/save_outcome.h"
@@ -34,7 +37,8 @@ struct PerformanceEntry {
 // records of range when missing. Entries without a record place in range
 // are skipped and counted. Refused with nothing written as SaveExamScores
 // is: a grade without classes, a value (item, CHONG or AVER) that does not
-// fit, a file whose range does not cover range.
+// fit, a file whose range does not cover range, a record that holds another
+// student.
 SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& key, const ClassRange& range, int item,
                                 const std::string& itemName, const std::vector<PerformanceEntry>& entries);
 

@@ -2,6 +2,7 @@
 
 #include "common/dbf/slot_file.h"
 #include "common/dbf/table.h"
+#include "common/fileops.h"
 #include "common/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace scorefiles {
@@ -18,8 +20,12 @@ using Assignments = std::vector<std::pair<std::string, std::string>>;   // field
 
 struct FilePass {
     std::string name;
-    const dbf::FieldList* fields;
+    const dbf::FieldList* fields = nullptr;
     std::vector<Assignments> perStudent;   // parallel to the students
+    // The same values as the table layer stores them: per student, each
+    // field's offset in the record and bytes.
+    std::vector<std::vector<std::pair<int, std::string>>> encoded;
+    std::vector<std::pair<const dbf::FieldDef*, int>> where;   // the fields assigned: definition, offset
 };
 
 std::string whole(long long n) { return std::to_string(n); }
@@ -85,6 +91,49 @@ const dbf::FieldDef* fieldNamed(const dbf::FieldList& fields, const std::string&
     return nullptr;
 }
 
+std::array<FilePass, 3> passesOf(const SemesterSave& save)
+{
+    std::array<FilePass, 3> passes;
+    passes[0].name = gFileName(save.part, save.grade, save.subject);
+    passes[0].fields = &gFileFields();
+    passes[1].name = qFileName(save.part, save.grade, save.subject);
+    passes[1].fields = &qFileFields();
+    passes[2].name = hFileName(save.part, save.grade, save.subject);
+    passes[2].fields = &hFileFields();
+    return passes;
+}
+
+// The values of every student for the three files, as text and as the table
+// layer stores them; the first value that does not fit its field (students
+// in order, then g-, q-, h-file, then fields in file order) stops it.
+std::optional<SemesterMisfit> encodeValues(const SemesterSave& save, std::array<FilePass, 3>& passes)
+{
+    for (const SemesterStudent& st : save.students) {
+        passes[0].perStudent.push_back(gFields(save.semester, st));
+        passes[1].perStudent.push_back(qFields(save.semester, st));
+        passes[2].perStudent.push_back(hFields(save.semester, st));
+        for (FilePass& pass : passes) {
+            const Assignments& values = pass.perStudent.back();
+            if (pass.where.empty())   // every student's values name the same fields
+                for (const auto& value : values) {
+                    const dbf::FieldDef* def = fieldNamed(*pass.fields, value.first);
+                    pass.where.push_back({def, def ? dbf::fieldOffsetOf(*pass.fields, value.first) : 0});
+                }
+            auto& fields = pass.encoded.emplace_back();
+            for (std::size_t f = 0; f < values.size(); ++f) {
+                const auto& [def, offset] = pass.where[f];
+                if (!def) continue;
+                try {
+                    fields.push_back({offset, dbf::encodeText(*def, values[f].second)});
+                } catch (const dbf::Error&) {
+                    return SemesterMisfit{st.number, pass.name, values[f].first, values[f].second, def->width};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string generalNumber(double value)
@@ -109,27 +158,44 @@ std::string generalNumber(double value)
 
 std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
 {
-    const std::array<std::pair<std::string, const dbf::FieldList*>, 3> files{
-        {{gFileName(save.part, save.grade, save.subject), &gFileFields()},
-         {qFileName(save.part, save.grade, save.subject), &qFileFields()},
-         {hFileName(save.part, save.grade, save.subject), &hFileFields()}}};
-    for (const SemesterStudent& st : save.students) {
-        const std::array<Assignments, 3> all{gFields(save.semester, st), qFields(save.semester, st),
-                                             hFields(save.semester, st)};
-        for (std::size_t p = 0; p < files.size(); ++p) {
-            for (const auto& [field, text] : all[p]) {
-                const dbf::FieldDef* def = fieldNamed(*files[p].second, field);
-                if (!def) continue;
-                try {
-                    (void)dbf::encodeText(*def, text);
-                } catch (const dbf::Error&) {
-                    return SemesterMisfit{st.number, files[p].first, field, text, def->width};
-                }
-            }
-        }
-    }
-    return std::nullopt;
+    std::array<FilePass, 3> passes = passesOf(save);
+    return encodeValues(save, passes);
 }
+
+namespace {
+
+// The pass through the table layer, for a file whose records do not all
+// stand at their students' places: each record found by its class and
+// number wherever it stands. The records written (the students without
+// one are added to withoutRecord, when given, and to missing); throws
+// dbf::Error.
+int writeThroughTable(const std::string& dataDir, const FilePass& pass, const SemesterSave& save,
+                      std::vector<int>* withoutRecord, std::vector<SaveOutcome::MissingRecord>& missing)
+{
+    int found = 0;
+    dbf::Table table;
+    table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
+    const std::optional<int> fileFirst = firstClassOf(table);
+    // One lock and one check of the file for the pass, and one sync at its
+    // end: what the save counts is on disk.
+    dbf::WriteBatch batch(table);
+    for (std::size_t i = 0; i < save.students.size(); ++i) {
+        const int number = save.students[i].number;
+        if (!goToRecord(table, fileFirst, save.cls, number)) {
+            if (withoutRecord) withoutRecord->push_back(number);
+            missing.push_back({pass.name, number});
+            continue;
+        }
+        table.edit();
+        for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
+        table.post();
+        ++found;
+    }
+    batch.finish();
+    return found;
+}
+
+}  // namespace
 
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
@@ -139,54 +205,75 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
         out.message = std::move(message);
         return out;
     };
-    std::array<FilePass, 3> passes{{{gFileName(save.part, save.grade, save.subject), &gFileFields(), {}},
-                                    {qFileName(save.part, save.grade, save.subject), &qFileFields(), {}},
-                                    {hFileName(save.part, save.grade, save.subject), &hFileFields(), {}}}};
+    std::array<FilePass, 3> passes = passesOf(save);
     if (auto problem = classRangeProblem(save.range, passes[0].name)) return refuse(*problem);
     if (save.semester != 1 && save.semester != 2)
         return refuse("학기는 1 또는 2여야 합니다 (" + std::to_string(save.semester) + ").");
 
     // Every value is put into its field before any file is made.
-    if (const auto misfit = FindSemesterMisfit(save))
+    if (const auto misfit = encodeValues(save, passes))
         return refuse(misfitMessage(save.cls, misfit->number, misfit->field, misfit->valueText, misfit->width));
-    for (const SemesterStudent& st : save.students) {
-        passes[0].perStudent.push_back(gFields(save.semester, st));
-        passes[1].perStudent.push_back(qFields(save.semester, st));
-        passes[2].perStudent.push_back(hFields(save.semester, st));
-    }
+    std::vector<dbf::SlotStudent> students;
+    for (const SemesterStudent& st : save.students) students.push_back({save.cls, st.number});
 
+    std::string filesWritten;   // of this save, for a failure's message
+    const auto failed = [&](const FilePass& pass, const std::string& why) {
+        return refuse(pass.name + " 파일에 저장하지 못했습니다. " + why
+                      + (filesWritten.empty() ? std::string() : " (" + filesWritten + " 파일에는 저장되어 있습니다.)"));
+    };
     for (FilePass& pass : passes) {
-        const std::string path = dbf::resolvePath(dataDir, pass.name);
         const bool first = &pass == &passes[0];
+        std::vector<int>* withoutRecord = first ? &out.withoutRecord : nullptr;
         int found = 0;
-        try {
-            out.created |= dbf::CreateSlotFile(path, save.range.first, save.range.last, *pass.fields, kNulFiller);
-            dbf::Table table;
-            table.open(dataDir, pass.name, dbf::Table::Mode::ReadWrite);
-            const std::optional<int> fileFirst = firstClassOf(table);
-            // One lock and one check of the file for the pass, and one sync
-            // at its end: what the save counts is on disk.
-            dbf::WriteBatch batch(table);
-            for (std::size_t i = 0; i < save.students.size(); ++i) {
-                const int number = save.students[i].number;
-                if (!goToRecord(table, fileFirst, save.cls, number)) {
-                    if (first) out.withoutRecord.push_back(number);
-                    out.missingRecords.push_back({pass.name, number});
+        std::string path = fileops::findCaseInsensitive(dataDir, pass.name);
+        if (path.empty()) {
+            path = dbf::resolvePath(dataDir, pass.name);
+            try {
+                out.created |= dbf::CreateSlotFile(path, save.range.first, save.range.last, *pass.fields, kNulFiller);
+            } catch (const dbf::Error& e) {
+                return failed(pass, e.what());
+            }
+        }
+        // The records at their students' places, read once and written once
+        // each, in one batch of the slot file; a file whose records stand
+        // elsewhere goes through the table layer.
+        dbf::SlotFile file;
+        std::vector<bool> atPlace;
+        bool allAtPlace = file.open(path, dbf::SlotFile::kFirstClassOfFile, *pass.fields, dbf::SlotFile::Mode::Update);
+        std::optional<dbf::SlotBatch> batch;
+        if (allAtPlace) {
+            batch.emplace(file);
+            if (!batch->started()) return failed(pass, file.lastError());
+            if (!file.findRecords(students, atPlace)) return failed(pass, file.lastError());
+            for (std::size_t i = 0; i < students.size(); ++i) {
+                const int number = students[i].number;
+                allAtPlace = allAtPlace && (atPlace[i] || number < 1 || number > dbf::kSlotsPerClass);
+            }
+        }
+        if (allAtPlace) {
+            for (std::size_t i = 0; i < students.size(); ++i) {
+                if (!atPlace[i]) {
+                    if (withoutRecord) withoutRecord->push_back(students[i].number);
+                    out.missingRecords.push_back({pass.name, students[i].number});
                     continue;
                 }
-                table.edit();
-                for (const auto& [field, text] : pass.perStudent[i]) table.setString(field, text);
-                table.post();
+                for (const auto& [offset, bytes] : pass.encoded[i])
+                    if (!file.patchField(save.cls, students[i].number, offset, bytes)) return failed(pass, file.lastError());
                 ++found;
             }
-            batch.finish();
-            out.written += found;
-            if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
-        } catch (const dbf::Error& e) {
-            const bool before = out.written > 0 || found > 0;
-            return refuse(pass.name + " 파일에 저장하지 못했습니다. " + e.what()
-                          + (before ? " (앞에 쓴 기록은 저장되어 있습니다.)" : ""));
+            if (!batch->finish()) return failed(pass, file.lastError());
+        } else {
+            batch.reset();
+            file.close();
+            try {
+                found = writeThroughTable(dataDir, pass, save, withoutRecord, out.missingRecords);
+            } catch (const dbf::Error& e) {
+                return failed(pass, e.what());
+            }
         }
+        out.written += found;
+        if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
+        if (found > 0) filesWritten += (filesWritten.empty() ? "" : ", ") + pass.name;
     }
     return out;
 }

@@ -2,14 +2,18 @@
 // subject, as the semester-grade import fills the results of one class and
 // one semester.
 //
-// Each file is created when missing (NUL filler) and then updated through
-// the table layer: the record whose BAN and BUN equal the class and the
-// number (as whole numbers: class 1 never finds class 10) gets the fields of
-// the semester, assigned as text, and is posted on its own (a record at a
-// time, as the suite's programs write these files) in one write batch per
-// file (one lock, one check of the file, one sync at its end, so what the
-// save counts is on disk); every other field and record keeps its bytes. A student without a record (number not 1..80, class outside the
-// range the file was made with) is skipped without a message.
+// Each file is created when missing (NUL filler). The record whose BAN and
+// BUN equal the class and the number (as whole numbers: class 1 never finds
+// class 10) gets the fields of the semester, assigned as text and stored as
+// the table layer stores them; every other field and record keeps its
+// bytes. Each file is written in one batch (one lock, one check of the file,
+// one sync at its end, so what the save counts is on disk): where every
+// student's record stands at its place, the records are read with one read,
+// each written once with all its fields (a crash leaves it old or new); a
+// file whose records stand elsewhere goes through the table layer, which
+// finds each record wherever it stands. A student without a record (number
+// not 1..80, class outside the range the file was made with) is skipped
+// without a message.
 //   g-file  semester 1: ONEHAB ONEJIB (score) ONEPY (band) GRD13 DONG13 MEM13 (rank, ties, takers)
 //           semester 2: TWOHAB TWOJIB TWOPY GRD23 DONG23 MEM23
 //   q-file  JUMs3 (raw score) TJUMs3 (standard score) AVEs3 STDs3 GRDs3 (rank grade) MEMs3 (takers)
@@ -69,8 +73,9 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 // record the g-file has). Refused before any file is made: a grade
 // without classes, a semester other than 1 or 2, a value wider than its
 // field (naming the student and the field). A file that cannot be written
-// ends the save there (ok false, the message naming the file); the records
-// posted before stay written.
+// ends the save there (ok false, the message naming the file, what of it
+// was written and the files of the save written before it, which stay
+// written).
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
 
 // General form of a number: up to 15 significant digits, no exponent, no

@@ -246,6 +246,32 @@ TEST_F(RegisterSave, AFailureLeavesTheRosterByteForByte)
     EXPECT_EQ(readRoster().size(), 3u);
 }
 
+TEST_F(RegisterSave, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureNotInSaved)
+{
+    writeRoster({{1, 1, 1, 1, "학생", 1, "2024.03.02"}});
+    const std::size_t headerLength = dbfcheck::File(roster()).headerLength();
+    // Another program zaps student.dbf right after the save's last check of
+    // the count, before its new students are written.
+    bool zapped = false;
+    dbf::Table::setFaultHook([&](std::string_view step) {
+        if (step != "patch" || zapped) return;
+        zapped = true;
+        std::string header = testsupport::readBytes(roster()).substr(0, headerLength);
+        header.replace(4, 4, std::string(4, '\0'));
+        testsupport::writeBytes(roster(), header);
+    });
+    const RegisterSaveResult r = save({
+        gridRow({"재학", "입학", "2024.04.01", "1", "인문계열", "1", "2", "새학생"}),
+        gridRow({"재학", "입학", "2024.04.01", "1", "인문계열", "1", "3", "또새학생"}),
+    });
+    dbf::Table::setFaultHook({});
+    ASSERT_TRUE(zapped);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.notice.text.find(k("저장이 완료")), std::string::npos) << txt::toUtf8(r.notice.text);
+    EXPECT_NE(r.notice.text.find(k("레코드 수를 바꾸었습니다")), std::string::npos) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(dbfcheck::File(roster()).count(), 0u) << "the other program's zap stays";
+}
+
 TEST_F(RegisterSave, AMissingRosterIsSaidAndNothingIsMade)
 {
     std::filesystem::remove(roster());
