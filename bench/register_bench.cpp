@@ -18,8 +18,8 @@
 // Before each save, each createTable and each floor write alike, the empty
 // roster is put back (not timed). The sheet is written once by the tests' generator
 // (python3-xlwt). The ratios are printed by main (table_bench.cpp).
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/layouts/table_layouts.h"

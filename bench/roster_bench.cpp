@@ -8,11 +8,11 @@
 // Each reports ms per operation and x_bare: its time over a bare read and
 // rewrite of the whole file (fread + fwrite + rename) measured in the same run.
 // Aims: load <= 2 ms, save <= 10 ms on either roster.
-#include "common/dbf/table.h"
+#include "bare_read.h"
+#include "base/dbf/table.h"
 #include "data/layouts/table_layouts.h"
 #include "data/roster/roster_rows.h"
 #include "data/roster/student_table.h"
-#include "bare_read.h"
 #include "temp_folder.h"
 #include "year_folder.h"
 

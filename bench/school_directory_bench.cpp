@@ -3,8 +3,8 @@
 // runs one search on the open directory. The figure to watch is
 // ms_per_keystroke (at most 20); ScanDirectory, reading every name of the
 // same table by the cursor, is the bare operation beside it.
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/school/school_directory.h"
 #include "data/school/school_record.h"

@@ -26,10 +26,10 @@
 // Each save round writes other values than the round before (two sets of
 // scores, in turn, over both sides), so every round changes every record.
 // The ratios are printed by main (table_bench.cpp).
-#include "common/dbf/field.h"
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/imports/semester_load.h"
 #include "data/imports/semester_save.h"
 #include "data/layouts/table_layouts.h"

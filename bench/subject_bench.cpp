@@ -7,12 +7,12 @@
 //   SubjectFileRewrite   writing that file's bytes whole through the careful
 //                        writer: the floor of a save
 // The counter budget_share is the mean time of one operation over its 20 ms.
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "bare_read.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/subjects/subject_table.h"
-#include "bare_read.h"
 #include "temp_folder.h"
 #include "year_folder.h"
 

@@ -34,11 +34,11 @@
 // machine is shared: a slow spell falls on both sides), and each ratio is
 // printed after the table between the medians, with the interquartile range
 // of either side.
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "data/sheet/xls_reader.h"
 #include "bare_read.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "data/sheet/xls_reader.h"
 #include "temp_folder.h"
 
 #include <benchmark/benchmark.h>

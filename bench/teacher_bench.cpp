@@ -5,9 +5,9 @@
 //   TeacherReportPdf    reading tcname.dbf, drawing the three grade tables
 //                       and writing them as PDF (budget 1 s)
 //   BlankPdf            a PDF of one empty page: the floor of the PDF writer
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/report/render.h"
-#include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/teachers/teacher_names.h"
 #include "setup/teachers/teacher_report.h"

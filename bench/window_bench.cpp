@@ -23,9 +23,10 @@
 // destroyed within the iteration, inside a window already shown (the frame;
 // a plain widget for the bare ones). Setting up checks that each bare side shows
 // what its window shows. The ratios are printed by main (table_bench.cpp).
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/imports/semester_grids.h"
 #include "data/imports/semester_load.h"
 #include "data/layouts/table_layouts.h"

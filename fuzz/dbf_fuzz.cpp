@@ -3,9 +3,9 @@
 // is changed, appended and deleted, and the file must then open again with
 // the record count that the writes imply. Any dbf::Error is a fine answer;
 // a crash, a sanitizer report or a broken invariant is a finding.
-#include "common/dbf/query.h"
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
 
 #include <cstdint>
 #include <cstdio>

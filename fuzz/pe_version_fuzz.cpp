@@ -2,7 +2,7 @@
 // strings. Besides not crashing or reading outside the bytes, a value found
 // must be valid UTF-8 and must come from inside the image (never longer than
 // the image itself).
-#include "shell/pe_version.h"
+#include "base/pe_version.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string image(reinterpret_cast<const char*>(data), size);   // exact size: reads past it are caught
     for (const char* name : {"FileVersion", "fileversion", "ProductName", ""}) {
-        const std::string value = shell::pe::versionString(image, name);
+        const std::string value = pe::versionString(image, name);
         // Each UTF-16 unit gives at most 3 bytes of UTF-8 for 2 bytes read.
         if (!validUtf8(value) || value.size() > size * 3 / 2 + 3) std::abort();
     }

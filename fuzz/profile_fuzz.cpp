@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a profile file, writes one key and reads it back.
 // Besides not crashing, a write must be read back as written and must leave
 // the other keys as they were.
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // private folder, for the parsers to match titles and subjects against.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/sheet/sheet.h"
 #include "data/year_context.h"

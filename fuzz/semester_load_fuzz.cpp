@@ -5,7 +5,7 @@
 #include "data/imports/semester_load.h"
 #include "report_grid.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 #include "common/frame.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

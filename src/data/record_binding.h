@@ -23,9 +23,9 @@
 // and never written.
 #pragma once
 
-#include "common/dbf/field.h"
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/field.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
 
 #include <functional>
 #include <memory>

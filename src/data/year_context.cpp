@@ -1,6 +1,6 @@
 #include "data/year_context.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/school/school_record.h"
 
 #include <algorithm>

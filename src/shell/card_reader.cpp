@@ -1,9 +1,9 @@
 #include "shell/card_reader.h"
 
-#include "common/fileops.h"
-#include "common/settings/readerset.h"
+#include "base/fileops.h"
+#include "base/settings/readerset.h"
+#include "base/text/cp949.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "shell/programs.h"

@@ -1,9 +1,9 @@
 #include "shell/launcher_update.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
+#include "base/pe_version.h"
+#include "base/text/cp949.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
-#include "shell/pe_version.h"
 
 #include <cstdio>
 

@@ -1,16 +1,16 @@
 #include "shell/login_logic.h"
 #include "shell/year_steps.h"
 
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/system/clock_format.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
+#include "data/year_folder.h"
 #include "shell/startup.h"
-#include "shell/year_folder.h"
 
 #include <QCoreApplication>
 
@@ -177,7 +177,7 @@ LoginOutcome confirmLogin(int year, const std::string& typed)
 
     data::yearContext().setYear(year);
     settings.setYear(year);
-    PrepareYearDataFolder(year, true);
+    data::PrepareYearDataFolder(year, true);
     if (::chdir(data::yearContext().appDir().c_str()) != 0) { /* relative names then fail as they would */ }
 
     if (hasPassword) {
@@ -212,7 +212,7 @@ void changeProcessYear(int year)
 {
     data::yearContext().setYear(year);
     ini::KvWin::inFolder(data::yearContext().iniDir()).setYear(year);
-    PrepareYearDataFolder(year, false);
+    data::PrepareYearDataFolder(year, false);
     loadProcessingYear();
 }
 

@@ -1,15 +1,17 @@
 #include "shell/main_window.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/form_kit.h"
-#include "common/settings/profile.h"
+#include "common/qt_text.h"
 #include "common/system/clock_format.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
+#include "data/year_folder.h"
 #include "setup/launch_hook.h"
 #include "shell/card_reader.h"
 #include "shell/launcher_update.h"
@@ -20,7 +22,6 @@
 #include "shell/site_settings.h"
 #include "shell/start_page.h"
 #include "shell/startup.h"
-#include "shell/year_folder.h"
 #include "shell/year_steps.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "shell/program_entry.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/school/card_preview_window.h"
 #include "shell/login_dialog.h"

@@ -1,6 +1,6 @@
 #include "shell/programs.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
 #include "common/system/platform.h"
 #include "data/year_context.h"
 #include "shell/launcher_table.h"

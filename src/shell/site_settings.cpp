@@ -1,6 +1,6 @@
 #include "shell/site_settings.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "shell/launcher_table.h"
 
 namespace shell {

@@ -22,7 +22,7 @@
 // table is. Web addresses default to empty (nothing opens).
 #pragma once
 
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 #include "shell/card_reader.h"
 
 #include <string>

@@ -1,8 +1,9 @@
 #include "shell/start_page.h"
 
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
-#include "common/text/cp949.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "shell/site_settings.h"
 
 #include <QFile>

@@ -1,9 +1,8 @@
 #include "shell/startup.h"
 
-#include "common/fileops.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/readerset.h"
-#include "common/text/cp949.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/readerset.h"
+#include "base/text/cp949.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 
@@ -15,13 +14,6 @@ void readYearFromSettings()
 {
     data::YearContext& context = data::yearContext();
     if (auto year = ini::KvWin::inFolder(context.iniDir()).year()) context.setYear(*year);
-}
-
-void setDataDirFromYear()
-{
-    data::YearContext& context = data::yearContext();
-    context.setYear(context.processYear());
-    if (!fileops::isDirectory(context.dataDir())) fileops::createDirectory(context.dataDir());
 }
 
 bool reloadSchoolName()

@@ -13,10 +13,6 @@ namespace shell {
 // processing year of the year context; otherwise the year stays as it is.
 void readYearFromSettings();
 
-// The year folder of the processing year (processYearText and dataDir set
-// from processYear); the folder is created when it does not exist.
-void setDataDirFromYear();
-
 // Re-reads only the school name (every change of the active window).
 // Returns false when school.dbf of the processing year is not there.
 bool reloadSchoolName();

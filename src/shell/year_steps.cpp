@@ -1,13 +1,13 @@
 #include "shell/year_steps.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "common/kit/form_kit.h"
 #include "common/system/platform.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
+#include "data/year_folder.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
-#include "shell/year_folder.h"
 
 namespace shell {
 namespace {
@@ -23,22 +23,22 @@ namespace {
 void loadProcessingYear(const std::function<void()>& settingsRead)
 {
     data::YearContext& context = data::yearContext();
-    setDataDirFromYear();
+    data::setDataDirFromYear();
     // Before anything reads them (and before a sibling program is started
     // on them): what a save that died left half done is resolved.
     dbf::resolveLeftovers(context.dataDir());
     dbf::resolveLeftovers(context.iniDir());
-    if (!data::schoolTableExists(context)) startupFallbackCopy();
+    if (!data::schoolTableExists(context)) data::startupFallbackCopy();
     context.clearSchoolAndParts();
     if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");
     if (!context.loadParts()) endProgram("먼저 계열명을 입력하세요!!");
-    refreshCardConfiguration();
+    data::refreshCardConfiguration();
     if (MainForm) {
         MainForm->setCaption(mainCaption());
         MainForm->applyMenuVisibility();
     }
     if (settingsRead) settingsRead();
-    startupCleanups();
+    data::startupCleanups();
 }
 
 }  // namespace shell

@@ -1,9 +1,10 @@
 #include "shell/year_window.h"
 
+#include "base/settings/kvwin.h"
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
-#include "common/settings/kvwin.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "shell/login_logic.h"
 

@@ -1,6 +1,6 @@
 #include "tiebreak/tie_rule_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/tiebreak/tie_rule.h"
 #include "data/tiebreak/tie_rule_table.h"
 #include "data/year_context.h"

@@ -1,7 +1,7 @@
 // The drawing surface of the printed lists: what it records for tab cells,
 // borders, shading, fonts, centred text, lines and pages.
+#include "base/text/cp949.h"
 #include "common/report/document.h"
-#include "common/text/cp949.h"
 
 #include <gtest/gtest.h>
 

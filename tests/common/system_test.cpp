@@ -1,11 +1,11 @@
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
+#include "base/text/cp949.h"
 #include "common/system/clock_format.h"
 #include "common/system/guard.h"
 #include "common/system/linux_platform.h"
 #include "common/system/linux_probes.h"
 #include "common/system/scripted_platform.h"
 #include "common/system/x11_windows.h"
-#include "common/text/cp949.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
 // The Qt side of the platform: the real message box, the input-mode hints,
 // and the application object that keeps exceptions out of the event loop.
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
 #include "common/system/linux_platform.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Printed lists on screen and on paper: the preview dialog the program shows,
 // the test double, and the PDF the renderer writes.
+#include "base/text/cp949.h"
 #include "common/report/preview.h"
 #include "common/report/render.h"
-#include "common/text/cp949.h"
 #include "tools/test_support.h"
 
 #include <QComboBox>

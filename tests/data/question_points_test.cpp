@@ -2,9 +2,9 @@
 // and as the tie-break window reads it.
 #include "data/scorefiles/question_points.h"
 
-#include "common/dbf/table.h"
-#include "dbfcheck.h"
+#include "base/dbf/table.h"
 #include "data/layouts/table_layouts.h"
+#include "dbfcheck.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

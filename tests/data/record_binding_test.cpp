@@ -4,7 +4,7 @@
 // with the tests' own dBASE reader.
 #include "data/record_binding.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 

@@ -11,8 +11,8 @@
 #include "data/year_context.h"
 #include "year_folder_fixture.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "tools/child_process.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"

@@ -5,10 +5,10 @@
 #include "data/scorefiles/semester_files.h"
 #include "score_file_fixture.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "tools/child_process.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "data/sheet/converter_runner.h"
 #include "sheet_files.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // route refuses or declines a workbook, the other does the same.
 #include "data/sheet/xlsx_reader.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 

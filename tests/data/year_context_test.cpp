@@ -3,7 +3,7 @@
 // from the year folder's school.dbf.
 #include "data/year_context.h"
 
-#include "data/year_folder_fixture.h"
+#include "tools/year_folder_fixture.h"
 
 #include <filesystem>
 #include <utility>

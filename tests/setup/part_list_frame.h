@@ -5,7 +5,7 @@
 
 #include "common/report/preview.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <vector>

@@ -4,13 +4,13 @@
 // and set fields of the year folder's tables.
 #pragma once
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
-#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QtTest>
@@ -24,7 +24,7 @@ using testsupport::part;
 using testsupport::settle;
 using testsupport::u;
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // The run state (the set-up windows' run values included) is reset by the
 // program-folder fixture on the way in and out.

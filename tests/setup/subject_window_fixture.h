@@ -2,17 +2,16 @@
 // tests, and a helper that works a modal dialog once it is shown.
 #pragma once
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
-#include "common/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
-#include "setup/grid_typing.h"
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_window.h"
-#include "shell/programs.h"
+#include "tools/grid_typing.h"
 #include "tools/modal_dialog.h"
 #include "tools/program_fixture.h"
 
@@ -43,9 +42,16 @@ struct SubjectFrame : testsupport::LoggedInFrame {
     {
         nameParts({{1, "인문계", 1}, {2, "자연계", 1}, {3, "예체능", 1}, {4, "미정", 0}, {5, "가", 1}});
         data::yearContext().setMaxPartCount(5);
-        setup::setLaunchItemStarter(&shell::startLaunchItem);
+        setup::setLaunchItemStarter([this](std::string_view item) {
+            launched.emplace_back(item);
+            return true;
+        });
     }
     ~SubjectFrame() { setup::setLaunchItemStarter({}); }
+
+    // The launch items the set-up windows asked the main window's launcher
+    // to start.
+    std::vector<std::string> launched;
 
     struct PartRow {
         int part;

@@ -5,11 +5,11 @@
 #include "shell/card_reader.h"
 #include "shell/site_settings.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/globals.h"
-#include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "tools/test_support.h"
 

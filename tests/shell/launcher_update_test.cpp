@@ -4,9 +4,9 @@
 // and 업데이트다시하기.
 #include "shell/launcher_update.h"
 
+#include "base/text/cp949.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
-#include "shell/pe_test_image.h"
+#include "tools/pe_test_image.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // remote-support buttons and the change of the processing year during a run.
 #include "shell/login_logic.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/globals.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/layouts/templates.h"
 #include "data/year_context.h"

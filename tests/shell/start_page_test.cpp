@@ -2,8 +2,8 @@
 // the decoding of what a server sends back, and the pop-ups' settings.
 #include "shell/start_page.h"
 
-#include "common/settings/profile.h"
-#include "common/text/cp949.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "tools/test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // the menu, and the swap of vurizidu.tmp when the login dialog is created.
 #include "shell/main_window.h"
 
+#include "base/text/cp949.h"
 #include "common/globals.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "shell/login_dialog.h"
-#include "shell/pe_test_image.h"
+#include "tools/pe_test_image.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
 

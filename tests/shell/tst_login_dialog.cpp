@@ -3,12 +3,12 @@
 // that it ends only by a good login or by ending the program.
 #include "shell/login_dialog.h"
 
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/globals.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "shell/login_logic.h"
 #include "shell/main_window.h"

@@ -3,15 +3,16 @@
 // school-record test on every activation and the close question.
 #include "shell/main_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
-#include "common/settings/profile.h"
+#include "common/qt_text.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
+#include "data/year_folder.h"
 #include "shell/login_dialog.h"
-#include "shell/year_folder.h"
 #include "tools/program_fixture.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ struct Program : testsupport::ProgramFolder {
     void prepareYear()
     {
         data::yearContext().setYear(2026);
-        shell::PrepareYearDataFolder(2026, true);
+        data::PrepareYearDataFolder(2026, true);
     }
 };
 

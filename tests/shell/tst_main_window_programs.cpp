@@ -4,12 +4,13 @@
 // the user sees when nothing can start.
 #include "shell/main_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/globals.h"
-#include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
+#include "setup/launch_hook.h"
 #include "shell/launcher_table.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <memory>
 
 using txt::fromUtf8;
 namespace fs = std::filesystem;
@@ -179,6 +181,24 @@ private slots:
         QVERIFY(p.sys.programs.empty());
         QCOMPARE(p.sys.boxes.size(), std::size_t(1));
         QCOMPARE(p.sys.boxes[0].flags & os::MB_ICONMASK, os::MB_ICONSTOP);
+    }
+
+    // The set-up windows start their programs (the subject window's loader:
+    // N118, the subject information program, without arguments) through the
+    // launcher the main window hands in when it is created.
+    void theMainWindowHandsInItsLauncher()
+    {
+        testsupport::LoggedInFolder f;
+        testsupport::writeBytes(f.prog + "kvsubinfo.exe", "#!/bin/sh\n");
+        setup::setLaunchItemStarter({});
+        QVERIFY(!setup::startLaunchItem("N118"));
+        auto main = std::make_unique<TMainForm>(TMainForm::Startup::Skip);
+        QVERIFY(setup::startLaunchItem("N118"));
+        QCOMPARE(f.sys.programs.size(), std::size_t(1));
+        QCOMPARE(std::filesystem::path(f.sys.programs[0].path).filename().string(), std::string("kvsubinfo.exe"));
+        QVERIFY(f.sys.programs[0].args.empty());
+        main.reset();
+        setup::setLaunchItemStarter({});
     }
 
     void webItemsOpenTheirAddresses()

@@ -7,6 +7,7 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "shell/menu_table.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QAction>
@@ -24,13 +25,7 @@ namespace {
 // from here in the change that registers it.
 const std::set<std::string> kNotBuiltYet = {};
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testsupport::settle;
 
 }  // namespace
 

@@ -3,12 +3,13 @@
 // 암호 사용안함.
 #include "shell/password_window.h"
 
+#include "base/settings/kvwin.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
-#include "common/settings/kvwin.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "tools/program_fixture.h"
 

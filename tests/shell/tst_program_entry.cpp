@@ -3,9 +3,9 @@
 // the message loop and ends on the close question.
 #include "shell/program_entry.h"
 
+#include "base/text/cp949.h"
 #include "common/globals.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/school/card_previews.h"
 #include "shell/login_dialog.h"

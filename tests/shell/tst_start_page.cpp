@@ -5,10 +5,10 @@
 // "닫기" labels and picture areas.
 #include "shell/main_window.h"
 
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/globals.h"
-#include "common/settings/profile.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "shell/start_page.h"
 #include "tools/program_fixture.h"

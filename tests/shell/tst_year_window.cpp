@@ -5,14 +5,14 @@
 
 #include "shell/main_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
 #include "common/system/guard.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "tools/program_fixture.h"
 

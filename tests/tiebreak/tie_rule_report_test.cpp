@@ -3,7 +3,7 @@
 // the rows of the selection only, and the page breaks.
 #include "tiebreak/tie_rule_report.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "data/tiebreak/tie_fixture.h"
 #include "data/tiebreak/tie_rule_table.h"
 

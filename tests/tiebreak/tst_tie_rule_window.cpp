@@ -6,16 +6,16 @@
 // with a rule on screen. newdong.dbf is read back with the tests' reader.
 #include "tiebreak/tie_rule_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "common/report/preview.h"
-#include "common/settings/profile.h"
-#include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
-#include "setup/teachers/teacher_window.h"
 #include "tiebreak/pdf_text.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QCheckBox>
@@ -643,7 +643,7 @@ private slots:
         QCOMPARE(w->ComboBox4->currentText(), u("3순위"));
 
         // Another task window in between: the rule is read from the file again.
-        f.MdiFrame::open<TdanimForm1>();
+        f.MdiFrame::open<testsupport::TOtherTaskForm>();
         settle();
         f.area->setActiveSubWindow(w->subWindow());
         QCOMPARE(w->ComboBox4->currentText(), u("1순위"));

@@ -2,23 +2,22 @@
 // with the scripted platform in use, the same with an MDI frame around it,
 // and the lookup of a window's components by name.
 //
-// Header only: it needs the setup library (the shipped templates) and the
-// shell library (the shell windows), which the window test executables link
-// and kv_testsupport does not.
+// Header only: the windows a frame registers and the run state it puts back
+// belong to the library under test, which the window test executable links
+// and kv_testsupport does not; each area's fixture_hooks.cpp names them.
 #pragma once
 
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
 #include "common/frame.h"
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
+#include "common/globals.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
 #include "common/system/scripted_platform.h"
 #include "data/layouts/templates.h"
 #include "data/year_context.h"
-#include "shell/run_state.h"
-#include "shell/shell_windows.h"
-#include "shell/startup.h"
-#include "shell/year_folder.h"
+#include "data/year_folder.h"
+#include "tools/other_task_window.h"
 #include "tools/table_edit.h"
 #include "tools/test_support.h"
 
@@ -37,6 +36,26 @@
 #include <utility>
 
 namespace testsupport {
+
+// Defined once per window test executable, by the area it tests
+// (tests/<area>/fixture_hooks.cpp): the windows of the library under test,
+// registered with the frame as its menu items find them, and what that library
+// keeps for the run beyond the year context and the frame, put back as at
+// program load.
+void registerWindowsUnderTest();
+void resetStateUnderTest();
+
+// The run state as at program load: the year context and the reset hooks, no
+// MDI area or start page, no registered window, and the library under test's
+// own state.
+inline void resetRunState()
+{
+    globals::resetToProgramLoad();
+    frame::setMdiArea(nullptr);
+    frame::setWebPanel(nullptr);
+    frame::clearRegistrations();
+    resetStateUnderTest();
+}
 
 // A UTF-8 literal (Korean captions and texts) as a QString.
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -89,7 +108,7 @@ enum class ProgramFiles {
 struct ProgramFolder {
     explicit ProgramFolder(ProgramFiles files = ProgramFiles::Templates)
     {
-        shell::resetRunState();
+        resetRunState();
         if (files == ProgramFiles::Templates)
             data::writeProgramFolderTemplates(prog);
         else
@@ -99,7 +118,7 @@ struct ProgramFolder {
     ~ProgramFolder()
     {
         std::filesystem::current_path(cwd);
-        shell::resetRunState();
+        resetRunState();
     }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
@@ -117,8 +136,8 @@ struct ProgramFolder {
     void logIn(int year = 2024)
     {
         data::yearContext().setYear(year);
-        shell::PrepareYearDataFolder(year, false);
-        shell::setDataDirFromYear();
+        data::PrepareYearDataFolder(year, false);
+        data::setDataDirFromYear();
         readSchoolAndParts();
     }
     void readSchoolAndParts()
@@ -146,8 +165,8 @@ struct LoggedInFolder : ProgramFolder {
 };
 
 // A program folder and a main window with an MDI area and a start-page
-// widget, registered as the frame the task windows open in (every
-// subsystem's windows registered), shown and active.
+// widget, registered as the frame the task windows open in (the windows of
+// the library under test and TOtherTaskForm registered), shown and active.
 struct MdiFrame : ProgramFolder {
     explicit MdiFrame(ProgramFiles files = ProgramFiles::Templates) : ProgramFolder(files)
     {
@@ -156,7 +175,8 @@ struct MdiFrame : ProgramFolder {
         webPanel = new QWidget(&main);
         frame::setMdiArea(area);
         frame::setWebPanel(webPanel);
-        shell::registerAllWindows();
+        registerWindowsUnderTest();
+        frame::registerWindow<TOtherTaskForm>();
         main.resize(800, 600);
         main.show();
         main.activateWindow();

@@ -1,7 +1,7 @@
 // Editing a fixture table in place for a test (through the table layer).
 #pragma once
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
 #include <string>
 #include <utility>

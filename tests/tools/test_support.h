@@ -1,11 +1,18 @@
 // Small helpers shared by the tests: a temporary folder that removes itself,
-// and whole-file byte reads and writes.
+// whole-file byte reads and writes, and a UTF-8 literal in code page 949.
 #pragma once
+
+#include "base/text/cp949.h"
+#include "tools/test_support.h"
 
 #include <filesystem>
 #include <string>
 
 namespace testsupport {
+
+// A UTF-8 literal (Korean texts of the tables) as the CP949 bytes the
+// program holds and stores.
+inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
 class TempDir {
 public:

@@ -19,9 +19,10 @@
 // order, the fixed ones included (they are shown, never edited).
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
+#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <functional>
 #include <optional>

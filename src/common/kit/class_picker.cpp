@@ -1,7 +1,8 @@
 #include "common/kit/class_picker.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/year_context.h"
 
 #include <QComboBox>

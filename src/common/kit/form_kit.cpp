@@ -1,9 +1,10 @@
 #include "common/kit/form_kit.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/edit_mask.h"
 #include "common/kit/place.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,11 @@
 #include "common/kit/grid_delegate.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/grid_colours.h"
 #include "common/kit/string_grid.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,8 @@
 #include "common/kit/list_grid.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/grid_colours.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

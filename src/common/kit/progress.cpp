@@ -1,6 +1,7 @@
 #include "common/kit/progress.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QLabel>
 #include <QProgressBar>

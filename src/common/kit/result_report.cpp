@@ -1,7 +1,7 @@
 #include "common/kit/result_report.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
-#include "common/text/cp949.h"
 
 #include <algorithm>
 

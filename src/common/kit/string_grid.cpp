@@ -1,11 +1,12 @@
 #include "common/kit/string_grid.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/grid_colours.h"
 #include "common/kit/grid_delegate.h"
 #include "common/kit/place.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "common/report/document.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <cmath>

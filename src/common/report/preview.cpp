@@ -1,7 +1,8 @@
 #include "common/report/preview.h"
 
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "common/report/render.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QComboBox>

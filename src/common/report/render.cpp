@@ -1,6 +1,7 @@
 #include "common/report/render.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QFile>
 #include <QFont>

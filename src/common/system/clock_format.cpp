@@ -1,6 +1,6 @@
 #include "common/system/clock_format.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,8 +1,9 @@
 // The file-open dialog and the input box: Qt's dialogs for the running
 // program, the scripted doubles for the tests.
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "common/system/guard.h"
 
+#include "base/text/cp949.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 
 #include <exception>
 

@@ -1,9 +1,10 @@
 #include "common/system/linux_platform.h"
 
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "common/system/linux_probes.h"
 #include "common/system/registry_file.h"
 #include "common/system/x11_windows.h"
-#include "common/text/cp949.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "common/system/registry_file.h"
 
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 
 #include <cstdlib>
 

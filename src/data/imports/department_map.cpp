@@ -1,6 +1,6 @@
 #include "data/imports/department_map.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/year_context.h"
 
 #include <algorithm>

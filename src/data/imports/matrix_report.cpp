@@ -1,7 +1,7 @@
 #include "data/imports/matrix_report.h"
 
-#include "common/dbf/field.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 

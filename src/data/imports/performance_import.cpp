@@ -1,6 +1,6 @@
 #include "data/imports/performance_import.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/scorefiles/performance_file.h"
 #include "data/year_context.h"
 

@@ -1,6 +1,6 @@
 #include "data/imports/register_load.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/sheet/sheet.h"
 #include "data/year_context.h"
 

@@ -1,7 +1,7 @@
 #include "data/imports/register_save.h"
 
-#include "common/dbf/field.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/text/cp949.h"
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 

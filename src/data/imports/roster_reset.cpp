@@ -1,6 +1,6 @@
 #include "data/imports/roster_reset.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/roster/student_table.h"
 
 namespace imports {

@@ -1,6 +1,6 @@
 #include "data/imports/semester_grids.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 

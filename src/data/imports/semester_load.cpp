@@ -1,7 +1,7 @@
 #include "data/imports/semester_load.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 

@@ -1,8 +1,8 @@
 #include "data/imports/semester_save.h"
 
-#include "common/dbf/field.h"
-#include "common/dbf/slot_file.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/dbf/slot_file.h"
+#include "base/text/cp949.h"
 #include "data/imports/semester_load.h"
 #include "data/scorefiles/slot_checks.h"
 #include "data/year_context.h"

@@ -1,6 +1,6 @@
 #include "data/imports/written_exam_import.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/question_points.h"
 #include "data/year_context.h"

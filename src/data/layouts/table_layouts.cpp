@@ -1,6 +1,6 @@
 #include "data/layouts/table_layouts.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 // numbers and are N 4.0 unless a field says otherwise.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 
 #include <string>
 #include <vector>

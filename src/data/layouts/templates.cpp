@@ -1,6 +1,6 @@
 #include "data/layouts/templates.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 
 #include <filesystem>
 

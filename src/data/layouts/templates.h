@@ -3,7 +3,7 @@
 // executable. Written at build time by mktemplates; the same bytes each time.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 #include "data/layouts/table_layouts.h"
 
 #include <string>

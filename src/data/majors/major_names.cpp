@@ -1,7 +1,7 @@
 #include "data/majors/major_names.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

@@ -1,7 +1,7 @@
 #include "data/manual/absence.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/text/cp949.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "data/parts/part_codes.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

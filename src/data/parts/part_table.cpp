@@ -1,7 +1,7 @@
 #include "data/parts/part_table.h"
 
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

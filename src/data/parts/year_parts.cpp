@@ -1,6 +1,6 @@
 #include "data/parts/year_parts.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 

@@ -1,6 +1,6 @@
 #include "data/roster/roster_rows.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "data/roster/special_kinds.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

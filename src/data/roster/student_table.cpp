@@ -1,10 +1,10 @@
 #include "data/roster/student_table.h"
 
-#include "common/dbf/field.h"
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

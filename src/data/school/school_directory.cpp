@@ -1,7 +1,7 @@
 #include "data/school/school_directory.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
 #include "data/record_binding.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"

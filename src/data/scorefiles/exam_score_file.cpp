@@ -1,7 +1,7 @@
 #include "data/scorefiles/exam_score_file.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "data/scorefiles/performance_file.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "data/scorefiles/question_points.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 
 namespace scorefiles {
 namespace {

@@ -9,7 +9,7 @@
 // The suite's other programs read these files, so every byte is fixed here.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 
 #include <string>
 

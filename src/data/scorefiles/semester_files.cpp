@@ -1,9 +1,9 @@
 #include "data/scorefiles/semester_files.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
+#include "base/text/cp949.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <algorithm>

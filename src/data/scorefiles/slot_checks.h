@@ -3,7 +3,7 @@
 // the file is made or opened), and whether a formatted value fits its field.
 #pragma once
 
-#include "common/dbf/slot_file.h"
+#include "base/dbf/slot_file.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "data/sheet/cell_text.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "data/sheet/read_sheet.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/html_reader.h"
 

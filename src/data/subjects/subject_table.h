@@ -12,7 +12,7 @@
 // the list's empty row and a new row the user has not filled stay in memory.
 #pragma once
 
-#include "common/dbf/query.h"
+#include "base/dbf/query.h"
 
 #include <map>
 #include <optional>

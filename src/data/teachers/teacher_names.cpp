@@ -1,6 +1,6 @@
 #include "data/teachers/teacher_names.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

@@ -1,6 +1,6 @@
 #include "data/tiebreak/question_points.h"
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 #include "data/year_context.h"
 
 namespace tiebreak {

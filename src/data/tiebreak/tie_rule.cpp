@@ -1,6 +1,6 @@
 #include "data/tiebreak/tie_rule.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <charconv>
 

@@ -1,8 +1,8 @@
 #include "data/tiebreak/tie_rule_table.h"
 
-#include "common/dbf/query.h"
-#include "common/dbf/table.h"
-#include "common/fileops.h"
+#include "base/dbf/query.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 

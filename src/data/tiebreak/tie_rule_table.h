@@ -15,7 +15,7 @@
 // number (blank 0). A key without a part, grade or subject is never written.
 #pragma once
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 #include "data/tiebreak/question_points.h"
 #include "data/tiebreak/tie_rule.h"
 

@@ -1,11 +1,11 @@
 #include "scores/imports/register_import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/system/input_box.h"
-#include "common/text/cp949.h"
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/imports/roster_reset.h"

@@ -1,12 +1,13 @@
 #include "scores/manual/score_entry_form.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 
 #include <QComboBox>

@@ -1,9 +1,10 @@
 #include "scores/manual/special_talent_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,10 +1,11 @@
 #include "scores/manual/transfer_in_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "setup/majors/major_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/majors/major_names.h"
 #include "data/year_context.h"
 #include "setup/majors/major_report.h"

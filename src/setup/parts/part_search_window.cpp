@@ -1,10 +1,11 @@
 #include "setup/parts/part_search_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/parts/part_codes.h"
 #include "data/parts/part_table.h"
 #include "data/year_context.h"

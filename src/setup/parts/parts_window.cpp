@@ -1,8 +1,8 @@
 #include "setup/parts/parts_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/parts/year_parts.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"

@@ -1,6 +1,7 @@
 #include "setup/roster/roster_columns.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 
 namespace setup {
 namespace {

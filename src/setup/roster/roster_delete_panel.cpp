@@ -1,9 +1,10 @@
 #include "setup/roster/roster_delete_panel.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 

@@ -1,7 +1,8 @@
 #include "setup/school/card_preview_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/modal_form.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
 

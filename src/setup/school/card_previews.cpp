@@ -1,6 +1,6 @@
 #include "setup/school/card_previews.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "setup/school/school_lists.h"
 
 #include <algorithm>

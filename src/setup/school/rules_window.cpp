@@ -1,10 +1,11 @@
 #include "setup/school/rules_window.h"
 
+#include "base/settings/kvwin.h"
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/run_long.h"
-#include "common/settings/kvwin.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/school/school_lists.h"
 

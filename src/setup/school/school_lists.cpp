@@ -1,6 +1,6 @@
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,10 +1,11 @@
 #include "setup/subjects/subject_copy_dialog.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_rules.h"
 #include "setup/subjects/subject_window.h"

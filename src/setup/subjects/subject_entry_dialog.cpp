@@ -1,8 +1,9 @@
 #include "setup/subjects/subject_entry_dialog.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "common/qt_text.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_window.h"
 

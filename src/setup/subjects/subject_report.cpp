@@ -1,6 +1,6 @@
 #include "setup/subjects/subject_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "setup/teachers/teacher_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/teachers/teacher_names.h"
 #include "data/year_context.h"
 

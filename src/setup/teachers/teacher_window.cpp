@@ -1,10 +1,10 @@
 #include "setup/teachers/teacher_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
-#include "common/text/cp949.h"
 #include "data/year_context.h"
 #include "setup/teachers/teacher_report.h"
 

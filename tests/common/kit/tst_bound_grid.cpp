@@ -4,9 +4,10 @@
 // and the in-cell list editor.
 #include "common/kit/bound_grid.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
-#include "common/text/cp949.h"
-#include "setup/grid_typing.h"
+#include "common/qt_text.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QApplication>

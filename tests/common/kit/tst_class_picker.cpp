@@ -3,7 +3,7 @@
 // left before the lists change, then the chosen one entered).
 #include "common/kit/class_picker.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/year_context.h"
 #include "tools/program_fixture.h"
 

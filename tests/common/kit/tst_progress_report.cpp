@@ -3,7 +3,7 @@
 #include "common/kit/progress.h"
 #include "common/kit/result_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "tools/program_fixture.h"
 
 #include <QtTest>

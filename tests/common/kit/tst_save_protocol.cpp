@@ -2,12 +2,12 @@
 // refusal to open, and the save protocol (the question on close and before
 // a switch, a save that fails or is refused, a window that did not finish
 // loading, the program's close over such windows); and the run-long values.
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/run_long.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
-#include "setup/grid_typing.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QMdiArea>

@@ -3,10 +3,11 @@
 // are refused where they are typed or pasted, the cell or field keeps what
 // it held, and the user is told once, by cell or field, with the character's
 // code point or the limit. A grid that takes no input changes nothing.
+#include "base/text/cp949.h"
 #include "common/kit/bound_grid.h"
 #include "common/kit/form_kit.h"
+#include "common/qt_text.h"
 #include "common/system/platform.h"
-#include "common/text/cp949.h"
 #include "tools/program_fixture.h"
 
 #include <QApplication>

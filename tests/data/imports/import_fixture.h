@@ -6,16 +6,16 @@
 
 #include "data/imports/matrix_report.h"
 #include "data/layouts/table_layouts.h"
+#include "data/score_file_fixture.h"
 #include "data/sheet/read_sheet.h"
+#include "data/sheet_files.h"
+#include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
-#include "../score_file_fixture.h"
-#include "../sheet_files.h"
-#include "../subjects/subject_fixture.h"
-#include "../year_folder_fixture.h"
+#include "tools/year_folder_fixture.h"
 
-#include "common/dbf/slot_file.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/slot_file.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -26,7 +26,7 @@
 
 namespace importtest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 class ImportYear : public ::testing::Test {
 protected:

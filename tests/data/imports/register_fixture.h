@@ -4,8 +4,8 @@
 // dBASE reader.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 #include "tools/dbfcheck.h"
@@ -23,7 +23,7 @@
 
 namespace registertest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // A stored student, the fields a test sets (UTF-8 texts); the rest get
 // values of their own so that a test sees whether the save kept them.

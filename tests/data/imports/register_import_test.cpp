@@ -7,7 +7,7 @@
 #include "data/imports/register_load.h"
 #include "data/imports/register_save.h"
 #include "data/sheet/read_sheet.h"
-#include "../sheet_files.h"
+#include "data/sheet_files.h"
 #include "register_export.h"
 #include "register_fixture.h"
 

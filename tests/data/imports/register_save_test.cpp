@@ -7,7 +7,7 @@
 #include "data/imports/roster_reset.h"
 #include "register_fixture.h"
 
-#include "common/fileops.h"
+#include "base/fileops.h"
 
 #include <gtest/gtest.h>
 

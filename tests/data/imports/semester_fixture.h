@@ -5,15 +5,15 @@
 // in memory.
 #pragma once
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/imports/semester_grids.h"
 #include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
+#include "data/sheet_files.h"
 #include "data/subjects/subject_fixture.h"
 #include "data/year_context.h"
-#include "data/year_folder_fixture.h"
-#include "data/sheet_files.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 
 namespace semestertest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 inline std::string k(const std::string& utf8) { return txt::fromUtf8(utf8); }
 inline std::string u(const std::string& cp949) { return txt::toUtf8(cp949); }
 

@@ -7,7 +7,7 @@
 #include "data/score_file_fixture.h"
 #include "semester_fixture.h"
 
-#include "common/dbf/slot_file.h"
+#include "base/dbf/slot_file.h"
 #include "common/system/platform.h"
 #include "data/scorefiles/score_layouts.h"
 

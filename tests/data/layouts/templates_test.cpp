@@ -2,8 +2,8 @@
 // the school record as start-up reads it, and byte-identical regeneration.
 #include "data/layouts/templates.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 

@@ -1,7 +1,7 @@
 // The owner of sebupart.dbf.
 #include "data/majors/major_names.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "data/teachers/teacher_tables.h"
 #include "tools/dbfcheck.h"
 

@@ -4,12 +4,12 @@
 // Files are compared byte by byte with their copy from before a save.
 #pragma once
 
-#include "../score_file_fixture.h"
-#include "../year_folder_fixture.h"
+#include "data/score_file_fixture.h"
 #include "manual_records.h"
+#include "tools/year_folder_fixture.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/manual/score_entry.h"
 #include "data/scorefiles/exam_score_file.h"

@@ -3,10 +3,10 @@
 // rows given here, every file's bytes, and the bytes expected after a save.
 #pragma once
 
-#include "../score_file_fixture.h"
+#include "data/score_file_fixture.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "dbfcheck.h"
 #include "tools/test_support.h"

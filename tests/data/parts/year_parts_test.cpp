@@ -3,7 +3,7 @@
 // changes the file and the year context together or not at all.
 #include "data/parts/year_parts.h"
 
-#include "data/year_folder_fixture.h"
+#include "tools/year_folder_fixture.h"
 
 #include <filesystem>
 

@@ -6,9 +6,9 @@
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 
-#include "common/dbf/field.h"
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/field.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 using namespace data;
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // A record of student.dbf as text values in field order.
 struct Rec {

@@ -2,7 +2,7 @@
 #include "data/school/school_directory.h"
 
 #include "data/layouts/templates.h"
-#include "data/year_folder_fixture.h"
+#include "tools/year_folder_fixture.h"
 
 namespace {
 

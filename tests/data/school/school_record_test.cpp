@@ -3,7 +3,7 @@
 // as the bytes on disk show them.
 #include "data/school/school_record.h"
 
-#include "data/year_folder_fixture.h"
+#include "tools/year_folder_fixture.h"
 
 #include <filesystem>
 

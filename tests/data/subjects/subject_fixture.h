@@ -3,11 +3,11 @@
 // the templates ship them.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/dbf_test_helpers.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/subjects/subject_table.h"
+#include "tools/dbf_test_helpers.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -19,7 +19,7 @@
 
 namespace subjecttest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // One row of subname.dbf as text, in field order: SCODE HAK GAMOK SGCODE
 // KGCODE UNIT1 SELECTG CALU ORDER1 ONESUM TWOSUM (UTF-8 name).

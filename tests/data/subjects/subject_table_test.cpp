@@ -3,11 +3,11 @@
 // national search and the total-score names.
 #include "data/subjects/subject_table.h"
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
-#include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // own dBASE reader.
 #include "data/teachers/teacher_names.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
 #include "data/teachers/teacher_tables.h"
 #include "tools/dbfcheck.h"
 

@@ -4,8 +4,8 @@
 // the template; a year context of the test's own points at it.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "data/year_context.h"
 #include "tools/test_support.h"

@@ -2,8 +2,8 @@
 // given here, and newdong.dbf read back with the tests' own dBASE reader.
 #pragma once
 
-#include "common/dbf/table.h"
-#include "common/text/cp949.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/tiebreak/tie_rule.h"
 #include "data/year_context.h"
 #include "tools/dbfcheck.h"
@@ -16,7 +16,7 @@
 
 namespace tietest {
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // One subject row: part, grade, name (UTF-8), code, print order, offered in
 // semester 1 and 2 (texts as stored; "" leaves a field blank).

@@ -4,10 +4,10 @@
 // rows the printed table reads. Files are read back with the tests' reader.
 #include "data/tiebreak/tie_rule_table.h"
 
-#include "common/dbf/table.h"
-#include "common/dbf_test_helpers.h"
-#include "common/fileops.h"
+#include "base/dbf/table.h"
+#include "base/fileops.h"
 #include "data/tiebreak/tie_fixture.h"
+#include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "data/tiebreak/tie_rule.h"
 #include "tie_fixture.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 

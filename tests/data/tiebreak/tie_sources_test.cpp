@@ -1,10 +1,10 @@
 // What the tie-break rules read from other tables of the year folder,
 // through those tables' owners: the question point values of dab.dbf and
 // the subjects of subname.dbf.
-#include "data/tiebreak/question_points.h"
 #include "data/subjects/subject_table.h"
+#include "data/tiebreak/question_points.h"
 
-#include "common/dbf/field.h"
+#include "base/dbf/field.h"
 #include "data/tiebreak/tie_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,12 @@
 // the user does, and what the lists and message boxes show.
 #pragma once
 
-#include "common/settings/profile.h"
-#include "common/text/cp949.h"
+#include "base/settings/profile.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/sheet_files.h"
 #include "scores/imports/import_window.h"
-#include "setup/grid_typing.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
 

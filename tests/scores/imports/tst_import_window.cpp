@@ -6,8 +6,9 @@
 // the logic.
 #include "scores/imports/import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/progress.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/imports/matrix_import.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_control.h"

@@ -5,15 +5,16 @@
 // the score files and dab.dbf after a save, read back with the tests' reader.
 #include "scores/imports/matrix_import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/imports/import_fixture.h"
 #include "data/imports/matrix_reports.h"
-#include "import_frame.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
+#include "import_frame.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QComboBox>

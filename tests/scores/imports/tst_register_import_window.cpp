@@ -7,19 +7,19 @@
 // happens when things go wrong.
 #include "scores/imports/register_import_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
+#include "data/imports/register_export.h"
 #include "data/layouts/table_layouts.h"
 #include "data/teachers/teacher_tables.h"
+#include "import_frame.h"
 #include "scores/imports/department_mapping_dialog.h"
-#include "setup/grid_typing.h"
-#include "setup/roster/roster_window.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/modal_dialog.h"
 #include "tools/program_fixture.h"
-#include "data/imports/register_export.h"
-#include "import_frame.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +39,7 @@ using txt::fromUtf8;
 
 namespace {
 
-std::string k(const char* utf8) { return fromUtf8(utf8); }
+using testsupport::k;
 
 using Key = std::tuple<int, int, int, int>;
 using Fields = std::map<std::string, std::string>;   // field -> stored text (UTF-8, trimmed)
@@ -161,9 +161,9 @@ private slots:
         QVERIFY(f.sys.boxes.empty());
 
         // Closed with its own button: the start page stays hidden, also
-        // while the roster window is open; other windows show it again.
+        // while another task window is open; other windows show it again.
         QVERIFY(!f.webPanel->isVisible());
-        auto* roster = f.open<TstdForm1>();
+        auto* roster = f.open<testsupport::TOtherTaskForm>();
         settle();
         f.area->setActiveSubWindow(w->subWindow());
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
@@ -275,14 +275,7 @@ private slots:
             QCOMPARE(s.at("SEBU"), std::string(e.added ? "0" : "5"));
         }
         QCOMPARE(stored.at({1, 1, 1, 2}).at("JUSO"), std::string("부산광역시 중구 중앙대로 2"));
-
-        // The roster window shows them: part 1, grade 1, class 1.
-        auto* rosterWindow = f.open<TstdForm1>();
-        settle();
-        QCOMPARE(rosterWindow->StringGrid1->cellText(data::kColName, 1), u("김민준"));
-        QCOMPARE(rosterWindow->StringGrid1->cellText(data::kColName, 2), u("이서연"));
-        QCOMPARE(rosterWindow->StringGrid1->cellText(data::kColName, 3), u("박지호"));
-        QCOMPARE(rosterWindow->StringGrid1->cellText(data::kColJuso, 2), u("부산광역시 중구 중앙대로 2"));
+        // (The roster window shows them: tests/shell/tst_register_into_roster.cpp.)
     }
 
     void theDepartmentQuestion_data()

@@ -7,17 +7,18 @@
 // what a save refuses or cannot do.
 #include "scores/imports/semester_import_window.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
+#include "common/qt_text.h"
 #include "data/imports/semester_fixture.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
+#include "import_frame.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"
-#include "import_frame.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,15 +7,15 @@
 
 #include "data/manual/manual_records.h"
 
+#include "base/text/cp949.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
-#include "common/text/cp949.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/score_layouts.h"
 #include "data/teachers/teacher_tables.h"
 #include "data/year_context.h"
-#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/test_support.h"
 
@@ -34,7 +34,7 @@ using testsupport::settle;
 using testsupport::u;
 namespace ex = scorefiles::exam;
 
-inline std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 // Parts 인문 (grade 1 classes 1-3, grade 2 classes 1-2, grade 3 classes 1-4),
 // 자연 (grades 2 and 3 only) and 예체 (grade 1 only) unless the test gives its own.

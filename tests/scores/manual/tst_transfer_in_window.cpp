@@ -2,6 +2,7 @@
 // year, the recognised scores of exams 1 and 3 per subject, and what a save
 // leaves in the exam score files, compared byte by byte with their copy
 // from before.
+#include "common/qt_text.h"
 #include "scores/manual/transfer_in_window.h"
 
 #include "manual_window_fixture.h"

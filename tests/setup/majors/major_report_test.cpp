@@ -1,7 +1,7 @@
 // The printed list of a part's majors.
 #include "setup/majors/major_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 
 #include <gtest/gtest.h>
 

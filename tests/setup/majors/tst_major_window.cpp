@@ -3,14 +3,14 @@
 // and the printed list. Files are read back with the tests' own dBASE reader.
 #include "setup/majors/major_window.h"
 
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
-#include "common/text/cp949.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
 #include "setup/part_list_frame.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QComboBox>

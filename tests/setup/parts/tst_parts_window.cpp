@@ -2,6 +2,7 @@
 // a count change, 저장 and 닫기 with sound and unsound class numbers,
 // partname.dbf and the parts of the year context, the program's end, and naming parts
 // through the search.
+#include "common/qt_text.h"
 #include "setup/parts/parts_window.h"
 
 #include "common/kit/progress.h"

@@ -4,15 +4,16 @@
 // back with the tests' own dBASE reader.
 #include "setup/roster/roster_window.h"
 
-#include "common/dbf/table.h"
+#include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/string_grid.h"
+#include "common/qt_text.h"
 #include "common/system/scripted_platform.h"
-#include "common/text/cp949.h"
 #include "data/layouts/table_layouts.h"
-#include "setup/grid_typing.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 #include "tools/seen_at.h"
 
@@ -34,13 +35,22 @@
 #include <string>
 #include <tuple>
 
+// Stands in for the scores library's student-register import, which the
+// roster window opens by class name through the frame: the set-up library
+// does not link the scores library (the shell's tests open the real one).
+class Tneisallcopyform1 : public frame::MdiChild {
+    Q_OBJECT
+public:
+    using frame::MdiChild::MdiChild;
+};
+
 using testsupport::choose;
 using testsupport::part;
 using testsupport::u;
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 using Key = std::tuple<int, int, int, int>;   // part, grade, class, number
 
@@ -646,6 +656,7 @@ private slots:
     void loadExcelOpensTheRegisterImportOnce()
     {
         Roster r;
+        frame::registerWindow<Tneisallcopyform1>();
         TstdForm1* w = r.openRoster();
         const int before = frame::childCount();
         QTest::mouseClick(w->Button_LoadExcel, Qt::LeftButton);

@@ -2,9 +2,10 @@
 // table.
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
+#include "tools/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
+using testsupport::k;
 
 TEST(SchoolLists, CardListBeginsEachItemWithItsType)
 {

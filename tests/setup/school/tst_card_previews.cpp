@@ -6,7 +6,8 @@
 #include "setup/school/card_previews.h"
 #include "setup/school/school_lists.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // KvWin.ini, 저장 and 닫기, and the program's end.
 #include "setup/school/rules_window.h"
 
-#include "common/settings/profile.h"
+#include "base/settings/profile.h"
 #include "common/system/scripted_platform.h"
 #include "data/layouts/table_layouts.h"
 #include "data/year_context.h"

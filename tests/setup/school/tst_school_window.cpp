@@ -2,11 +2,12 @@
 // save into school.dbf, ReaderSet.ini and KvWin.ini and what comes back on
 // reopening, the region rule, the older postal code, the preview button,
 // and what closing stores.
+#include "common/qt_text.h"
 #include "setup/school/school_window.h"
 
-#include "common/settings/kvwin.h"
-#include "common/settings/profile.h"
-#include "common/settings/readerset.h"
+#include "base/settings/kvwin.h"
+#include "base/settings/profile.h"
+#include "base/settings/readerset.h"
 #include "common/system/scripted_platform.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/setup_window_fixture.h"

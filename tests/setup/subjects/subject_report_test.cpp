@@ -3,7 +3,7 @@
 // pages of a long list.
 #include "setup/subjects/subject_report.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
 
 #include <gtest/gtest.h>

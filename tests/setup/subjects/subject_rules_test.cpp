@@ -3,10 +3,10 @@
 // adds,.
 #include "setup/subjects/subject_rules.h"
 
-#include "common/text/cp949.h"
+#include "base/text/cp949.h"
 #include "data/subjects/subject_fixture.h"
-#include "data/year_folder_fixture.h"
 #include "tools/test_support.h"
+#include "tools/year_folder_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include "setup/subject_window_fixture.h"
 #include "setup/subjects/subject_copy_dialog.h"
 #include "setup/subjects/subject_entry_dialog.h"
-#include "shell/main_window.h"
 
 #include <QProgressBar>
 
@@ -412,28 +411,14 @@ private slots:
         QCOMPARE(txt::toUtf8(rows[1][6]), std::string("미이수"));
     }
 
-    void theMainWindowHandsInItsLauncher()
-    {
-        testsupport::LoggedInFolder f;
-        testsupport::writeBytes(f.prog + "kvsubinfo.exe", "#!/bin/sh\n");
-        setup::setLaunchItemStarter({});
-        QVERIFY(!setup::startLaunchItem("N118"));
-        auto main = std::make_unique<TMainForm>(TMainForm::Startup::Skip);
-        QVERIFY(setup::startLaunchItem("N118"));
-        QCOMPARE(f.sys.programs.size(), std::size_t(1));
-        main.reset();
-        setup::setLaunchItemStarter({});
-    }
-
+    // The loader button asks for the launch item of the subject information
+    // program (the main window's launcher starts it: tst_main_window_programs).
     void theLoaderButtonStartsTheSubjectInformationProgram()
     {
         SubjectFrame f;
-        testsupport::writeBytes(f.prog + "kvsubinfo.exe", "#!/bin/sh\n");
         Tsubnameform* w = f.openWindow();
         w->SeSkinButton2->click();
-        QCOMPARE(f.sys.programs.size(), std::size_t(1));
-        QCOMPARE(std::filesystem::path(f.sys.programs[0].path).filename().string(), std::string("kvsubinfo.exe"));
-        QVERIFY(f.sys.programs[0].args.empty());
+        QCOMPARE(f.launched, std::vector<std::string>{"N118"});
     }
 
     // A save that fails at each step of the table layer's write in turn:

@@ -2,18 +2,18 @@
 // seeding of tcname.dbf, saving (with the save question on part change, on
 // close and at the program's end), the printed list and the no-parts
 // message. Files are read back with the tests' own dBASE reader.
-#include "setup/teachers/teacher_window.h"
 #include "setup/majors/major_window.h"
+#include "setup/teachers/teacher_window.h"
 
+#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
-#include "common/text/cp949.h"
 #include "data/teachers/teacher_tables.h"
-#include "setup/grid_typing.h"
 #include "setup/part_list_frame.h"
 #include "tools/dbfcheck.h"
+#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QComboBox>
