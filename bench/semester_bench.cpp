@@ -30,6 +30,7 @@
 #include "base/dbf/slot_file.h"
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/imports/semester_load.h"
 #include "data/imports/semester_save.h"
 #include "data/layouts/table_layouts.h"
@@ -129,7 +130,7 @@ struct School {
                 for (int col = 2; col < load.grids.columnCount(); ++col) {
                     const std::string& score = load.grids.scores.cell(r, col);
                     if (!score.empty())
-                        load.grids.scores.setCell(r, col, std::to_string(txt::leadingInt(score) + 1) + ".5");
+                        load.grids.scores.setCell(r, col, std::to_string(txt::readLeadingInt(score) + 1) + ".5");
                 }
             grids[1].push_back(load.grids);
         }
@@ -208,8 +209,8 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
         };
         const std::vector<Kind> kinds = {
             {scorefiles::gFileName, scorefiles::gFileFields(), 1025, 128,
-             {{{"ONEHAB", [](const V& v) { return scorefiles::generalNumber(v.score); }},
-               {"ONEJIB", [](const V& v) { return scorefiles::generalNumber(v.score); }}},
+             {{{"ONEHAB", [](const V& v) { return txt::formatGeneral15OrFixed(v.score); }},
+               {"ONEJIB", [](const V& v) { return txt::formatGeneral15OrFixed(v.score); }}},
               {{"ONEPY", [&](const V& v) { return whole(v.band); }}},
               {{"GRD13", [&](const V& v) { return whole(v.rank); }},
                {"DONG13", [&](const V& v) { return whole(v.ties); }},
@@ -217,8 +218,8 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
             {scorefiles::qFileName, scorefiles::qFileFields(), 1249, 233,
              {{{"JUM13", [&](const V& v) { return whole(v.rawScore); }},
                {"TJUM13", [&](const V& v) { return whole(v.standardScore); }},
-               {"AVE13", [](const V& v) { return scorefiles::generalNumber(v.average); }},
-               {"STD13", [](const V& v) { return scorefiles::generalNumber(v.deviation); }},
+               {"AVE13", [](const V& v) { return txt::formatGeneral15OrFixed(v.average); }},
+               {"STD13", [](const V& v) { return txt::formatGeneral15OrFixed(v.deviation); }},
                {"GRD13", [&](const V& v) { return whole(v.rankGrade); }},
                {"MEM13", [&](const V& v) { return whole(v.takers); }}}}},
             {scorefiles::hFileName, scorefiles::hFileFields(), 545, 57,
@@ -240,7 +241,7 @@ std::array<std::vector<FileWrites>, 2>& bareWrites()
                         FileWrites fw{s.year.dataDir() + kind.name(1, 2, code), 0, kind.length, {}};
                         for (int r = 2; r < g.rowCount(); ++r) {
                             if (g.scores.cell(r, col).empty()) continue;   // no score: nothing saved
-                            const int number = txt::leadingInt(g.scores.cell(r, 0));
+                            const int number = txt::readLeadingInt(g.scores.cell(r, 0));
                             // Numbers 1..35 in order: one run of records.
                             if (number != static_cast<int>(fw.records.size()) + 1) std::abort();
                             const V v = imports::semesterValues(g.scores.cell(r, col), g.grades.cell(r, col),

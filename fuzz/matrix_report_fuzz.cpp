@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         imports::MatrixReport report = imports::ParseMatrixReport(fuzzgrid::gridOf(data, size), selection, imports::titleNamesOf(year));
         (void)report.grid.rows();
-        for (const scorefiles::ClassRange range : {scorefiles::ClassRange{1, 8}, scorefiles::ClassRange{3, 7}})
+        for (const data::ClassRange range : {data::ClassRange{1, 8}, data::ClassRange{3, 7}})
             (void)imports::WalkMatrix(report.grid, range);
         (void)selection.subjectCode();
         (void)selection.subjectName();

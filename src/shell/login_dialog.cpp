@@ -1,12 +1,13 @@
 #include "shell/login_dialog.h"
 
+#include "common/kit/form_kit.h"
 #include "base/settings/kvwin.h"
 #include "base/settings/profile.h"
-#include "base/text/cp949.h"
-#include "common/kit/form_kit.h"
-#include "common/qt_text.h"
 #include "common/system/guard.h"
 #include "common/system/platform.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "shell/launcher_update.h"
 #include "shell/login_logic.h"
@@ -41,7 +42,6 @@ void setupPasswordEdit(QLineEdit* edit, int maxLength)
 
 }  // namespace shell
 
-using kit::cp;
 using kit::u;
 
 Tdatabaseconectform::Tdatabaseconectform(QWidget* parent) : QDialog(parent)
@@ -136,13 +136,14 @@ void Tdatabaseconectform::FormCreate()
 
 void Tdatabaseconectform::SpeedButton1Click()
 {
-    const int year = txt::leadingInt(txt::fromQString(AdvComboBox1->currentText()));
+    const int year = txt::readLeadingInt(txt::fromQString(AdvComboBox1->currentText()));
     const shell::LoginOutcome outcome = shell::confirmLogin(year, txt::fromQString(Edit1->text()));
     switch (outcome.result) {
     case shell::LoginResult::EngineStopped:
         return;
     case shell::LoginResult::WrongPassword:
-        os::platform().messageBox(cp("접근권한이 없습니다!"), cp("사용자권한검사"), os::MB_OK | os::MB_ICONSTOP);
+        os::platform().messageBox(txt::fromUtf8("접근권한이 없습니다!"), txt::fromUtf8("사용자권한검사"),
+                                  os::MB_OK | os::MB_ICONSTOP);
         Edit1->clear();
         Edit1->setFocus();
         return;
@@ -150,7 +151,7 @@ void Tdatabaseconectform::SpeedButton1Click()
         os::setApplicationTitle(outcome.title);
         if (MainForm) {
             MainForm->setCaption(outcome.title);
-            MainForm->setStatusPanel(2, cp("현 사용자: ") + outcome.userName);
+            MainForm->setStatusPanel(2, txt::fromUtf8("현 사용자: ") + outcome.userName);
         }
         break;
     case shell::LoginResult::LoggedIn:
@@ -166,7 +167,8 @@ void Tdatabaseconectform::SpeedButton1Click()
 void Tdatabaseconectform::SpeedButton2Click()
 {
     auto& sys = os::platform();
-    const int answer = sys.messageBox(cp("종료하시겠습니까?"), cp("사용자권한검사"), os::MB_YESNO | os::MB_ICONQUESTION);
+    const int answer = sys.messageBox(txt::fromUtf8("종료하시겠습니까?"), txt::fromUtf8("사용자권한검사"),
+                                      os::MB_YESNO | os::MB_ICONQUESTION);
     if (answer == os::IDYES) sys.exitProcess(0);
     if (answer != os::IDNO) throw std::runtime_error("에러발생");
 }

@@ -47,7 +47,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-using kit::cp;
 using kit::u;
 QString u(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -373,12 +372,12 @@ bool TMainForm::confirmExit()
     if (closeWithoutQuestion_) return true;
     auto& sys = os::platform();
     if (restartLauncherOnExit) {
-        sys.showMessage(cp("프로그램이 종료 후 자동 실행 됩니다.!"));
+        sys.showMessage(txt::fromUtf8("프로그램이 종료 후 자동 실행 됩니다.!"));
         return true;
     }
     const int answer = kit::message("모든작업을 종료하시겠습니까?", "riduvaz", os::MB_YESNO | os::MB_ICONQUESTION);
     if (answer == os::IDYES) {
-        const std::string title = cp("업데이트체크");
+        const std::string title = txt::fromUtf8("업데이트체크");
         if (sys.windowExists(title)) sys.postQuitToWindow(title);
         return true;
     }

@@ -16,8 +16,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-using kit::cp;
-
 namespace {
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }

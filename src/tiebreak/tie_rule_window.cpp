@@ -1,14 +1,15 @@
 #include "tiebreak/tie_rule_window.h"
 
 #include "base/dbf/field.h"
-#include "base/settings/kvwin.h"
-#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/run_long.h"
-#include "common/qt_text.h"
 #include "common/report/preview.h"
+#include "base/settings/kvwin.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/tiebreak/tie_rule_table.h"
 #include "data/year_context.h"
@@ -53,8 +54,8 @@ kit::RunLong<RunState> gState{RunState{}};
 
 std::vector<std::string> rankItems(int last)
 {
-    std::vector<std::string> items = {kit::cp("미적용")};
-    for (int r = 1; r <= last; ++r) items.push_back(std::to_string(r) + kit::cp("순위"));
+    std::vector<std::string> items = {txt::fromUtf8("미적용")};
+    for (int r = 1; r <= last; ++r) items.push_back(std::to_string(r) + txt::fromUtf8("순위"));
     return items;
 }
 const std::vector<std::string>& schemeRanks()
@@ -174,10 +175,10 @@ void setPanelColour(QLabel* panel, bool chosen) { kit::setColour(panel, chosen ?
 // A point value or minimum as stored, as the screen shows it ("4.0" -> "4").
 QString shownPoint(const std::string& stored)
 {
-    return stored.empty() ? QString() : QString::fromStdString(tiebreak::pointText(dbf::leadingReal(stored)));
+    return stored.empty() ? QString() : QString::fromStdString(tiebreak::pointText(txt::readLeadingDecimal(stored)));
 }
 
-double readPoint(const QString& text) { return dbf::leadingReal(txt::trim(txt::fromQString(text))); }
+double readPoint(const QString& text) { return txt::readLeadingDecimal(txt::trim(txt::fromQString(text))); }
 
 tiebreak::TieRuleKey currentKey()
 {
@@ -368,7 +369,7 @@ void TdongjumForm::setExamLabels()
 {
     const std::string n = std::to_string(gState->currentSemester);
     auto text = [&](const char* before, const char* after) {
-        return txt::toQString(kit::cp(before) + n + kit::cp(after));
+        return txt::toQString(txt::fromUtf8(before) + n + txt::fromUtf8(after));
     };
     Label5->setText(text("[지필]", "학기기말고사"));
     Label6->setText(text("[지필]", "학기중간고사"));

@@ -39,7 +39,8 @@ protected:
 TEST_F(QuestionPointTable, NewKeyAppendsTheRowOfHundredPoints)
 {
     make({row(1, 3, 2, 12, "100")});
-    const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 3, 2, 2});   // subject 2, not 12
+    const PointsUpdate u =
+        UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 2});   // subject 2, not 12
     ASSERT_TRUE(u.ok) << u.message;
     EXPECT_EQ(u.change, PointsRowChange::Appended);
     dbfcheck::File f(year.file("dab.dbf"));
@@ -57,7 +58,7 @@ TEST_F(QuestionPointTable, TotalBelowOneResetsTheRowInPlace)
     for (const std::string tsum : {"", "0", "0.5", "-3"}) {
         SCOPED_TRACE("TSUM '" + tsum + "'");
         make({row(2, 1, 1, 5, "100"), row(1, 3, 2, 12, tsum)});
-        const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 3, 2, 12});
+        const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
         ASSERT_TRUE(u.ok) << u.message;
         EXPECT_EQ(u.change, PointsRowChange::Reset);
         dbfcheck::File f(year.file("dab.dbf"));
@@ -79,7 +80,7 @@ TEST_F(QuestionPointTable, TotalOfOneOrMoreIsLeftAsItIs)
     for (const std::string tsum : {"1", "100"}) {
         make({row(1, 3, 2, 12, tsum)});
         const std::string before = bytes();
-        const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 3, 2, 12});
+        const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
         ASSERT_TRUE(u.ok) << u.message;
         EXPECT_EQ(u.change, PointsRowChange::Kept);
         EXPECT_EQ(bytes(), before);
@@ -88,7 +89,7 @@ TEST_F(QuestionPointTable, TotalOfOneOrMoreIsLeftAsItIs)
 
 TEST_F(QuestionPointTable, MissingTableIsReported)
 {
-    const PointsUpdate u = UpdateQuestionPoints(year.path(), {1, 1, 1, 1});
+    const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 1, .part = 1, .grade = 1, .subject = 1});
     EXPECT_FALSE(u.ok);
     EXPECT_NE(u.message.find("dab.dbf"), std::string::npos) << u.message;
 }
@@ -96,7 +97,8 @@ TEST_F(QuestionPointTable, MissingTableIsReported)
 TEST_F(QuestionPointTable, RowsOfAKeyWithPointsAsStoredText)
 {
     make({row(1, 3, 2, 12, "100", "2.5"), row(1, 3, 2, 1, "100"), row(1, 3, 2, 12, "50", "")});
-    const std::vector<QuestionPointsRow> rows = LoadQuestionPoints(year.path(), {1, 3, 2, 12});
+    const std::vector<QuestionPointsRow> rows =
+        LoadQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].points[0], "2.50");
     EXPECT_EQ(rows[0].points[1], "4.00");
@@ -106,7 +108,7 @@ TEST_F(QuestionPointTable, RowsOfAKeyWithPointsAsStoredText)
     EXPECT_EQ(rows[1].points[0], "");
     EXPECT_EQ(rows[1].total, "50.00");
     EXPECT_EQ(rows[1].key.subject, 12);
-    EXPECT_TRUE(LoadQuestionPoints(year.path(), {1, 3, 2, 2}).empty());
+    EXPECT_TRUE(LoadQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 2}).empty());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(ScoreFileCreation, SemesterFilesOfEightClasses)
 
 TEST(ScoreFileCreation, GradeWithoutClassesIsRefusedBeforeAnyFile)
 {
-    for (const ClassRange range : {ClassRange{0, 0}, ClassRange{5, 3}}) {
+    for (const data::ClassRange range : {data::ClassRange{0, 0}, data::ClassRange{5, 3}}) {
         SCOPED_TRACE(range.first);
         testsupport::TempDir year;
         const SaveOutcome exam = SaveExamScores(year.path(), {1, 1, 1, 1}, range, {score(1, 1, 80)});
@@ -240,7 +240,7 @@ TEST(ExamScoreWriter, ValueWiderThanItsFieldRefusesTheWholeSave)
 TEST(ExamScoreWriter, FileMadeForAnotherClassRange)
 {
     struct Case {
-        ClassRange made, now;
+        data::ClassRange made, now;
         bool accepted;
     };
     const Case cases[] = {
@@ -260,7 +260,7 @@ TEST(ExamScoreWriter, FileMadeForAnotherClassRange)
                       " 77.0000");
             continue;
         }
-        const auto range = [](ClassRange r) { return std::to_string(r.first) + "반~" + std::to_string(r.last) + "반"; };
+        const auto range = [](data::ClassRange r) { return std::to_string(r.first) + "반~" + std::to_string(r.last) + "반"; };
         EXPECT_NE(out.message.find("1-1-1-03.dbf"), std::string::npos) << out.message;
         EXPECT_NE(out.message.find(range(c.made)), std::string::npos) << out.message;
         EXPECT_NE(out.message.find(range(c.now)), std::string::npos) << out.message;
@@ -594,13 +594,6 @@ TEST(SemesterWriter, ValueWiderThanItsFieldIsRefusedBeforeAnyFile)
         EXPECT_NE(out.message.find(c.field), std::string::npos) << out.message;
         EXPECT_TRUE(std::filesystem::is_empty(year.path()));
     }
-}
-
-TEST(SemesterWriter, GeneralNumberForm)
-{
-    const std::pair<double, const char*> cases[] = {
-        {85.5, "85.5"}, {72.3, "72.3"}, {91, "91"}, {0.1 + 0.2, "0.3"}, {-3.25, "-3.25"}, {0.00001, "0.00001"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(generalNumber(value), text);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/dbf/field.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <array>
 #include <charconv>
@@ -81,29 +82,6 @@ bool isBlank(std::string_view raw)
     return true;
 }
 
-double leadingReal(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t start = i;
-    bool digits = false;
-    while (i < text.size() && isDigit(text[i])) ++i, digits = true;
-    if (i < text.size() && text[i] == '.') {
-        std::size_t j = i + 1;
-        while (j < text.size() && isDigit(text[j])) ++j, digits = true;
-        // A lone dot after digits ("5.") is read as far as the digits.
-        i = j > i + 1 ? j : i;
-    }
-    if (!digits) return 0.0;
-    double value = 0.0;
-    const auto r = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
-    if (r.ec == std::errc::result_out_of_range) value = HUGE_VAL;
-    else if (r.ec != std::errc()) value = 0.0;
-    return negative ? -value : value;
-}
-
 std::string encodeNumber(const FieldDef& field, double value)
 {
     if (!std::isfinite(value)) refuse(field, "?", "숫자가 아닙니다.");
@@ -117,16 +95,10 @@ std::string encodeNumber(const FieldDef& field, double value)
 std::string encodeGeneral(const FieldDef& field, double value)
 {
     if (!std::isfinite(value)) refuse(field, "?", "숫자가 아닙니다.");
-    std::array<char, 400> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
-    if (field.isNumeric() && std::string_view(buf.data(), r.ptr - buf.data()).find('e') != std::string_view::npos) {
-        // A reader of a numeric field stops at an exponent ("1e-05" would read
-        // as 1): the same 15 digits in positional notation.
-        double rounded = 0;
-        std::from_chars(buf.data(), r.ptr, rounded);
-        r = std::to_chars(buf.data(), buf.data() + buf.size(), rounded, std::chars_format::fixed);
-    }
-    std::string s = dropNegativeZero(std::string(buf.data(), r.ptr));
+    // A reader of a numeric field stops at an exponent ("1e-05" would read as
+    // 1): there the same 15 digits in positional notation.
+    std::string s =
+        dropNegativeZero(field.isNumeric() ? txt::formatGeneral15Positional(value) : txt::formatGeneral15(value));
     return field.isNumeric() ? fitRight(field, s, s) : fitLeft(field, s, s);
 }
 

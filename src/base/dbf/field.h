@@ -44,11 +44,6 @@ inline FieldDef N(std::string name, std::uint8_t width, std::uint8_t decimals = 
 // the blank count as blanks, as trimming cuts them too.
 bool isBlank(std::string_view raw);
 
-// Leading-number reading of a text, locale-free: leading blanks/NULs skipped,
-// optional sign, digits, optionally a dot and more digits; stops at the first
-// other character. No digits gives 0. ("  85.0000" -> 85.0, "3반" -> 3.0)
-double leadingReal(std::string_view text);
-
 // The text of a field as the cursor and selected rows give it: a character
 // field without its trailing blanks/NULs, a numeric field trimmed at both ends.
 std::string fieldString(const FieldDef& field, std::string_view raw);

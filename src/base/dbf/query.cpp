@@ -1,23 +1,15 @@
 #include "base/dbf/query.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <numeric>
 #include <set>
 
 namespace dbf {
 namespace {
-
-std::string numberText(double v)
-{
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 15);
-    return std::string(buf.data(), r.ptr);
-}
-
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -53,11 +45,11 @@ struct Matcher::Compiled {
         valueIsNumber = v.kind == Value::Kind::Number;
         if (valueIsNumber) {
             number = v.number;
-            likeText = numberText(v.number);
+            likeText = txt::formatGeneral15(v.number);
         } else {
             trimmedText = std::string(txt::trimmedView(v.text));
             valueEmpty = trimmedText.empty();
-            number = leadingReal(v.text);
+            number = txt::readLeadingDecimal(v.text);
             likeText = v.text;
         }
     }
@@ -78,7 +70,7 @@ struct Matcher::Compiled {
         }
         if (numericField || valueIsNumber) {
             if (fieldEmpty) return false;   // an empty field has no number
-            return compareOp(op, leadingReal(ft), number);
+            return compareOp(op, txt::readLeadingDecimal(ft), number);
         }
         return compareOp(op, ft, std::string_view(trimmedText));
     }
@@ -118,8 +110,8 @@ std::string Row::asString(FieldRef f) const
     return fieldString(layout_->fields[f.index], bytes);
 }
 std::string Row::asTrimmed(FieldRef f) const { return txt::trim(field(f)); }
-int Row::asInteger(FieldRef f) const { return txt::leadingInt(field(f)); }
-double Row::asNumber(FieldRef f) const { return leadingReal(field(f)); }
+int Row::asInteger(FieldRef f) const { return txt::readLeadingInt(field(f)); }
+double Row::asNumber(FieldRef f) const { return txt::readLeadingDecimal(field(f)); }
 bool Row::isEmpty(FieldRef f) const { return isBlank(field(f)); }
 std::string Row::raw(FieldRef f) const { return std::string(field(f)); }
 
@@ -150,7 +142,7 @@ KeyPart keyPart(const FieldDef& f, std::string_view raw)
     k.numeric = f.isNumeric();
     k.text = txt::trimmedView(raw);
     k.empty = k.text.empty();
-    if (k.numeric && !k.empty) k.number = leadingReal(k.text);
+    if (k.numeric && !k.empty) k.number = txt::readLeadingDecimal(k.text);
     return k;
 }
 

@@ -2,9 +2,10 @@
 
 #include "base/dbf/file_io.h"
 #include "base/dbf/journal.h"
-#include "base/dbf/table.h"
 #include "base/fileops.h"
+#include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -304,7 +305,7 @@ struct SlotFile::Impl {
                     closeFd();
                     return fail("성적 파일의 첫 레코드에 반이 없습니다: " + io::shown(path));
                 }
-                firstClass = txt::leadingInt(key.substr(1, 2));
+                firstClass = txt::readLeadingInt(key.substr(1, 2));
             }
         } catch (const Error& e) {
             closeFd();
@@ -376,7 +377,7 @@ struct SlotFile::Impl {
             return fail(who(cls, number) + "의 레코드가 성적 파일에 더 이상 없습니다 (다른 프로그램이 파일을 줄였습니다): "
                         + io::shown(path));
         const std::string_view ban = record.substr(1, 2), bun = record.substr(3, 2);
-        if (isBlank(ban) || isBlank(bun) || txt::leadingInt(ban) != cls || txt::leadingInt(bun) != number)
+        if (isBlank(ban) || isBlank(bun) || txt::readLeadingInt(ban) != cls || txt::readLeadingInt(bun) != number)
             return fail(who(cls, number) + "의 레코드에 다른 학생(" + txt::toUtf8(ban) + "반 " + txt::toUtf8(bun)
                         + "번)이 있습니다: " + io::shown(path));
         return true;

@@ -1,6 +1,7 @@
 #include "base/settings/kvwin.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <climits>
 #include <sodium.h>
@@ -39,7 +40,7 @@ std::optional<int> KvWin::readNumber(std::string_view section, std::string_view 
 {
     const std::string text = profile_.readString(section, key);
     if (!txt::isInteger(text)) return std::nullopt;
-    const long value = txt::leadingNumber(text);
+    const long value = txt::readLeadingInteger(text);
     if (value < INT_MIN || value > INT_MAX) return std::nullopt;
     return static_cast<int>(value);
 }

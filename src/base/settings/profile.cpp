@@ -2,6 +2,7 @@
 
 #include "base/fileops.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <chrono>
 #include <climits>
@@ -215,7 +216,7 @@ int Profile::readInteger(std::string_view section, std::string_view key, int def
 int Profile::toInteger(std::string_view text, int def)
 {
     if (!txt::isInteger(text)) return def;
-    const long value = txt::leadingNumber(text);
+    const long value = txt::readLeadingInteger(text);
     return value < INT_MIN || value > INT_MAX ? def : static_cast<int>(value);
 }
 

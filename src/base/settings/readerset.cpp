@@ -1,6 +1,7 @@
 #include "base/settings/readerset.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 namespace ini {
 namespace {

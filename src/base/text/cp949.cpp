@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdio>
 #include <iconv.h>
 
@@ -102,16 +100,6 @@ bool isUtf8(std::string_view s)
 }
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string padLeft(std::string_view s, int width)
-{
-    std::string out;
-    if (width > 0 && static_cast<std::size_t>(width) > s.size()) out.assign(width - s.size(), ' ');
-    out += s;
-    return out;
-}
-
 // True when [pos, pos + len) of s ends on a character boundary, walking
 // from the boundary pos.
 bool endsOnBoundary(std::string_view s, std::size_t pos, std::size_t len)
@@ -284,52 +272,6 @@ std::string trimLeft(std::string_view s)
 }
 
 std::string trim(std::string_view s) { return std::string(trimmedView(s)); }
-
-long leadingNumber(std::string_view s)
-{
-    const std::string t = trim(s);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    constexpr unsigned long long cap = static_cast<unsigned long long>(LONG_MAX) + 1;
-    unsigned long long value = 0;
-    for (; i < t.size() && isDigit(t[i]); ++i)
-        value = value > cap / 10 ? cap : std::min(cap, value * 10 + (t[i] - '0'));
-    if (negative) return value >= cap ? LONG_MIN : -static_cast<long>(value);
-    return value > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX : static_cast<long>(value);
-}
-
-int leadingInt(std::string_view s)
-{
-    const long v = leadingNumber(s);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
-
-bool isInteger(std::string_view s)
-{
-    const std::string t = trim(s);
-    std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    if (i == t.size()) return false;
-    for (; i < t.size(); ++i)
-        if (!isDigit(t[i])) return false;
-    return true;
-}
-
-std::string formatFixed(double value, int width, int decimals)
-{
-    // std::to_chars never looks at the locale; 309 integer digits at most.
-    std::array<char, 512> buf{};
-    decimals = std::clamp(decimals, 0, 150);
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-    return padLeft(std::string_view(buf.data(), r.ptr - buf.data()), width);
-}
-
-std::string formatInt(long value, int width)
-{
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return padLeft(std::string_view(buf.data(), r.ptr - buf.data()), width);
-}
 
 std::string asciiUpper(std::string_view s)
 {

@@ -87,22 +87,6 @@ std::string trim(std::string_view s);
 std::string_view trimmedView(std::string_view s);
 std::string_view trimmedRightView(std::string_view s);
 
-// Leading-digit conversion of a trimmed text: optional sign, then digits up
-// to the first other character; no digits gives 0. Values beyond the range of
-// long saturate.
-long leadingNumber(std::string_view s);
-int leadingInt(std::string_view s);   // clamped to int
-
-// True when s (trimmed) is a whole decimal integer: optional sign and digits only.
-bool isInteger(std::string_view s);
-
-// Locale-free printf-style number formatting with a dot as decimal
-// separator, whatever the locale: formatFixed(3.5, 8, 4) == "  3.5000"
-// ("%8.4f"), formatInt(7, 2) == " 7" ("%2d"). A result wider than width is
-// returned in full (as printf does); callers that write fixed fields check.
-std::string formatFixed(double value, int width, int decimals);
-std::string formatInt(long value, int width = 0);
-
 // Upper-casing of the ASCII letters only (CP949 double-byte characters are
 // left as they are, their trail bytes included).
 std::string asciiUpper(std::string_view s);

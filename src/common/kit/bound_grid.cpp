@@ -1,5 +1,7 @@
 #include "common/kit/bound_grid.h"
 
+#include "base/text/numbers.h"
+
 #include <cmath>
 #include <cstring>
 

@@ -20,9 +20,10 @@
 #pragma once
 
 #include "base/dbf/field.h"
-#include "base/text/cp949.h"
 #include "common/kit/string_grid.h"
+#include "base/text/cp949.h"
 #include "common/qt_text.h"
+#include "base/text/numbers.h"
 
 #include <functional>
 #include <optional>
@@ -137,14 +138,14 @@ private:
     template <class N>
     static void readNumber(N& v, const std::string& t)
     {
-        v = static_cast<N>(dbf::leadingReal(txt::trim(t)));
+        v = static_cast<N>(txt::readLeadingDecimal(txt::trim(t)));
     }
     template <class N>
     static void readNumber(std::optional<N>& v, const std::string& t)
     {
         const std::string s = txt::trim(t);
         if (s.empty()) v.reset();
-        else v = static_cast<N>(dbf::leadingReal(s));
+        else v = static_cast<N>(txt::readLeadingDecimal(s));
     }
 };
 

@@ -1,8 +1,9 @@
 #include "common/kit/class_picker.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "base/text/cp949.h"
 #include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@ namespace {
 
 int numberOf(const QComboBox* box)
 {
-    return box->currentIndex() < 0 ? 0 : static_cast<int>(txt::leadingInt(currentText(box)));
+    return box->currentIndex() < 0 ? 0 : static_cast<int>(txt::readLeadingInt(currentText(box)));
 }
 
 }  // namespace

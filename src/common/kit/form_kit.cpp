@@ -164,7 +164,6 @@ StorableText* storableTextOf(QLineEdit* e) { return e->findChild<StorableText*>(
 
 }  // namespace
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QColor bgr(unsigned value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
@@ -336,7 +335,7 @@ void enterMovesToNextField(QWidget* form, std::initializer_list<QWidget*> fields
 
 int message(const char* textUtf8, const char* captionUtf8, int flags)
 {
-    return os::platform().messageBox(cp(textUtf8), cp(captionUtf8), flags);
+    return os::platform().messageBox(txt::fromUtf8(textUtf8), txt::fromUtf8(captionUtf8), flags);
 }
 
 int message(const std::string& textCp949, const std::string& captionCp949, int flags)
@@ -346,14 +345,24 @@ int message(const std::string& textCp949, const std::string& captionCp949, int f
 
 int message(const std::string& textCp949, const char* captionUtf8, int flags)
 {
-    return os::platform().messageBox(textCp949, cp(captionUtf8), flags);
+    return os::platform().messageBox(textCp949, txt::fromUtf8(captionUtf8), flags);
 }
 
-void showMessage(const char* textUtf8) { os::platform().showMessage(cp(textUtf8)); }
+void showMessage(const char* textUtf8) { os::platform().showMessage(txt::fromUtf8(textUtf8)); }
 
 void showMessage(const std::string& textCp949) { os::platform().showMessage(textCp949); }
 
 void beep() { os::platform().beep(); }
+
+int show(const data::Notice& notice)
+{
+    if (notice.beep) beep();
+    if (notice.plain) {
+        showMessage(notice.text);
+        return os::IDOK;
+    }
+    return message(notice.text, notice.caption, notice.flags);
+}
 
 void fillList(QComboBox* box, const std::vector<std::string>& itemsCp949)
 {

@@ -36,8 +36,7 @@ class QWidget;
 
 namespace kit {
 
-// UTF-8 literal -> CP949 bytes / QString.
-std::string cp(const char* utf8);
+// UTF-8 literal -> QString.
 QString u(const char* utf8);
 
 // A colour given as 0xBBGGRR.
@@ -168,5 +167,9 @@ void showMessage(const char* textUtf8);
 void showMessage(const std::string& textCp949);
 // A beep.
 void beep();
+// A notice of the data floor as it stands: its beep first where it asks for
+// one, then its plain message or its message box. Returns the answer id
+// (os::IDOK for a plain message).
+int show(const data::Notice& notice);
 
 }  // namespace kit

@@ -73,7 +73,7 @@ std::string ResultReport::text() const
 
 void showResultReport(const ResultReport& report, const char* captionUtf8)
 {
-    showResultReport(report, cp(captionUtf8), os::MB_OK | os::MB_ICONINFORMATION);
+    showResultReport(report, txt::fromUtf8(captionUtf8), os::MB_OK | os::MB_ICONINFORMATION);
 }
 
 void showResultReport(const ResultReport& report, const std::string& captionCp949, int flags)

@@ -12,6 +12,8 @@
 // appDir holds them.
 #pragma once
 
+#include "data/notice.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,20 +23,19 @@ class QWidget;
 
 namespace os {
 
-// Message box flags: buttons (low four bits) ...
-inline constexpr int MB_OK = 0;
-inline constexpr int MB_OKCANCEL = 1;
-inline constexpr int MB_ABORTRETRYIGNORE = 2;
-inline constexpr int MB_YESNOCANCEL = 3;
-inline constexpr int MB_YESNO = 4;
-inline constexpr int MB_RETRYCANCEL = 5;
-// ... and icon (next four bits).
-inline constexpr int MB_ICONSTOP = 16;
-inline constexpr int MB_ICONQUESTION = 32;
-inline constexpr int MB_ICONEXCLAMATION = 48;
-inline constexpr int MB_ICONINFORMATION = 64;
-inline constexpr int MB_BUTTONMASK = 0x0F;
-inline constexpr int MB_ICONMASK = 0xF0;
+// Message box flags: the values the data floor's notices carry.
+using data::MB_OK;
+using data::MB_OKCANCEL;
+using data::MB_ABORTRETRYIGNORE;
+using data::MB_YESNOCANCEL;
+using data::MB_YESNO;
+using data::MB_RETRYCANCEL;
+using data::MB_ICONSTOP;
+using data::MB_ICONQUESTION;
+using data::MB_ICONEXCLAMATION;
+using data::MB_ICONINFORMATION;
+using data::MB_BUTTONMASK;
+using data::MB_ICONMASK;
 
 // Message box answers.
 inline constexpr int IDOK = 1;

@@ -1,6 +1,7 @@
 #include "data/imports/department_map.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ DepartmentMap DepartmentMapping::process() const
 {
     DepartmentMap map = parts_;
     for (std::size_t i = 0; i < unknown_.size(); ++i) {
-        const long part = txt::leadingNumber(assigned_[i]);
+        const long part = txt::readLeadingInteger(assigned_[i]);
         if (part >= 1) map.assign(static_cast<int>(part), unknown_[i]);
     }
     return map;

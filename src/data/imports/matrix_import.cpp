@@ -1,6 +1,7 @@
 #include "data/imports/matrix_import.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 #include <utility>
@@ -25,7 +26,7 @@ int examOfGosakind(std::string_view value, int current)
     const std::string_view v = txt::trimmedView(value);
     if (v.empty()) return current;
     if (!txt::isInteger(v)) return 0;
-    const int exam = txt::leadingInt(v);
+    const int exam = txt::readLeadingInt(v);
     return exam >= 1 && exam <= 4 ? exam : 0;
 }
 
@@ -35,22 +36,22 @@ const std::string& userCheckCaption()
     return caption;
 }
 
-std::optional<Notice> nothingToImport(const MatrixReport& report, std::string_view reportName)
+std::optional<data::Notice> nothingToImport(const MatrixReport& report, std::string_view reportName)
 {
     if (report.studentLines > 0) return std::nullopt;
-    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n") + std::string(reportName)
-                         + txt::fromUtf8("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."),
-                     userCheckCaption(), kBoxExclamation);
+    return data::boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n") + std::string(reportName)
+                               + txt::fromUtf8("의 학생 줄(첫 칸이 번호인 줄)을 찾지 못했습니다."),
+                           userCheckCaption(), data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
-std::optional<Notice> selectionProblem(const MatrixSelection& selection)
+std::optional<data::Notice> selectionProblem(const MatrixSelection& selection)
 {
     if (selection.exam < 1 || selection.exam > 4)
-        return boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
-                      kBoxExclamation);
+        return data::boxNotice(txt::fromUtf8("저장할 고사를 먼저 선택하세요."), userCheckCaption(),
+                               data::MB_OK | data::MB_ICONEXCLAMATION);
     if (selection.subjectCode() <= 0)
-        return boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
-                      kBoxExclamation);
+        return data::boxNotice(txt::fromUtf8("저장할 과목을 먼저 선택하세요."), userCheckCaption(),
+                               data::MB_OK | data::MB_ICONEXCLAMATION);
     return std::nullopt;
 }
 
@@ -62,13 +63,12 @@ std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelect
            + std::to_string(selection.grade) + txt::fromUtf8("학년 ") + selection.subjectName();
 }
 
-scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
+data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection)
 {
-    const data::ClassRange r = year.classRange(selection.part, selection.grade);
-    return {r.first, r.last};
+    return year.classRange(selection.part, selection.grade);
 }
 
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range)
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range)
 {
     std::vector<SkipCount> counts;
     const auto add = [&](int count, std::string reason) {
@@ -93,12 +93,15 @@ std::string skippedLine(const std::vector<SkipCount>& skippedReasons)
     return txt::fromUtf8("건너뛴 칸: ") + parts;
 }
 
-scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection)
+scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection)
 {
-    return {selection.exam, selection.part, selection.grade, selection.subjectCode()};
+    return {.exam = selection.exam,
+            .part = selection.part,
+            .grade = selection.grade,
+            .subject = selection.subjectCode()};
 }
 
-ImportResult refusedSave(Notice why)
+ImportResult refusedSave(data::Notice why)
 {
     ImportResult result;
     result.ok = false;
@@ -109,20 +112,21 @@ ImportResult refusedSave(Notice why)
 void endSave(ImportResult& result, std::string text, int flags)
 {
     const std::string skipped = skippedLine(result.skippedReasons);
-    result.notice = boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
+    result.notice = data::boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
     result.summary = std::move(text);
 }
 
 void endEmptySave(ImportResult& result)
 {
-    endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."), kBoxExclamation);
+    endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."),
+            data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 void failSave(ImportResult& result, std::string_view message)
 {
     result.ok = false;
     result.scores = result.absences = result.blanked = 0;
-    result.notice = boxNotice(txt::messageFromUtf8(message), userCheckCaption(), kBoxStop);
+    result.notice = data::boxNotice(txt::messageFromUtf8(message), userCheckCaption(), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace imports

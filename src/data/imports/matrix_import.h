@@ -3,7 +3,7 @@
 // with its end message.
 #pragma once
 
-#include "data/imports/notice.h"
+#include "data/notice.h"
 #include "data/imports/matrix_report.h"
 
 #include <functional>
@@ -33,11 +33,11 @@ const std::string& userCheckCaption();
 // After a load: when it found no student line (an empty sheet, a sheet of
 // another kind), the message saying so, naming the report looked for
 // (reportName, CP949: "지필평가 교과목별일람표"); nullopt otherwise.
-std::optional<Notice> nothingToImport(const MatrixReport& report, std::string_view reportName);
+std::optional<data::Notice> nothingToImport(const MatrixReport& report, std::string_view reportName);
 
 // Before the question: why the selection cannot be saved (no exam, no
 // subject), or nullopt.
-std::optional<Notice> selectionProblem(const MatrixSelection& selection);
+std::optional<data::Notice> selectionProblem(const MatrixSelection& selection);
 
 // The beginning of the question before a save, up to the subject's name:
 // "자료변환이 이상이 없고 저장할 대상이 <exam> <part> <grade>학년 <subject>".
@@ -45,8 +45,8 @@ std::string saveQuestionTarget(const data::YearContext& year, const MatrixSelect
 
 // What a save asks first, or why it is refused before asking.
 struct SaveQuestion {
-    std::optional<Notice> refusal;   // set: show it and write nothing
-    Notice confirmation;             // otherwise: ask it (Yes and No); Yes saves
+    std::optional<data::Notice> refusal;   // set: show it and write nothing
+    data::Notice confirmation;             // otherwise: ask it (Yes and No); Yes saves
 };
 
 // Cells skipped for one reason, as the end message names it.
@@ -67,29 +67,29 @@ struct ImportResult {
     int vocational = 0;         // cells "직업과정위탁교육": nothing written
     SkippedCells skipped;
     std::vector<SkipCount> skippedReasons;   // the cells skipped and "직업과정위탁교육", by reason
-    Notice notice;              // the end message, or why the save stopped
+    data::Notice notice;                     // the end message, or why the save stopped
     std::string summary;        // the end message without its line of skipped cells
 
     int written() const { return scores + absences + blanked; }
 };
 
 // The class range of the selection's part and grade.
-scorefiles::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
+data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
 
 // The skipped cells by reason (reasons with a count above 0, in this
 // order: outside the class range, no class in the header, number 0 or above
 // 80, "직업과정위탁교육").
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const scorefiles::ClassRange& range);
+std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range);
 
 // The lines of the end message after its first line: the skipped cells by
 // reason ("" when none was skipped).
 std::string skippedLine(const std::vector<SkipCount>& skippedReasons);
 
 // The score files' key of the selection's exam, part, grade and subject.
-scorefiles::SubjectKey subjectKeyOf(const MatrixSelection& selection);
+scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection);
 
 // A save refused before anything was read or written: not ok, notice why.
-ImportResult refusedSave(Notice why);
+ImportResult refusedSave(data::Notice why);
 
 // Ends a save: its summary is text; its notice shows text and, below it, the
 // line of skipped cells (from result.skippedReasons) in a box of flags.

@@ -2,6 +2,7 @@
 
 #include "base/dbf/field.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
@@ -44,7 +45,7 @@ int numberAfterSlash(std::string_view label, std::size_t slash)
     std::string s(label);
     const std::size_t zeros = std::min<std::size_t>(slash + 1, 5);
     for (std::size_t i = 0; i < zeros && i < s.size(); ++i) s[i] = '0';
-    return txt::leadingInt(s);
+    return txt::readLeadingInt(s);
 }
 
 // A row some cell of which (after the label) reads as a class number, as
@@ -52,7 +53,7 @@ int numberAfterSlash(std::string_view label, std::size_t slash)
 bool namesClasses(const DisplayGrid& grid, int row)
 {
     for (int c = 1; c < grid.columnCount(); ++c)
-        if (txt::leadingInt(grid.cell(row, c)) >= 1) return true;
+        if (txt::readLeadingInt(grid.cell(row, c)) >= 1) return true;
     return false;
 }
 
@@ -199,7 +200,7 @@ MatrixReport ParseMatrixReport(sheet::Sheet sheet, MatrixSelection& selection, c
             report.itemName = itemNameOfSubjectLine(first);
             report.subjectLine = true;
         }
-        const int lead = txt::leadingInt(first);
+        const int lead = txt::readLeadingInt(first);
         const bool header = txt::contains(first, kNumberWord());
         if ((lead >= 1 && lead <= 60) || header) {
             kept.push_back(r);
@@ -233,7 +234,7 @@ MatrixLoad LoadMatrixReport(const std::string& path, MatrixSelection& selection,
 
 // ---- Save walk ---------------------------------------------------------------------
 
-MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& range)
+MatrixWalk WalkMatrix(const DisplayGrid& grid, const data::ClassRange& range)
 {
     MatrixWalk walk;
     int header = 0;   // row 0 until a header row is seen
@@ -249,11 +250,11 @@ MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& ran
             if (text.empty()) continue;
             int cls = 0, number = 0;
             if (slash != std::string_view::npos) {
-                cls = txt::leadingInt(label);
+                cls = txt::readLeadingInt(label);
                 number = numberAfterSlash(label, slash);
             } else {
-                number = txt::leadingInt(label);
-                cls = txt::leadingInt(grid.cell(header, c));
+                number = txt::readLeadingInt(label);
+                cls = txt::readLeadingInt(grid.cell(header, c));
             }
             if (headerLabel) continue;   // a header row names classes, no student
             if (cls == 0 && slash == std::string_view::npos) {
@@ -271,26 +272,6 @@ MatrixWalk WalkMatrix(const DisplayGrid& grid, const scorefiles::ClassRange& ran
 }
 
 // ---- Cell texts ----------------------------------------------------------------------
-
-double leadingDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || !(isDigit(text[i]) || text[i] == '.')) return 0.0;
-    double value = 0.0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large, or too small to tell from 0: by the sign of the exponent.
-        const std::string_view read(text.data() + i, static_cast<std::size_t>(r.ptr - (text.data() + i)));
-        const std::size_t e = read.find_first_of("eE");
-        value = e != std::string_view::npos && e + 1 < read.size() && read[e + 1] == '-' ? 0.0 : HUGE_VAL;
-    } else if (r.ec != std::errc()) {
-        value = 0.0;
-    }
-    return negative ? -value : value;
-}
 
 bool beginsWithDigit(std::string_view text)
 {

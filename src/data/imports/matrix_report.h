@@ -183,13 +183,9 @@ struct MatrixWalk {
     SkippedCells skipped;
 };
 
-MatrixWalk WalkMatrix(const DisplayGrid& rows, const scorefiles::ClassRange& range);
+MatrixWalk WalkMatrix(const DisplayGrid& rows, const data::ClassRange& range);
 
 // ---- Cell texts ----------------------------------------------------------------------
-
-// The decimal number at the start of a text (leading blanks, an optional
-// sign, digits, a fraction, an exponent), locale-free; 0 when there is none.
-double leadingDecimal(std::string_view text);
 
 // True when the (trimmed) text begins with an ASCII digit.
 bool beginsWithDigit(std::string_view text);

@@ -1,25 +1,25 @@
 #include "data/imports/performance_import.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/performance_file.h"
 #include "data/year_context.h"
 
 namespace imports {
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
-std::optional<Notice> itemProblem(int item)
+std::optional<data::Notice> itemProblem(int item)
 {
     if (item >= 1 && item <= scorefiles::performance::kItems) return std::nullopt;
-    return boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(), kBoxExclamation);
+    return data::boxNotice(txt::fromUtf8("항목위치를 1에서 20 사이에서 선택하세요."), userCheckCaption(),
+                           data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 }  // namespace
 
 std::string performanceLoadCaption(std::string_view fileName)
 {
-    return k("수행평가 읽어오기 파일명 => ") + std::string(fileName);
+    return txt::fromUtf8("수행평가 읽어오기 파일명 => ") + std::string(fileName);
 }
 
 std::optional<double> performanceScore(std::string_view text)
@@ -28,7 +28,7 @@ std::optional<double> performanceScore(std::string_view text)
     if (t.empty()) return std::nullopt;
     if (t.front() == '(') t.front() = '0';
     if (!beginsWithDigit(t)) return std::nullopt;
-    return leadingDecimal(t);
+    return txt::readLeadingGeneral(t);
 }
 
 SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelection& selection, int item,
@@ -38,9 +38,10 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
     q.refusal = selectionProblem(selection);
     if (!q.refusal) q.refusal = itemProblem(item);
     if (q.refusal) return q;
-    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + " " + txt::formatInt(item, 2) + k("번항목(")
-                                   + txt::trim(itemName) + k(")이 맞습니까?"),
-                               userCheckCaption(), kBoxYesNo);
+    q.confirmation =
+        data::boxNotice(saveQuestionTarget(year, selection) + " " + txt::formatInt(item, 2) + txt::fromUtf8("번항목(")
+                            + txt::trim(itemName) + txt::fromUtf8(")이 맞습니까?"),
+                        userCheckCaption(), data::MB_YESNO);
     return q;
 }
 
@@ -50,8 +51,8 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
     auto problem = selectionProblem(selection);
     if (!problem) problem = itemProblem(item);
     if (problem) return refusedSave(*problem);
-    const scorefiles::SubjectKey key = subjectKeyOf(selection);
-    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
+    const data::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::performanceFileName(key);
 
@@ -78,11 +79,14 @@ ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSe
         return result;
     }
     result.created = out.created;
-    std::string written = result.fileName + k(" 파일의 ") + std::to_string(item) + k("번 항목에 점수 ")
-                          + std::to_string(result.scores) + k("명을 저장했습니다.");
-    if (result.blanked > 0) written += " " + k("점수가 아닌 칸의 ") + std::to_string(result.blanked) + k("명은 항목을 비웠습니다.");
+    std::string written = result.fileName + txt::fromUtf8(" 파일의 ") + std::to_string(item)
+                          + txt::fromUtf8("번 항목에 점수 ") + std::to_string(result.scores)
+                          + txt::fromUtf8("명을 저장했습니다.");
+    if (result.blanked > 0)
+        written += " " + txt::fromUtf8("점수가 아닌 칸의 ") + std::to_string(result.blanked)
+                   + txt::fromUtf8("명은 항목을 비웠습니다.");
     if (progress) progress(1, 1);
-    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written, kBoxOk);
+    endSave(result, txt::fromUtf8("저장이 모두 끝났습니다.") + "\n" + written, data::MB_OK);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "data/imports/register_load.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/sheet/sheet.h"
 #include "data/year_context.h"
 
@@ -11,19 +12,19 @@
 namespace imports {
 namespace {
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-
 struct Words {
-    std::string enrolled = cp("재학");
-    std::string notEnrolled = cp("재학아님");
-    std::array<std::string, 4> departmentHeads = {cp("학과"), cp("학 과"), cp("학  과"), cp("계열")};
-    std::string questionCaption = cp("계열확인");
+    std::string enrolled = txt::fromUtf8("재학");
+    std::string notEnrolled = txt::fromUtf8("재학아님");
+    std::array<std::string, 4> departmentHeads = {txt::fromUtf8("학과"), txt::fromUtf8("학 과"),
+                                                  txt::fromUtf8("학  과"), txt::fromUtf8("계열")};
+    std::string questionCaption = txt::fromUtf8("계열확인");
     std::string questionPrompt =
-        cp("해당엑셀파일에 학과정보가 없습니다. 불러온 엑셀의 학과명을(ex)7차일반) 입력해주세요.      ");
-    std::string noDepartment = cp("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.");
-    std::string nothingFound = cp("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
-                                  "재학아님인 줄)을 찾지 못했습니다.");
-    std::string caption = cp("사용자 확인");
+        txt::fromUtf8("해당엑셀파일에 학과정보가 없습니다. 불러온 엑셀의 학과명을(ex)7차일반) 입력해주세요.      ");
+    std::string noDepartment = txt::fromUtf8("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.");
+    std::string nothingFound =
+        txt::fromUtf8("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
+                      "재학아님인 줄)을 찾지 못했습니다.");
+    std::string caption = txt::fromUtf8("사용자 확인");
 };
 
 const Words& words()
@@ -90,9 +91,10 @@ std::vector<int> placedItems(const sheet::Sheet& s)
 const std::vector<RegisterColumnSpec>& registerColumns()
 {
     static const std::vector<RegisterColumnSpec> columns = {
-        {cp(" 순번"), 50},    {cp("재학구분"), 80}, {cp("학적변동"), 80}, {cp("변동일자"), 120},
-        {cp("학년"), 50},     {cp("학과"), 120},    {cp("반"), 50},       {cp("번호"), 50},
-        {cp("성명"), 80},     {cp("우편번호"), 80}, {cp("주소"), 550},
+        {txt::fromUtf8(" 순번"), 50},     {txt::fromUtf8("재학구분"), 80}, {txt::fromUtf8("학적변동"), 80},
+        {txt::fromUtf8("변동일자"), 120}, {txt::fromUtf8("학년"), 50},     {txt::fromUtf8("학과"), 120},
+        {txt::fromUtf8("반"), 50},        {txt::fromUtf8("번호"), 50},     {txt::fromUtf8("성명"), 80},
+        {txt::fromUtf8("우편번호"), 80},  {txt::fromUtf8("주소"), 550},
     };
     return columns;
 }
@@ -124,7 +126,7 @@ RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContex
         std::string answer = txt::trim(*departmentAnswer);
         if (answer.empty()) {
             load.outcome = RegisterLoad::Outcome::Stopped;
-            load.notice = plainNotice(words().noDepartment);
+            load.notice = data::plainNotice(words().noDepartment);
             return false;
         }
         department = std::move(answer);
@@ -158,7 +160,7 @@ RegisterLoad LoadRegisterSheet(const sheet::Sheet& sheet, const data::YearContex
         // An empty sheet, or one of another kind: said now, not by a save
         // that finds nothing to write.
         load.outcome = RegisterLoad::Outcome::Stopped;
-        load.notice = boxNotice(words().nothingFound, words().caption, kBoxExclamation);
+        load.notice = data::boxNotice(words().nothingFound, words().caption, data::MB_OK | data::MB_ICONEXCLAMATION);
         return load;
     }
     for (RegisterRow& row : load.rows) row.resize(static_cast<std::size_t>(widest));
@@ -173,7 +175,7 @@ std::vector<std::string> FindUnknownDepartments(const std::vector<RegisterRow>& 
     const DepartmentMap parts(year);
     std::vector<std::string> unknown;
     for (const RegisterRow& row : rows) {
-        if (row.size() <= kRegNumber || txt::leadingNumber(row[kRegNumber]) < 1) continue;
+        if (row.size() <= kRegNumber || txt::readLeadingInteger(row[kRegNumber]) < 1) continue;
         std::string department = txt::trim(row[kRegDepartment]);
         if (department.empty() || parts.partOf(department) > 0) continue;
         if (std::find(unknown.begin(), unknown.end(), department) == unknown.end())

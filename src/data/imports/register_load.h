@@ -9,7 +9,7 @@
 #pragma once
 
 #include "data/imports/department_map.h"
-#include "data/imports/notice.h"
+#include "data/notice.h"
 
 #include <optional>
 #include <string>
@@ -66,7 +66,7 @@ struct RegisterLoad {
     };
     Outcome outcome = Outcome::Loaded;
     DepartmentQuestion question;
-    Notice notice;
+    data::Notice notice;
 
     std::vector<RegisterRow> rows;   // one per student line, columnCount cells each
     int columnCount = kRegisterColumns;   // at least kRegisterColumns

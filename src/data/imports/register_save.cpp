@@ -2,6 +2,7 @@
 
 #include "base/dbf/field.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/roster/student_table.h"
 #include "data/year_context.h"
 
@@ -14,8 +15,6 @@
 namespace imports {
 namespace {
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-
 struct StatusWord {
     std::string word;
     int status;
@@ -24,15 +23,15 @@ struct StatusWord {
 std::vector<StatusWord> statusWords(std::initializer_list<std::pair<const char*, int>> list)
 {
     std::vector<StatusWord> out;
-    for (const auto& [utf8, status] : list) out.push_back({cp(utf8), status});
+    for (const auto& [utf8, status] : list) out.push_back({txt::fromUtf8(utf8), status});
     return out;
 }
 
 struct Words {
-    std::string notEnrolled = cp("재학아님");
-    std::string enrolled = cp("재학");
-    std::string expelled = cp("제적");
-    std::string generalCourse = cp("7차일반");
+    std::string notEnrolled = txt::fromUtf8("재학아님");
+    std::string enrolled = txt::fromUtf8("재학");
+    std::string expelled = txt::fromUtf8("제적");
+    std::string generalCourse = txt::fromUtf8("7차일반");
     // Rule of a found student: "편입" and "전입" are tested before "입학",
     // which "편입학" and "전입학" hold.
     std::vector<StatusWord> found = statusWords({{"재입", 4}, {"편입", 3}, {"전입", 2}, {"재학", 1}, {"입학", 1},
@@ -41,15 +40,16 @@ struct Words {
     std::vector<StatusWord> added = statusWords({{"재입", 4}, {"전입", 2}, {"편입", 3}, {"복학", 5}, {"휴학", 6},
                                                  {"퇴학", 7}, {"전학", 8}, {"유예", 9}, {"전출", 8}, {"자퇴", 7}});
     // Change words that bring a student in.
-    std::vector<std::string> entry = {cp("입학"), cp("전입"), cp("편입학"), cp("재입학"), cp("복학")};
+    std::vector<std::string> entry = {txt::fromUtf8("입학"), txt::fromUtf8("전입"), txt::fromUtf8("편입학"),
+                                      txt::fromUtf8("재입학"), txt::fromUtf8("복학")};
 
-    std::string caption = cp("사용자 확인");
-    std::string done = cp("저장이 완료되었습니다.");
+    std::string caption = txt::fromUtf8("사용자 확인");
+    std::string done = txt::fromUtf8("저장이 완료되었습니다.");
     std::array<std::string, kRegisterSkipReasons> reasons = {
-        cp("학과가 어느 계열에도 맞지 않음"),
-        cp("학년·반·번호가 없음"),
-        cp("저장된 변동일자가 더 나중임"),
-        cp("같은 날짜의 입학·복학 변동이 이미 저장됨"),
+        txt::fromUtf8("학과가 어느 계열에도 맞지 않음"),
+        txt::fromUtf8("학년·반·번호가 없음"),
+        txt::fromUtf8("저장된 변동일자가 더 나중임"),
+        txt::fromUtf8("같은 날짜의 입학·복학 변동이 이미 저장됨"),
     };
 };
 
@@ -71,7 +71,7 @@ std::optional<int> firstMatch(const std::vector<StatusWord>& list, std::string_v
     return std::nullopt;
 }
 
-int number(const std::string& cell) { return txt::leadingInt(cell); }
+int number(const std::string& cell) { return txt::readLeadingInt(cell); }
 
 // A row of the grid, its cells trimmed.
 struct Line {
@@ -96,16 +96,17 @@ void putAddress(data::Student& s, const Line& line)
     s.juso = line.address.size() > kAddressAfter ? line.address : std::string();
 }
 
-Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
+data::Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
 {
-    return boxNotice(txt::messageFromUtf8(textUtf8 + "\n" + detailUtf8), words().caption, kBoxStop);
+    return data::boxNotice(txt::messageFromUtf8(textUtf8 + "\n" + detailUtf8), words().caption,
+                           data::MB_OK | data::MB_ICONSTOP);
 }
 
 std::string counts(const RegisterSaveResult& r, bool withSkipped)
 {
     std::string text = "수정 " + std::to_string(r.updated) + "명, 추가 " + std::to_string(r.added) + "명";
     if (withSkipped) text += ", 제외 " + std::to_string(r.skippedTotal()) + "명";
-    return cp(text.c_str());
+    return txt::fromUtf8(text.c_str());
 }
 
 // The students written from several lines, for the end message: the first
@@ -114,20 +115,22 @@ std::string repeatedLine(const std::vector<std::string>& repeated)
 {
     if (repeated.empty()) return {};
     constexpr std::size_t kNamed = 10;
-    std::string text = cp("여러 줄에 있어 마지막 줄로 저장한 학생 ") + std::to_string(repeated.size()) + cp("명: ");
+    std::string text = txt::fromUtf8("여러 줄에 있어 마지막 줄로 저장한 학생 ") + std::to_string(repeated.size())
+                       + txt::fromUtf8("명: ");
     for (std::size_t i = 0; i < repeated.size() && i < kNamed; ++i) text += (i ? ", " : "") + repeated[i];
-    if (repeated.size() > kNamed) text += cp(" 외 ") + std::to_string(repeated.size() - kNamed) + cp("명");
+    if (repeated.size() > kNamed)
+        text += txt::fromUtf8(" 외 ") + std::to_string(repeated.size() - kNamed) + txt::fromUtf8("명");
     return text;
 }
 
-Notice completion(const RegisterSaveResult& r)
+data::Notice completion(const RegisterSaveResult& r)
 {
     std::string text = words().done + "\n\n" + counts(r, true);
     for (int i = 0; i < kRegisterSkipReasons; ++i)
         if (r.skipped[i] > 0)
-            text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + cp("명");
+            text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + txt::fromUtf8("명");
     if (!r.repeated.empty()) text += "\n" + repeatedLine(r.repeated);
-    return boxNotice(std::move(text), words().caption, kBoxOk);
+    return data::boxNotice(std::move(text), words().caption, data::MB_OK);
 }
 
 // "2학년 3반 5번 김민준(12, 40번째 줄)": a student and the lines of the grid
@@ -135,13 +138,14 @@ Notice completion(const RegisterSaveResult& r)
 std::string repeatedStudent(int grade, int cls, int number, const std::string& name, const std::vector<std::size_t>& lines)
 {
     constexpr std::size_t kLines = 5;
-    std::string text = std::to_string(grade) + cp("학년 ") + std::to_string(cls) + cp("반 ") + std::to_string(number)
-                       + cp("번");
+    std::string text = std::to_string(grade) + txt::fromUtf8("학년 ") + std::to_string(cls) + txt::fromUtf8("반 ")
+                       + std::to_string(number) + txt::fromUtf8("번");
     if (!name.empty()) text += " " + name;
     text += "(";
     for (std::size_t i = 0; i < lines.size() && i < kLines; ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
-    text += cp("번째 줄");
-    if (lines.size() > kLines) text += cp(" 외 ") + std::to_string(lines.size() - kLines) + cp("줄");
+    text += txt::fromUtf8("번째 줄");
+    if (lines.size() > kLines)
+        text += txt::fromUtf8(" 외 ") + std::to_string(lines.size() - kLines) + txt::fromUtf8("줄");
     return text + ")";
 }
 

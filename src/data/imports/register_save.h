@@ -12,7 +12,7 @@
 #pragma once
 
 #include "data/imports/department_map.h"
-#include "data/imports/notice.h"
+#include "data/notice.h"
 #include "data/imports/register_load.h"
 
 #include <array>
@@ -47,7 +47,7 @@ struct RegisterSaveResult {
     std::vector<std::string> repeated;
     std::array<int, kRegisterSkipReasons> skipped{};   // by RegisterSkip
     int skippedTotal() const;
-    Notice notice;        // the end message with the counts, or the failure
+    data::Notice notice;   // the end message with the counts, or the failure
     std::string summary;  // a saved end message's first lines: done, updated and added counts
 };
 

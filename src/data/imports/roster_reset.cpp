@@ -5,20 +5,22 @@
 
 namespace imports {
 
-Notice RosterResetQuestion()
+data::Notice RosterResetQuestion()
 {
-    return boxNotice(txt::fromUtf8("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."),
-                     txt::fromUtf8("초기화"), kBoxYesNoQuestion);
+    return data::boxNotice(
+        txt::fromUtf8("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."),
+        txt::fromUtf8("초기화"), data::MB_YESNO | data::MB_ICONQUESTION);
 }
 
-Notice ResetRoster(const data::YearContext& year)
+data::Notice ResetRoster(const data::YearContext& year)
 {
     const data::RosterResetResult r = data::ResetRosterFromTemplate(year);
-    if (r.copied) return boxNotice(txt::fromUtf8("초기화가 완료 되었습니다."), txt::fromUtf8("사용자 확인"), kBoxOk);
+    if (r.copied)
+        return data::boxNotice(txt::fromUtf8("초기화가 완료 되었습니다."), txt::fromUtf8("사용자 확인"), data::MB_OK);
     const std::string text = r.templateFound
                                  ? "학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why
                                  : "빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why;
-    return boxNotice(txt::messageFromUtf8(text), txt::fromUtf8("초기화"), kBoxStop);
+    return data::boxNotice(txt::messageFromUtf8(text), txt::fromUtf8("초기화"), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace imports

@@ -5,7 +5,7 @@
 // Texts are CP949.
 #pragma once
 
-#include "data/imports/notice.h"
+#include "data/notice.h"
 
 namespace data {
 class YearContext;
@@ -15,12 +15,12 @@ namespace imports {
 
 // The question asked first (caption "초기화", Yes / No with the question
 // icon); only Yes resets.
-Notice RosterResetQuestion();
+data::Notice RosterResetQuestion();
 
 // Copies the template over the roster through a temporary file and a rename
 // and returns the message to show: "초기화가 완료 되었습니다." when the copy
 // was made, else a message saying that the template is missing or that the
 // copy failed (the roster is then as it was).
-Notice ResetRoster(const data::YearContext& year);
+data::Notice ResetRoster(const data::YearContext& year);
 
 }  // namespace imports

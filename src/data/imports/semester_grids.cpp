@@ -1,6 +1,7 @@
 #include "data/imports/semester_grids.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 // Cells are CP949 text.
 #pragma once
 
-#include "data/imports/notice.h"
+#include "data/notice.h"
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
@@ -74,7 +75,7 @@ std::string codeItem(const data::Subject& s)
 std::string numberKey(std::string_view c1)
 {
     const std::string t = txt::trim(c1);
-    return txt::isInteger(t) ? std::to_string(txt::leadingNumber(t)) : t;
+    return txt::isInteger(t) ? std::to_string(txt::readLeadingInteger(t)) : t;
 }
 
 // The cells a header line lists as subjects (cells 3 on, "교과목" left
@@ -338,7 +339,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
         while (i < c1.size() && c1[i] != ' ') ++i;
         const std::string_view token = c1.substr(start, i - start);
         if (token.empty() || token.size() >= 5) continue;
-        const int number = txt::leadingInt(token);
+        const int number = txt::readLeadingInt(token);
         if (number != 0 && number >= range.first && number <= range.last) s.cls = number;
         if (isClassToken(token)) namedClass = number;
     }
@@ -350,7 +351,7 @@ SemesterSelection titleSelection(const data::YearContext& year, std::string_view
 
 int semesterIndexOfExamKind(std::string_view gosaKindText)
 {
-    const int kind = txt::trim(gosaKindText).empty() ? 1 : txt::leadingInt(gosaKindText);
+    const int kind = txt::trim(gosaKindText).empty() ? 1 : txt::readLeadingInt(gosaKindText);
     return kind > 2 ? 1 : 0;
 }
 
@@ -433,18 +434,19 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
     try {
         LookUpSubjectCodes(year, out.selection.part, out.selection.grade, out.grids);
     } catch (const dbf::Error& e) {
-        out.messages.push_back(boxNotice(txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
-                                         txt::fromUtf8("사용자 확인"), kBoxStop));
+        out.messages.push_back(
+            data::boxNotice(txt::messageFromUtf8(std::string("과목 코드를 찾지 못했습니다. ") + e.what()),
+                            txt::fromUtf8("사용자 확인"), data::MB_OK | data::MB_ICONSTOP));
     }
     return out;
 }
 
-std::optional<Notice> nothingToImport(const SemesterLoad& load)
+std::optional<data::Notice> nothingToImport(const SemesterLoad& load)
 {
     if (load.students > 0 && load.subjects > 0) return std::nullopt;
-    return boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 "
-                                   "학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
-                     txt::fromUtf8("사용자 확인"), kBoxExclamation);
+    return data::boxNotice(txt::fromUtf8("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 "
+                                         "학생의 점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
+                           txt::fromUtf8("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
 std::vector<std::string> subjectCodeItems(const data::YearContext& year, int part, int grade)
@@ -457,7 +459,7 @@ std::vector<std::string> subjectCodeItems(const data::YearContext& year, int par
 
 int subjectCodeOf(std::string_view rowOneText)
 {
-    const int code = txt::leadingInt(rowOneText);
+    const int code = txt::readLeadingInt(rowOneText);
     return code >= 1 && code <= 99 ? code : 0;
 }
 

@@ -61,7 +61,7 @@ struct SemesterLoad {
     std::string fileLabel;            // the file's name without its folder (Label4)
     // When subname.dbf could not be read for the subject proposal: the
     // message to show (the grids are loaded, the codes stay "0-설정안됨").
-    std::vector<Notice> messages;
+    std::vector<data::Notice> messages;
 };
 
 // Turns the sheet's lines into the four grids, takes the title line's
@@ -73,7 +73,7 @@ SemesterLoad LoadSemesterSheet(const data::YearContext& year, const sheet::Sheet
 // After a load: when it found no subject or no student's score line (an
 // empty sheet, a sheet of another kind), the message saying so, naming the
 // lines looked for; nullopt otherwise.
-std::optional<Notice> nothingToImport(const SemesterLoad& load);
+std::optional<data::Notice> nothingToImport(const SemesterLoad& load);
 
 // Row 1 of every column from 2 on whose row-0 name has 2 bytes or more:
 // "0-설정안됨", then "<SGCODE>-<GAMOK>" of the subject of (part, grade) the

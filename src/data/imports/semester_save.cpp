@@ -3,6 +3,7 @@
 #include "base/dbf/field.h"
 #include "base/dbf/slot_file.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/imports/semester_load.h"
 #include "data/scorefiles/slot_checks.h"
 #include "data/year_context.h"
@@ -14,10 +15,8 @@
 namespace imports {
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 // n(x): the leading number, read as far as it forms a number.
-double n(std::string_view text) { return dbf::leadingReal(text); }
+double n(std::string_view text) { return txt::readLeadingDecimal(text); }
 
 // int(x), truncated toward zero; far beyond any field it saturates (the
 // field check then refuses it).
@@ -61,8 +60,8 @@ bool isScoreText(std::string_view text)
 
 int rankGrade(std::string_view text)
 {
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::leadingInt(text);
-    static const std::string good = k("우수"), fair = k("보통"), poor = k("미흡");
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return txt::readLeadingInt(text);
+    static const std::string good = txt::fromUtf8("우수"), fair = txt::fromUtf8("보통"), poor = txt::fromUtf8("미흡");
     if (text == good) return 1;
     if (text == fair) return 5;
     if (text == poor) return 9;
@@ -87,7 +86,7 @@ std::string fieldMeaning(const std::string& fileName, const std::string& field)
     };
     const char file = fileName.empty() ? ' ' : fileName[0];
     for (const Meaning& m : meanings)
-        if (m.file == file && field.rfind(m.prefix, 0) == 0) return k(m.words);
+        if (m.file == file && field.rfind(m.prefix, 0) == 0) return txt::fromUtf8(m.words);
     return {};
 }
 
@@ -100,7 +99,7 @@ struct StudentRow {
 // "81번 김민준", "(번호 없음) 김민준"
 std::string studentText(const StudentRow& s)
 {
-    std::string text = s.number > 0 ? std::to_string(s.number) + k("번") : k("(번호 없음)");
+    std::string text = s.number > 0 ? std::to_string(s.number) + txt::fromUtf8("번") : txt::fromUtf8("(번호 없음)");
     if (!s.name.empty()) text += " " + s.name;
     return text;
 }
@@ -161,32 +160,35 @@ scorefiles::SemesterStudent semesterValues(std::string_view scoreText, std::stri
     return s;
 }
 
-std::optional<Notice> semesterSelectionProblem(const SemesterSelection& selection)
+std::optional<data::Notice> semesterSelectionProblem(const SemesterSelection& selection)
 {
-    const auto problem = [](const char* text) { return boxNotice(k(text), k("사용자 확인"), kBoxStop); };
+    const auto problem = [](const char* text) {
+        return data::boxNotice(txt::fromUtf8(text), txt::fromUtf8("사용자 확인"), data::MB_OK | data::MB_ICONSTOP);
+    };
     if (selection.part < 1 || selection.part > data::kMaxParts || selection.grade < 1 || selection.grade > 3)
         return problem("저장할 계열과 학년을 고르세요.");
     if (selection.cls < 1) return problem("저장할 학급을 고르세요.");
     return std::nullopt;
 }
 
-Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
+data::Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection)
 {
     const std::size_t part = static_cast<std::size_t>(std::clamp(selection.part, 0, data::kMaxPartRows - 1));
-    const std::string text = std::to_string(selection.semesterIndex + 1) + k("학기고사 ") + year.partNames()[part]
-                             + " " + std::to_string(selection.grade) + k("학년 ") + std::to_string(selection.cls)
-                             + k("반이 맞습니까?");
-    return boxNotice(k("자료변환이 이상이 없고 저장할 대상이 ") + text, k("사용자 확인"), kBoxYesNo);
+    const std::string text = std::to_string(selection.semesterIndex + 1) + txt::fromUtf8("학기고사 ")
+                             + year.partNames()[part] + " " + std::to_string(selection.grade) + txt::fromUtf8("학년 ")
+                             + std::to_string(selection.cls) + txt::fromUtf8("반이 맞습니까?");
+    return data::boxNotice(txt::fromUtf8("자료변환이 이상이 없고 저장할 대상이 ") + text, txt::fromUtf8("사용자 확인"),
+                           data::MB_YESNO);
 }
 
 SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
                                      const SemesterGrids& grids, const SemesterSaveHooks& hooks)
 {
     SemesterSaveResult result;
-    const std::string caption = k("사용자 확인");
+    const std::string caption = txt::fromUtf8("사용자 확인");
     const auto refuse = [&](std::string text) {
         result.status = SemesterSaveResult::Status::Refused;
-        result.message = boxNotice(std::move(text), caption, kBoxStop);
+        result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
         return result;
     };
     const int part = selection.part, grade = selection.grade, cls = selection.cls;
@@ -198,11 +200,11 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     }
     const auto partName = [&](int p) { return p >= 1 && p <= data::kMaxParts ? year.partNames()[static_cast<std::size_t>(p)] : std::string(); };
     if (grids.codesPart != 0 && (grids.codesPart != part || grids.codesGrade != grade))
-        return refuse(k("저장과목 코드는 ") + partName(grids.codesPart) + " " + std::to_string(grids.codesGrade)
-                      + k("학년의 과목입니다. ") + partName(part) + " " + std::to_string(grade)
-                      + k("학년의 과목 코드를 다시 찾은 뒤 저장하세요. 아무것도 저장하지 않았습니다."));
+        return refuse(txt::fromUtf8("저장과목 코드는 ") + partName(grids.codesPart) + " "
+                      + std::to_string(grids.codesGrade) + txt::fromUtf8("학년의 과목입니다. ") + partName(part) + " "
+                      + std::to_string(grade)
+                      + txt::fromUtf8("학년의 과목 코드를 다시 찾은 뒤 저장하세요. 아무것도 저장하지 않았습니다."));
     const data::ClassRange range = year.classRange(part, grade);
-    const scorefiles::ClassRange fileRange{range.first, range.last};
 
     // Every column and every student value first; nothing is written yet.
     std::vector<Column> columns;
@@ -216,12 +218,12 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         if (col.name.size() < 2) continue;
         col.code = subjectCodeOf(txt::trim(grids.scores.cell(1, c)));
         col.save.part = part, col.save.grade = grade, col.save.subject = col.code;
-        col.save.semester = semester, col.save.cls = cls, col.save.range = fileRange;
+        col.save.semester = semester, col.save.cls = cls, col.save.range = range;
         if (col.code != 0) {
             for (int r = 2; r < grids.rowCount(); ++r) {
                 const std::string score = txt::trim(grids.scores.cell(r, c));
                 if (score.empty()) continue;
-                StudentRow who{r, txt::leadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
+                StudentRow who{r, txt::readLeadingInt(grids.scores.cell(r, 0)), txt::trim(grids.scores.cell(r, 1))};
                 if (!isScoreText(score)) {   // a word ("P", "결시"): no score to store, nor a band of 0
                     notScores.push_back(studentText(who) + " " + col.name + "(" + score + ")");
                     continue;
@@ -245,17 +247,18 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         for (std::size_t j = i + 1; j < columns.size(); ++j) {
             if (columns[j].code != columns[i].code) continue;
             const auto named = [&](std::size_t at) {
-                return columns[at].name + "(" + std::to_string(at + 1) + k("번째 과목)");
+                return columns[at].name + "(" + std::to_string(at + 1) + txt::fromUtf8("번째 과목)");
             };
-            return refuse(named(i) + k("과 ") + named(j) + k("의 저장과목이 모두 ")
-                          + txt::trim(grids.scores.cell(1, columns[i].column))
-                          + k("입니다. 한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
-                              "저장과목을 고친 뒤 다시 저장하세요."));
+            return refuse(
+                named(i) + txt::fromUtf8("과 ") + named(j) + txt::fromUtf8("의 저장과목이 모두 ")
+                + txt::trim(grids.scores.cell(1, columns[i].column))
+                + txt::fromUtf8("입니다. 한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
+                                "저장과목을 고친 뒤 다시 저장하세요."));
         }
     }
     const bool anyCode = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.code != 0; });
     if (anyCode) {
-        if (const auto problem = scorefiles::classRangeProblem(fileRange, scorefiles::gFileName(part, grade, 1)))
+        if (const auto problem = scorefiles::classRangeProblem(range, scorefiles::gFileName(part, grade, 1)))
             return refuse(txt::messageFromUtf8(*problem));
     }
     for (const Column& col : columns) {
@@ -264,12 +267,14 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         if (!misfit) continue;
         const auto who = std::find_if(col.rows.begin(), col.rows.end(),
                                       [&](const StudentRow& s) { return s.number == misfit->number; });
-        const std::string student = who != col.rows.end() ? studentText(*who) : std::to_string(misfit->number) + k("번");
+        const std::string student =
+            who != col.rows.end() ? studentText(*who) : std::to_string(misfit->number) + txt::fromUtf8("번");
         const std::string meaning = fieldMeaning(misfit->fileName, misfit->field);
-        return refuse(std::to_string(cls) + k("반 ") + student + k(" 학생의 ") + col.name + k(" 과목 ")
-                      + (meaning.empty() ? "" : meaning + " ") + "(" + misfit->field + ") " + k("값 ")
-                      + misfit->valueText + k("이(가) ") + std::to_string(misfit->width)
-                      + k("자리 칸에 들어가지 않습니다. 아무것도 저장하지 않았습니다."));
+        return refuse(std::to_string(cls) + txt::fromUtf8("반 ") + student + txt::fromUtf8(" 학생의 ") + col.name
+                      + txt::fromUtf8(" 과목 ") + (meaning.empty() ? "" : meaning + " ") + "(" + misfit->field + ") "
+                      + txt::fromUtf8("값 ") + misfit->valueText + txt::fromUtf8("이(가) ")
+                      + std::to_string(misfit->width)
+                      + txt::fromUtf8("자리 칸에 들어가지 않습니다. 아무것도 저장하지 않았습니다."));
     }
 
     // The walk: column after column, the three files of each.
@@ -280,15 +285,18 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
         const Column& col = columns[static_cast<std::size_t>(i)];
         if (col.code == 0) {
             result.subjectsWithoutCode.push_back(col.name);
-            if (hooks.notice) hooks.notice(plainNotice(col.name + k("는 과목이 설정되지 않아 저장되지 않습니다.")));
+            if (hooks.notice)
+                hooks.notice(data::plainNotice(col.name + txt::fromUtf8("는 과목이 설정되지 않아 저장되지 않습니다.")));
         } else {
             const scorefiles::SaveOutcome out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
             if (!out.ok) {
                 result.status = SemesterSaveResult::Status::Failed;
-                std::string text = col.name + k(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
+                std::string text =
+                    col.name + txt::fromUtf8(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
                 if (result.subjects > 0)
-                    text += "\r\n" + k("이 과목 앞의 ") + std::to_string(result.subjects) + k("과목은 저장되었습니다.");
-                result.message = boxNotice(std::move(text), caption, kBoxStop);
+                    text += "\r\n" + txt::fromUtf8("이 과목 앞의 ") + std::to_string(result.subjects)
+                            + txt::fromUtf8("과목은 저장되었습니다.");
+                result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
                 return result;
             }
             result.records += out.written;
@@ -311,7 +319,8 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
                     continue;
                 const auto who = std::find_if(col.rows.begin(), col.rows.end(),
                                               [&](const StudentRow& s) { return s.number == m.number; });
-                const std::string student = who != col.rows.end() ? studentText(*who) : std::to_string(m.number) + k("번");
+                const std::string student =
+                    who != col.rows.end() ? studentText(*who) : std::to_string(m.number) + txt::fromUtf8("번");
                 auto file = std::find_if(partlyMissing.begin(), partlyMissing.end(),
                                          [&](const auto& f) { return f.first == m.fileName; });
                 if (file == partlyMissing.end())
@@ -327,32 +336,38 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
               [](const StudentRow& a, const StudentRow& b) { return a.row < b.row; });
     for (const StudentRow& who : withoutRecord) result.studentsWithoutRecord.push_back(studentText(who));
 
-    std::string text = result.records == 0
-                           ? k("저장된 내용이 없습니다.")
-                           : k("저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요");
+    std::string text =
+        result.records == 0
+            ? txt::fromUtf8("저장된 내용이 없습니다.")
+            : txt::fromUtf8(
+                "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요");
     std::string details;
     if (result.records > 0)
-        details += "\r\n" + k("저장한 과목 ") + std::to_string(result.subjects) + k("개, 학생 ")
-                   + std::to_string(result.students) + k("명");
+        details += "\r\n" + txt::fromUtf8("저장한 과목 ") + std::to_string(result.subjects) + txt::fromUtf8("개, 학생 ")
+                   + std::to_string(result.students) + txt::fromUtf8("명");
     if (!result.subjectsWithoutCode.empty())
-        details += "\r\n" + k("저장과목이 설정되지 않아 저장하지 않은 과목: ") + joined(result.subjectsWithoutCode);
+        details += "\r\n" + txt::fromUtf8("저장과목이 설정되지 않아 저장하지 않은 과목: ")
+                   + joined(result.subjectsWithoutCode);
     if (!result.studentsWithoutRecord.empty())
-        details += "\r\n" + k("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
+        details += "\r\n" + txt::fromUtf8("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
                    + joined(result.studentsWithoutRecord);
     for (const auto& [file, students] : partlyMissing)
-        details += "\r\n" + file + k(" 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: ") + joined(students);
+        details += "\r\n" + file + txt::fromUtf8(" 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: ")
+                   + joined(students);
     result.cellsWithoutScore = std::move(notScores);
     if (!result.cellsWithoutScore.empty()) {
         // A subject marked pass or fail for the whole class is named by its
         // first cells.
         constexpr std::size_t kNamed = 10;
         const std::vector<std::string>& cells = result.cellsWithoutScore;
-        details += "\r\n" + k("점수가 아니어서 저장하지 않은 칸: ")
-                   + joined({cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), kNamed))});
-        if (cells.size() > kNamed) details += k(" 외 ") + std::to_string(cells.size() - kNamed) + k("칸");
+        details +=
+            "\r\n" + txt::fromUtf8("점수가 아니어서 저장하지 않은 칸: ")
+            + joined({cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), kNamed))});
+        if (cells.size() > kNamed)
+            details += txt::fromUtf8(" 외 ") + std::to_string(cells.size() - kNamed) + txt::fromUtf8("칸");
     }
     if (!details.empty()) text += "\r\n" + details;
-    result.message = boxNotice(std::move(text), caption, kBoxOk);
+    result.message = data::boxNotice(std::move(text), caption, data::MB_OK);
     return result;
 }
 

@@ -44,16 +44,16 @@ scorefiles::SemesterStudent semesterValues(std::string_view score, std::string_v
 // ("저장할 계열과 학년을 고르세요."), no class ("저장할 학급을 고르세요.":
 // a title naming a class the part does not have chooses none); nullopt
 // when it can.
-std::optional<Notice> semesterSelectionProblem(const SemesterSelection& selection);
+std::optional<data::Notice> semesterSelectionProblem(const SemesterSelection& selection);
 
 // The question before a save (Yes saves): "자료변환이 이상이 없고 저장할
 // 대상이 %d학기고사 %s %d학년 %d반이 맞습니까?", "사용자 확인", Yes/No.
-Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection);
+data::Notice semesterSaveQuestion(const data::YearContext& year, const SemesterSelection& selection);
 
 struct SemesterSaveHooks {
     // A column without a school subject code, when the save reaches it: a
     // beep, then the plain message "%s는 과목이 설정되지 않아 저장되지 않습니다.".
-    std::function<void(const Notice&)> notice;
+    std::function<void(const data::Notice&)> notice;
     // After each subject column: columns done, columns in all.
     std::function<void(int done, int total)> progress;
 };
@@ -71,7 +71,7 @@ struct SemesterSaveResult {
     std::vector<std::string> subjectsWithoutCode;     // their NEIS names
     std::vector<std::string> studentsWithoutRecord;   // "81번 김민준": a score, but no record for the number
     std::vector<std::string> cellsWithoutScore;       // "3번 김민준 체육(P)": a word where a score stands
-    Notice message;   // the end message, the refusal or the failure
+    data::Notice message;                             // the end message, the refusal or the failure
 };
 
 // The save of the grids for the selection (part, grade, class, semester

@@ -1,6 +1,7 @@
 #include "data/imports/written_exam_import.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/question_points.h"
 #include "data/year_context.h"
@@ -11,38 +12,36 @@
 namespace imports {
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 std::string pointsLine(scorefiles::PointsRowChange change)
 {
     switch (change) {
     case scorefiles::PointsRowChange::Appended:
-        return k("dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.");
+        return txt::fromUtf8("dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.");
     case scorefiles::PointsRowChange::Reset:
-        return k("dab.dbf의 이 과목 배점 행을 총점 100으로 다시 맞추었습니다.");
+        return txt::fromUtf8("dab.dbf의 이 과목 배점 행을 총점 100으로 다시 맞추었습니다.");
     case scorefiles::PointsRowChange::Kept:
         break;
     }
-    return k("dab.dbf의 이 과목 배점 행은 배점이 있어 그대로 두었습니다.");
+    return txt::fromUtf8("dab.dbf의 이 과목 배점 행은 배점이 있어 그대로 두었습니다.");
 }
 
 }  // namespace
 
 std::string writtenExamLoadCaption(std::string_view fileName)
 {
-    return k("학기말성적 읽어오기 파일명 => ") + std::string(fileName);
+    return txt::fromUtf8("학기말성적 읽어오기 파일명 => ") + std::string(fileName);
 }
 
 int absenceCode(std::string_view word)
 {
     static const std::array<std::pair<std::string, int>, 7> codes = {{
-        {k("공결"), 1},
-        {k("병결"), 2},
-        {k("사고결"), 3},
-        {k("상고"), 4},
-        {k("미인정"), 5},
-        {k("무단결"), 5},
-        {k("기타결"), 6},
+        {txt::fromUtf8("공결"), 1},
+        {txt::fromUtf8("병결"), 2},
+        {txt::fromUtf8("사고결"), 3},
+        {txt::fromUtf8("상고"), 4},
+        {txt::fromUtf8("미인정"), 5},
+        {txt::fromUtf8("무단결"), 5},
+        {txt::fromUtf8("기타결"), 6},
     }};
     for (const auto& [name, code] : codes)
         if (word == name) return code;
@@ -51,7 +50,7 @@ int absenceCode(std::string_view word)
 
 bool isVocationalCourse(std::string_view word)
 {
-    static const std::string vocational = k("직업과정위탁교육");
+    static const std::string vocational = txt::fromUtf8("직업과정위탁교육");
     return word == vocational;
 }
 
@@ -60,7 +59,8 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
     SaveQuestion q;
     q.refusal = selectionProblem(selection);
     if (q.refusal) return q;
-    q.confirmation = boxNotice(saveQuestionTarget(year, selection) + k(" 과목이 맞습니까?"), userCheckCaption(), kBoxYesNo);
+    q.confirmation = data::boxNotice(saveQuestionTarget(year, selection) + txt::fromUtf8(" 과목이 맞습니까?"),
+                                     userCheckCaption(), data::MB_YESNO);
     return q;
 }
 
@@ -68,8 +68,8 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
                                    const DisplayGrid& grid, const SaveProgress& progress)
 {
     if (auto problem = selectionProblem(selection)) return refusedSave(*problem);
-    const scorefiles::SubjectKey key = subjectKeyOf(selection);
-    const scorefiles::ClassRange range = classRangeOf(year, selection);
+    const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
+    const data::ClassRange range = classRangeOf(year, selection);
     ImportResult result;
     result.fileName = scorefiles::examScoreFileName(key);
 
@@ -83,7 +83,7 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         e.number = cell.number;
         if (beginsWithDigit(cell.text)) {
             e.kind = scorefiles::ExamScoreEntry::Kind::Score;
-            e.score = leadingDecimal(cell.text);
+            e.score = txt::readLeadingGeneral(cell.text);
             ++result.scores;
         } else if (isVocationalCourse(cell.text)) {
             ++result.vocational;
@@ -110,17 +110,18 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
     result.created = out.created;
     if (progress) progress(1, 2);
 
-    const std::string written = result.fileName + k(" 파일에 점수 ") + std::to_string(result.scores) + k("명, 결시 ")
-                                + std::to_string(result.absences) + k("명을 저장했습니다.");
-    const scorefiles::PointsUpdate points =
-        scorefiles::UpdateQuestionPoints(year.dataDir(), {selection.part, selection.grade, selection.exam, key.subject});
+    const std::string written = result.fileName + txt::fromUtf8(" 파일에 점수 ") + std::to_string(result.scores)
+                                + txt::fromUtf8("명, 결시 ") + std::to_string(result.absences)
+                                + txt::fromUtf8("명을 저장했습니다.");
+    const scorefiles::PointsUpdate points = scorefiles::UpdateQuestionPoints(year.dataDir(), key);
     if (!points.ok) {
         result.ok = false;
-        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, kBoxStop);
+        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, data::MB_OK | data::MB_ICONSTOP);
         return result;
     }
     if (progress) progress(2, 2);
-    endSave(result, k("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change), kBoxOk);
+    endSave(result, txt::fromUtf8("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change),
+            data::MB_OK);
     return result;
 }
 

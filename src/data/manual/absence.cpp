@@ -2,6 +2,7 @@
 
 #include "base/dbf/slot_file.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <array>
 
@@ -10,18 +11,17 @@ namespace {
 
 using namespace scorefiles::exam;
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 const std::array<std::string, 7>& kindNames()
 {
     static const std::array<std::string, 7> names = {
-        "", k("  공결"), k("  병결"), k(" 사고결"), k("  상고"), k(" 미인정"), k(" 기타결")};
+        "",                      txt::fromUtf8("  공결"),  txt::fromUtf8("  병결"), txt::fromUtf8(" 사고결"),
+        txt::fromUtf8("  상고"), txt::fromUtf8(" 미인정"), txt::fromUtf8(" 기타결")};
     return names;
 }
 
 const std::string& truancyName()
 {
-    static const std::string name = k(" 무단결");
+    static const std::string name = txt::fromUtf8(" 무단결");
     return name;
 }
 
@@ -44,12 +44,12 @@ bool entered(std::string_view cell)
 }
 
 // What the kind column shows for a stored EABS or SILABS byte.
-std::string storedKindText(char byte) { return absenceKindName(txt::leadingInt(std::string(1, byte))); }
+std::string storedKindText(char byte) { return absenceKindName(txt::readLeadingInt(std::string(1, byte))); }
 
 // EIN or SILIN as shown: present and not negative, " %6.2f " of v + 0.00001.
 std::string storedScoreText(std::string_view bytes)
 {
-    const double v = dbf::isFieldPresent(bytes) ? dbf::leadingReal(bytes) : -1.0;
+    const double v = dbf::isFieldPresent(bytes) ? txt::readLeadingDecimal(bytes) : -1.0;
     return v >= 0 ? scoreCellText(v + 0.00001) : std::string();
 }
 
@@ -74,16 +74,17 @@ int absenceKindCode(std::string_view cell)
     return 0;
 }
 
-std::string absenceLegend() { return k("1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결"); }
+std::string absenceLegend() { return txt::fromUtf8("1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결"); }
 
-Notice kindEntryNotice()
+data::Notice kindEntryNotice()
 {
-    return {k("1에서 6사이의 숫자를 입력하세요"), k("사용자확인"), kMbOk | kMbIconExclamation, false, false};
+    return data::boxNotice(txt::fromUtf8("1에서 6사이의 숫자를 입력하세요"), txt::fromUtf8("사용자확인"),
+                           data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
-std::string readingTaken() { return k("응시"); }
-std::string readingNone() { return k("내용없음"); }
-std::string subjectFileMissing() { return k("과목자료無"); }
+std::string readingTaken() { return txt::fromUtf8("응시"); }
+std::string readingNone() { return txt::fromUtf8("내용없음"); }
+std::string subjectFileMissing() { return txt::fromUtf8("과목자료無"); }
 
 std::vector<AbsenceRow> LoadAbsenceRows(const data::YearContext& year, const ShownStudent& shown)
 {
@@ -199,7 +200,8 @@ SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown,
             continue;
         }
         const auto stored = [&](int offset) {
-            return dbf::leadingReal(std::string_view(own.bytes).substr(static_cast<std::size_t>(offset - kGEK), kScoreWidth));
+            return txt::readLeadingDecimal(
+                std::string_view(own.bytes).substr(static_cast<std::size_t>(offset - kGEK), kScoreWidth));
         };
         const int kT = absenceKindCode(row.theoryKind), kP = absenceKindCode(row.performanceKind);
         const bool eEntered = entered(row.theoryScore), sEntered = entered(row.performanceScore);

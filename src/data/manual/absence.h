@@ -26,7 +26,7 @@ int absenceKindCode(std::string_view cell);
 // column is selected, when the student list is clicked and whenever it opens.
 std::string absenceLegend();
 // "1에서 6사이의 숫자를 입력하세요", "사용자확인", exclamation icon.
-Notice kindEntryNotice();
+data::Notice kindEntryNotice();
 
 // Column 2's words: "응시" (the student has card-reading data), "내용없음",
 // "과목자료無" (no exam score file to read).

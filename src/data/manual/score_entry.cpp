@@ -5,6 +5,7 @@
 #include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/roster/special_kinds.h"
 #include "data/roster/student_table.h"
 #include "data/scorefiles/slot_checks.h"
@@ -17,9 +18,10 @@
 namespace manual {
 namespace {
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
-Notice box(const char* text, const char* caption, int flags) { return {k(text), k(caption), flags, false, false}; }
+data::Notice box(const char* text, const char* caption, int flags)
+{
+    return data::boxNotice(txt::fromUtf8(text), txt::fromUtf8(caption), flags);
+}
 
 const std::string kFourBlanks = "    ";
 
@@ -34,22 +36,33 @@ std::string fileLabel(const ShownStudent& shown, const FilePatches& f)
 
 // ---- Messages ------------------------------------------------------------------
 
-Notice saveQuestion() { return box("변경된 내용을 저장하시겠습니까?", "사용자 알림", kMbOkCancel | kMbIconQuestion); }
-Notice savedNotice() { return box("저장을 완료하였습니다", "사용자알림", kMbOk | kMbIconExclamation); }
-Notice noChangeNotice() { return box("바뀐내용이 없습니다", "사용자알림", kMbOk | kMbIconExclamation); }
+data::Notice saveQuestion()
+{
+    return box("변경된 내용을 저장하시겠습니까?", "사용자 알림", data::MB_OKCANCEL | data::MB_ICONQUESTION);
+}
+data::Notice savedNotice()
+{
+    return box("저장을 완료하였습니다", "사용자알림", data::MB_OK | data::MB_ICONEXCLAMATION);
+}
+data::Notice noChangeNotice()
+{
+    return box("바뀐내용이 없습니다", "사용자알림", data::MB_OK | data::MB_ICONEXCLAMATION);
+}
 
 // ---- The windows -----------------------------------------------------------------
 
-std::string scoreHint() { return k("소수점 이하는 두자리까지 입력이 가능합니다"); }
+std::string scoreHint() { return txt::fromUtf8("소수점 이하는 두자리까지 입력이 가능합니다"); }
 
 std::vector<std::string> examItems(Window window)
 {
     switch (window) {
     case Window::TransferIn: return {};
     case Window::Absence:
-        return {k("1학기 중간고사"), k("1학기 기말고사"), k("2학기 중간고사"), k("2학기 기말고사")};
+        return {txt::fromUtf8("1학기 중간고사"), txt::fromUtf8("1학기 기말고사"), txt::fromUtf8("2학기 중간고사"),
+                txt::fromUtf8("2학기 기말고사")};
     case Window::SpecialTalent:
-        return {k("1학기중간고사"), k("1학기기말고사"), k("2학기중간고사"), k("2학기기말고사")};
+        return {txt::fromUtf8("1학기중간고사"), txt::fromUtf8("1학기기말고사"), txt::fromUtf8("2학기중간고사"),
+                txt::fromUtf8("2학기기말고사")};
     }
     return {};
 }
@@ -59,7 +72,8 @@ std::vector<std::string> examItems(Window window)
 ShownStudent shownFromTexts(int exam, std::string_view part, std::string_view grade, std::string_view cls,
                             std::string_view number)
 {
-    return {exam, txt::leadingInt(part), txt::leadingInt(grade), txt::leadingInt(cls), txt::leadingInt(number)};
+    return {exam, txt::readLeadingInt(part), txt::readLeadingInt(grade), txt::readLeadingInt(cls),
+            txt::readLeadingInt(number)};
 }
 
 // ---- Students --------------------------------------------------------------------
@@ -94,7 +108,7 @@ std::string infoBarText(Window window, const ListedStudent& student, const InfoT
     switch (window) {
     case Window::TransferIn: {
         static const char* const words[] = {"전입생", "편입학", "재입학", "복학생"};
-        if (student.status >= 2 && student.status <= 5) head = k(words[student.status - 2]);
+        if (student.status >= 2 && student.status <= 5) head = txt::fromUtf8(words[student.status - 2]);
         break;
     }
     case Window::Absence: head = texts.exam; break;
@@ -102,15 +116,16 @@ std::string infoBarText(Window window, const ListedStudent& student, const InfoT
         if (student.skill >= 2 && student.skill <= 6) head = data::skillCodes().name(student.skill);
         break;
     }
-    return head + kFourBlanks + texts.part + kFourBlanks + texts.grade + k("학년    ") + texts.cls + k("반    ")
-           + k("번호: ") + std::to_string(student.number) + kFourBlanks + k("성명: ") + student.name;
+    return head + kFourBlanks + texts.part + kFourBlanks + texts.grade + txt::fromUtf8("학년    ") + texts.cls
+           + txt::fromUtf8("반    ") + txt::fromUtf8("번호: ") + std::to_string(student.number) + kFourBlanks
+           + txt::fromUtf8("성명: ") + student.name;
 }
 
 std::string noStudentText(Window window)
 {
     switch (window) {
-    case Window::TransferIn: return k("해당자료(전입,편입학,재입학,복학생)가 없습니다!");
-    case Window::SpecialTalent: return k("특기생의 자료가 없습니다!");
+    case Window::TransferIn: return txt::fromUtf8("해당자료(전입,편입학,재입학,복학생)가 없습니다!");
+    case Window::SpecialTalent: return txt::fromUtf8("특기생의 자료가 없습니다!");
     case Window::Absence: break;
     }
     return {};
@@ -173,12 +188,12 @@ std::string NormalizeScoreCell(std::string_view cell, LoneDot loneDot)
     if (kept.empty()) return {};
     if (kept.find_first_of("0123456789") == std::string::npos && kept[0] == '.')
         return loneDot == LoneDot::Zero ? scoreCellText(0.0) : std::string();
-    return scoreCellText(dbf::leadingReal(kept));
+    return scoreCellText(txt::readLeadingDecimal(kept));
 }
 
-double cellValue(std::string_view cell) { return dbf::leadingReal(txt::trim(cell)); }
+double cellValue(std::string_view cell) { return txt::readLeadingDecimal(txt::trim(cell)); }
 
-double scoreValue(std::string_view cell) { return dbf::leadingReal(scoreText(cell)); }
+double scoreValue(std::string_view cell) { return txt::readLeadingDecimal(scoreText(cell)); }
 
 // ---- The save check ------------------------------------------------------------------
 
@@ -194,9 +209,9 @@ SaveStep saveCheckStep(bool changed, bool explicitSave, SaveCheck& check)
 
 // ---- Reading and writing exam score files -------------------------------------------
 
-scorefiles::SubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode)
+scorefiles::ExamSubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode)
 {
-    return {exam, shown.part, shown.grade, subjectCode};
+    return {.exam = exam, .part = shown.part, .grade = shown.grade, .subject = subjectCode};
 }
 
 RecordRead readExamRecord(const data::YearContext& year, const ShownStudent& shown, int exam, int subjectCode,
@@ -237,7 +252,10 @@ std::string misfitLine(const ShownStudent& shown, int exam, const EntrySubject& 
                                                             scorefiles::exam::kScoreWidth));
 }
 
-Notice refusedNotice(const std::string& line) { return {line, k("사용자알림"), kMbOk | kMbIconStop, false, false}; }
+data::Notice refusedNotice(const std::string& line)
+{
+    return data::boxNotice(line, txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
+}
 
 SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
                         const std::vector<FilePatches>& files)
@@ -278,13 +296,13 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
     return result;
 }
 
-Notice afterWriteNotice(const SaveResult& result)
+data::Notice afterWriteNotice(const SaveResult& result)
 {
     if (result.ok()) return savedNotice();
-    std::string text = k("다음 성적 파일에 저장하지 못했습니다.");
+    std::string text = txt::fromUtf8("다음 성적 파일에 저장하지 못했습니다.");
     for (const std::string& line : result.failures) text += "\n" + line;
-    if (result.filesWritten > 0) text += "\n" + k("나머지 성적 파일에는 저장하였습니다.");
-    return {text, k("사용자알림"), kMbOk | kMbIconStop, false, false};
+    if (result.filesWritten > 0) text += "\n" + txt::fromUtf8("나머지 성적 파일에는 저장하였습니다.");
+    return data::boxNotice(std::move(text), txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace manual

@@ -10,6 +10,7 @@
 // otherwise. Nothing here touches a widget.
 #pragma once
 
+#include "data/notice.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -25,29 +26,12 @@ namespace manual {
 
 // ---- Messages ------------------------------------------------------------------
 
-// Message box flags, with the values of the platform seam's (os::MB_*).
-inline constexpr int kMbOk = 0;
-inline constexpr int kMbOkCancel = 1;
-inline constexpr int kMbIconStop = 16;
-inline constexpr int kMbIconQuestion = 32;
-inline constexpr int kMbIconExclamation = 48;
-
-// One message as the window shows it.
-struct Notice {
-    std::string text;      // CP949
-    std::string caption;   // CP949; empty for a plain message (under the program's title)
-    int flags = kMbOk;
-    bool plain = false;    // a plain message (os platform showMessage): caption and flags unused
-    bool beep = false;     // a beep comes first
-    bool operator==(const Notice&) const = default;
-};
-
 // "변경된 내용을 저장하시겠습니까?", "사용자 알림", OK/Cancel, question icon.
-Notice saveQuestion();
+data::Notice saveQuestion();
 // "저장을 완료하였습니다", "사용자알림", exclamation icon.
-Notice savedNotice();
+data::Notice savedNotice();
 // "바뀐내용이 없습니다", "사용자알림", exclamation icon.
-Notice noChangeNotice();
+data::Notice noChangeNotice();
 
 // ---- The windows -----------------------------------------------------------------
 
@@ -190,7 +174,7 @@ struct RecordRead {
 };
 
 // The key of the exam score file of the shown part and grade, an exam and a subject code.
-scorefiles::SubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode);
+scorefiles::ExamSubjectKey examKey(const ShownStudent& shown, int exam, int subjectCode);
 
 // Reads `width` bytes at `offset` of the shown student's record in the exam
 // score file of (exam, part, grade, subject code).
@@ -215,7 +199,7 @@ struct SaveResult {
     int filesWritten = 0;
     bool refused = false;                 // nothing was written (a value that does not fit)
     std::vector<std::string> failures;    // one line per file not (wholly) written, CP949
-    std::optional<Notice> notice;         // what the window shows afterwards; nullopt: nothing
+    std::optional<data::Notice> notice;   // what the window shows afterwards; nullopt: nothing
     bool ok() const { return !refused && failures.empty(); }
 };
 
@@ -226,7 +210,7 @@ std::optional<std::string> scoreField(double value);
 // made of it ("... 아무것도 저장하지 않았습니다.").
 std::string misfitLine(const ShownStudent& shown, int exam, const EntrySubject& subject, std::string_view field,
                        double value);
-Notice refusedNotice(const std::string& line);
+data::Notice refusedNotice(const std::string& line);
 
 // Writes each file's patches into the shown student's record, in order, each
 // file opened for update, patched and flushed to disk before the next. A
@@ -238,6 +222,6 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
 
 // The message after a save that wrote: savedNotice() when everything was
 // written, else the failures named ("저장하지 못한 ..."), stop icon.
-Notice afterWriteNotice(const SaveResult& result);
+data::Notice afterWriteNotice(const SaveResult& result);
 
 }  // namespace manual

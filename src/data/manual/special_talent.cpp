@@ -2,6 +2,7 @@
 
 #include "base/dbf/slot_file.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <array>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace manual {
 namespace {
 
 using namespace scorefiles::exam;
-
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
 
 // GEK, JU, SIL, SPC and TSUM lie side by side; the first byte of DAB is
 // read with them.
@@ -32,16 +31,20 @@ std::string format(double value) { return txt::formatFixed(value, kScoreWidth, 4
 
 std::string talentHint()
 {
-    return k("소숫점 이하는 두자리까지 입력이 가능합니다. (특기생이 결시한 경우 반드시 결시생입력으로 처리해야 합니다.)");
+    return txt::fromUtf8(
+        "소숫점 이하는 두자리까지 입력이 가능합니다. (특기생이 결시한 경우 반드시 결시생입력으로 처리해야 합니다.)");
 }
 
-Notice targetTooLowNotice()
+data::Notice targetTooLowNotice()
 {
-    return {k("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."), {}, kMbOk, true, true};
+    data::Notice notice =
+        data::plainNotice(txt::fromUtf8("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."));
+    notice.beep = true;
+    return notice;
 }
 
-std::string talentRead() { return k("읽음"); }
-std::string talentNotRead() { return k("읽지않음"); }
+std::string talentRead() { return txt::fromUtf8("읽음"); }
+std::string talentNotRead() { return txt::fromUtf8("읽지않음"); }
 
 bool TalentRow::editable() const { return txt::trim(reading) == talentRead(); }
 
@@ -121,8 +124,8 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
                 row.target.clear();
                 refusedTargets.failures.push_back(
                     row.subject.codeText + " " + row.subject.name + " ("
-                    + scorefiles::examScoreFileName(examKey(shown, shown.exam, row.subject.code)) + "): "
-                    + k("카드리딩자료를 다시 읽을 수 없어 저장하지 않았습니다."));
+                    + scorefiles::examScoreFileName(examKey(shown, shown.exam, row.subject.code))
+                    + "): " + txt::fromUtf8("카드리딩자료를 다시 읽을 수 없어 저장하지 않았습니다."));
                 continue;
             }
             FilePatches f{shown.exam, row.subject, {}, {}};

@@ -19,7 +19,7 @@ namespace manual {
 std::string talentHint();
 // "기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다.": a plain
 // message after a beep.
-Notice targetTooLowNotice();
+data::Notice targetTooLowNotice();
 // Column 7's words: "읽음" (card-reading data in DAB) and "읽지않음".
 std::string talentRead();
 std::string talentNotRead();

@@ -2,18 +2,17 @@
 
 #include "base/dbf/slot_file.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 namespace manual {
 namespace {
 
 using namespace scorefiles::exam;
 
-std::string k(const char* utf8) { return txt::fromUtf8(utf8); }
-
 // GEK, JU, SIL, SPC and TSUM lie side by side.
 constexpr int kOwnScoresWidth = kTSUM + kScoreWidth - kGEK;
 
-std::string examColumnName(int column) { return k(column == 0 ? "1학기중간고사" : "2학기중간고사"); }
+std::string examColumnName(int column) { return txt::fromUtf8(column == 0 ? "1학기중간고사" : "2학기중간고사"); }
 
 }  // namespace
 
@@ -27,7 +26,7 @@ std::vector<TransferInRow> LoadTransferInRows(const data::YearContext& year, con
             const RecordRead r = readExamRecord(year, shown, kTransferInExams[c], subject.code, kJERNIP, kScoreWidth);
             row.cells[c].state = r.state;
             if (r.state == FileState::Read && dbf::isFieldPresent(r.bytes))
-                row.cells[c].text = scoreCellText(dbf::leadingReal(r.bytes));
+                row.cells[c].text = scoreCellText(txt::readLeadingDecimal(r.bytes));
         }
         rows.push_back(std::move(row));
     }

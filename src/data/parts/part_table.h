@@ -4,6 +4,8 @@
 // are only edited in place: a part without a row cannot be stored.
 #pragma once
 
+#include "data/class_range.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -11,12 +13,6 @@
 namespace data {
 
 class YearContext;
-
-struct ClassRange {
-    int first = 0;
-    int last = 0;   // 0: no classes in that grade
-    bool operator==(const ClassRange&) const = default;
-};
 
 struct PartRow {
     int part = 0;                       // SCODE

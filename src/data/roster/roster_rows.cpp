@@ -1,6 +1,7 @@
 #include "data/roster/roster_rows.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -215,7 +216,7 @@ Student studentFromRow(const RosterRow& row)
     s.zip = isEmptyMaskedCell(row[kColZip]) ? std::string() : zipFromCell(row[kColZip]);
     s.skill = skillCodes().code(row[kColSkill]);
     s.job = jobCodes().code(row[kColJob]);
-    s.sebu = txt::leadingInt(row[kColSebu]);
+    s.sebu = txt::readLeadingInt(row[kColSebu]);
     s.jaehak = statusCodes().code(row[kColStatus]);
     applyStatusRules(s);
     return s;

@@ -4,6 +4,7 @@
 #include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 
@@ -164,7 +165,7 @@ std::size_t updateSchoolPartCount(const YearContext& year, int count)
 
 Bigo unpackBigo(std::string_view text)
 {
-    const long value = std::max(0L, txt::leadingNumber(text));
+    const long value = std::max(0L, txt::readLeadingInteger(text));
     return {value >= 10000, static_cast<int>((value % 10000) / 100), static_cast<int>(value % 100)};
 }
 
@@ -187,7 +188,7 @@ const std::vector<std::string>& regionItems()
 
 int regionOfZip(std::string_view zip)
 {
-    const int code = txt::leadingInt(zip);
+    const int code = txt::readLeadingInt(zip);
     return code >= 1 && code <= kRegionCount ? code : 0;
 }
 
@@ -203,11 +204,11 @@ int itemOfCodeZeroAsOne(int code) { return (code == 0 ? 1 : code) - 1; }
 
 int itemOfSpeedCode(std::string_view code)
 {
-    const int c = txt::leadingInt(code);
+    const int c = txt::readLeadingInt(code);
     return (c < 1 || c > 3 ? 1 : c) - 1;
 }
 
-int itemOfRoundingCode(std::string_view code) { return itemOfCodeZeroAsOne(txt::leadingInt(code)); }
+int itemOfRoundingCode(std::string_view code) { return itemOfCodeZeroAsOne(txt::readLeadingInt(code)); }
 
 std::string principalForStore(std::string_view typed) { return withoutBlanks(typed, 10); }
 std::string vicePrincipalForStore(std::string_view typed) { return withoutBlanks(typed, 20); }

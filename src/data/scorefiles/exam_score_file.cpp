@@ -2,6 +2,7 @@
 
 #include "base/dbf/slot_file.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <string_view>
@@ -17,7 +18,7 @@ struct Patch {
 
 }  // namespace
 
-SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, const ClassRange& range,
+SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries)
 {
     SaveOutcome out;

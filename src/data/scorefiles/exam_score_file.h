@@ -37,7 +37,7 @@ struct ExamScoreEntry {
 // ranges), a record that holds another student (naming both). A file that
 // cannot be opened for update is reported; a write that fails part way
 // names the students already written.
-SaveOutcome SaveExamScores(const std::string& dataDir, const SubjectKey& key, const ClassRange& range,
+SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries);
 
 }  // namespace scorefiles

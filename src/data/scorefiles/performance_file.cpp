@@ -3,6 +3,7 @@
 #include "base/dbf/slot_file.h"
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <map>
@@ -28,7 +29,7 @@ ItemTotals itemTotals(std::string_view items)
     for (int k = 0; k < kItems && static_cast<std::size_t>((k + 1) * kItemWidth) <= items.size(); ++k) {
         const std::string_view field = items.substr(static_cast<std::size_t>(k * kItemWidth), kItemWidth);
         if (!dbf::isFieldPresent(field)) continue;
-        t.total += dbf::leadingReal(field);
+        t.total += txt::readLeadingDecimal(field);
         ++present;
     }
     t.present = present;
@@ -36,8 +37,8 @@ ItemTotals itemTotals(std::string_view items)
     return t;
 }
 
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& key, const ClassRange& range, int item,
-                                const std::string& itemName, const std::vector<PerformanceEntry>& entries)
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
+                                int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries)
 {
     SaveOutcome out;
     const std::string name = performanceFileName(key);

@@ -39,8 +39,8 @@ struct PerformanceEntry {
 // is: a grade without classes, a value (item, CHONG or AVER) that does not
 // fit, a file whose range does not cover range, a record that holds another
 // student.
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const SubjectKey& key, const ClassRange& range, int item,
-                                const std::string& itemName, const std::vector<PerformanceEntry>& entries);
+SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
+                                int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries);
 
 // CHONG and AVER of a record's 20 item fields (160 bytes), by the rule above.
 struct ItemTotals {

@@ -3,6 +3,7 @@
 #include "base/dbf/query.h"
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 namespace scorefiles {
 namespace {
@@ -14,7 +15,7 @@ std::string pointField(int q) { return "POINT" + std::to_string(q); }
 
 }  // namespace
 
-PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const QuestionPointsKey& key)
+PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
 {
     PointsUpdate out;
     try {
@@ -34,7 +35,7 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const QuestionPoin
             table.setString("TSUM", "100");
             table.post();
             out.change = PointsRowChange::Appended;
-        } else if (txt::leadingNumber(table.asString("TSUM")) < 1) {
+        } else if (txt::readLeadingInteger(table.asString("TSUM")) < 1) {
             table.edit();
             for (int q = 1; q <= 50; ++q) table.setString(pointField(q), "");
             table.setString("GEK", "0");
@@ -52,7 +53,7 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const QuestionPoin
     return out;
 }
 
-std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const QuestionPointsKey& key)
+std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
 {
     dbf::Table table;
     table.open(dataDir, kTable, dbf::Table::Mode::ReadOnly);
@@ -63,7 +64,10 @@ std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, co
     std::vector<QuestionPointsRow> rows;
     for (const dbf::Row& r : dbf::select(table, where)) {
         QuestionPointsRow row;
-        row.key = {r.asInteger("SCODE"), r.asInteger("HAK"), r.asInteger("GOSA"), r.asInteger("SGCODE")};
+        row.key = {.exam = r.asInteger("GOSA"),
+                   .part = r.asInteger("SCODE"),
+                   .grade = r.asInteger("HAK"),
+                   .subject = r.asInteger("SGCODE")};
         row.answers = r.asString("DAB");
         for (int q = 1; q <= 50; ++q) row.points[q - 1] = r.asTrimmed(pointField(q));
         row.orand = r.asString("ORAND");

@@ -6,15 +6,13 @@
 // as text.
 #pragma once
 
+#include "data/scorefiles/score_layouts.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
 namespace scorefiles {
-
-struct QuestionPointsKey {
-    int part = 1, grade = 1, exam = 1, subject = 0;
-};
 
 // What the written-exam import's save did to the row of its key.
 enum class PointsRowChange {
@@ -32,12 +30,12 @@ struct PointsUpdate {
 // Adds or resets the row of key in dataDir/dab.dbf (the first row with the
 // key, the keys compared as whole numbers). A row whose TSUM, read by its
 // leading integer, is 1 or more is kept: no second row is added.
-PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const QuestionPointsKey& key);
+PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key);
 
 // One row as stored: every field as its text (numbers trimmed, DAB and ORAND
 // without trailing blanks; a blank field is "").
 struct QuestionPointsRow {
-    QuestionPointsKey key;
+    ExamSubjectKey key;
     std::string answers;                 // DAB (CP949)
     std::array<std::string, 50> points;  // POINT1..POINT50
     std::string orand, objective, performance, subjective, total;   // ORAND GEK SIL JU TSUM
@@ -45,6 +43,6 @@ struct QuestionPointsRow {
 
 // Every row of key in table order. Throws dbf::Error when the table cannot
 // be read.
-std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const QuestionPointsKey& key);
+std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key);
 
 }  // namespace scorefiles

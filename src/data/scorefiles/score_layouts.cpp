@@ -20,12 +20,12 @@ dbf::FieldList slotKey()
 
 }  // namespace
 
-std::string examScoreFileName(const SubjectKey& k)
+std::string examScoreFileName(const ExamSubjectKey& k)
 {
     return num(k.exam) + "-" + num(k.part) + "-" + num(k.grade) + "-" + twoDigits(k.subject) + ".dbf";
 }
 
-std::string performanceFileName(const SubjectKey& k)
+std::string performanceFileName(const ExamSubjectKey& k)
 {
     return "c" + num(k.exam) + num(k.part) + "-" + num(k.grade) + twoDigits(k.subject) + ".dbf";
 }

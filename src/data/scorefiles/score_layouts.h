@@ -10,28 +10,27 @@
 #pragma once
 
 #include "base/dbf/field.h"
+#include "data/class_range.h"
 
 #include <string>
 
 namespace scorefiles {
 
-// One exam (1..4) of one part, grade and subject (SGCODE).
-struct SubjectKey {
+// One exam (1..4) of one part, grade and subject (SGCODE): what names an
+// exam score file and a performance item file, and keys a row of dab.dbf.
+// Filled by name ({.exam = 2, .part = 1, .grade = 3, .subject = 12}): the
+// files and tables that carry these four numbers each keep their own order.
+struct ExamSubjectKey {
     int exam = 1;
     int part = 1;
     int grade = 1;
     int subject = 0;
-};
-
-// The classes of a part and grade (partClassRanges): first..last.
-struct ClassRange {
-    int first = 0;
-    int last = 0;
+    bool operator==(const ExamSubjectKey&) const = default;
 };
 
 // File names inside the year folder (lower case).
-std::string examScoreFileName(const SubjectKey& key);     // 2-1-3-12.dbf
-std::string performanceFileName(const SubjectKey& key);   // c21-307.dbf
+std::string examScoreFileName(const ExamSubjectKey& key);     // 2-1-3-12.dbf
+std::string performanceFileName(const ExamSubjectKey& key);   // c21-307.dbf
 std::string gFileName(int part, int grade, int subject);  // g-1-3-07.dbf
 std::string qFileName(int part, int grade, int subject);
 std::string hFileName(int part, int grade, int subject);

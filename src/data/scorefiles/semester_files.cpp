@@ -4,12 +4,11 @@
 #include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/slot_checks.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -33,17 +32,20 @@ std::string whole(long long n) { return std::to_string(n); }
 Assignments gFields(int s, const SemesterStudent& st)
 {
     const std::string one = s == 1 ? "ONE" : "TWO", xy = std::to_string(s) + "3";
-    return {{one + "HAB", generalNumber(st.score)}, {one + "JIB", generalNumber(st.score)},
-            {one + "PY", whole(st.band)},           {"GRD" + xy, whole(st.rank)},
-            {"DONG" + xy, whole(st.ties)},          {"MEM" + xy, whole(st.takers)}};
+    return {{one + "HAB", txt::formatGeneral15OrFixed(st.score)}, {one + "JIB", txt::formatGeneral15OrFixed(st.score)},
+            {one + "PY", whole(st.band)},                            {"GRD" + xy, whole(st.rank)},
+            {"DONG" + xy, whole(st.ties)},                           {"MEM" + xy, whole(st.takers)}};
 }
 
 Assignments qFields(int s, const SemesterStudent& st)
 {
     const std::string xy = std::to_string(s) + "3";
-    return {{"JUM" + xy, whole(st.rawScore)},          {"TJUM" + xy, whole(st.standardScore)},
-            {"AVE" + xy, generalNumber(st.average)},   {"STD" + xy, generalNumber(st.deviation)},
-            {"GRD" + xy, whole(st.rankGrade)},         {"MEM" + xy, whole(st.takers)}};
+    return {{"JUM" + xy, whole(st.rawScore)},
+            {"TJUM" + xy, whole(st.standardScore)},
+            {"AVE" + xy, txt::formatGeneral15OrFixed(st.average)},
+            {"STD" + xy, txt::formatGeneral15OrFixed(st.deviation)},
+            {"GRD" + xy, whole(st.rankGrade)},
+            {"MEM" + xy, whole(st.takers)}};
 }
 
 Assignments hFields(int s, const SemesterStudent& st)
@@ -135,26 +137,6 @@ std::optional<SemesterMisfit> encodeValues(const SemesterSave& save, std::array<
 }
 
 }  // namespace
-
-std::string generalNumber(double value)
-{
-    if (!std::isfinite(value)) return "nan";
-    std::array<char, 64> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
-    std::string s(buf.data(), r.ptr);
-    if (s.find('e') == std::string::npos) return s;
-    // Very small or very large: fixed, 15 significant digits at most.
-    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::clamp(14 - exponent, 0, 300);
-    std::array<char, 512> wide{};
-    r = std::to_chars(wide.data(), wide.data() + wide.size(), value, std::chars_format::fixed, decimals);
-    s.assign(wide.data(), r.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
 
 std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
 {

@@ -48,7 +48,7 @@ struct SemesterSave {
     int part = 1, grade = 1, subject = 0;
     int semester = 1;          // 1 or 2
     int cls = 0;               // the class of every student
-    ClassRange range;          // the part's classes for the grade (file creation)
+    data::ClassRange range;    // the part's classes for the grade (file creation)
     std::vector<SemesterStudent> students;
 };
 
@@ -77,9 +77,5 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 // was written and the files of the save written before it, which stay
 // written).
 SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
-
-// General form of a number: up to 15 significant digits, no exponent, no
-// trailing zeros ("85.5", "72.3", "91").
-std::string generalNumber(double value);
 
 }  // namespace scorefiles

@@ -3,6 +3,7 @@
 #include "base/dbf/slot_file.h"
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <cmath>
 #include <fstream>
@@ -10,7 +11,7 @@
 namespace scorefiles {
 namespace {
 
-std::string rangeText(const ClassRange& r)
+std::string rangeText(const data::ClassRange& r)
 {
     return std::to_string(r.first) + "반~" + std::to_string(r.last) + "반";
 }
@@ -25,7 +26,7 @@ unsigned le(const unsigned char* p, int bytes)
 // The class range a slot file was made with, read from its header (record
 // count) and its first record's BAN. nullopt when the file does not hold a
 // whole number of classes or cannot be read.
-std::optional<ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength)
+std::optional<data::ClassRange> fileClassRange(const std::string& path, int headerLength, int recordLength)
 {
     std::ifstream in(path, std::ios::binary);
     unsigned char head[12];
@@ -38,14 +39,14 @@ std::optional<ClassRange> fileClassRange(const std::string& path, int headerLeng
     in.seekg(headerLength);
     if (!in.read(key, sizeof key)) return std::nullopt;
     const std::string_view ban(key + 1, 2), bun(key + 3, 2);
-    if (txt::trim(ban).empty() || txt::leadingInt(bun) != 1) return std::nullopt;
-    const int first = txt::leadingInt(ban);
-    return ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
+    if (txt::trim(ban).empty() || txt::readLeadingInt(bun) != 1) return std::nullopt;
+    const int first = txt::readLeadingInt(ban);
+    return data::ClassRange{first, first + static_cast<int>(count / dbf::kSlotsPerClass) - 1};
 }
 
 // The message refusing a file whose range does not cover the current one.
-std::string rangeMismatchMessage(const std::string& fileName, const std::optional<ClassRange>& fileRange,
-                                 const ClassRange& current)
+std::string rangeMismatchMessage(const std::string& fileName, const std::optional<data::ClassRange>& fileRange,
+                                 const data::ClassRange& current)
 {
     const std::string made = fileRange ? rangeText(*fileRange) + "으로 만들어져 있어"
                                        : "반 범위를 알 수 없는 파일이라";
@@ -55,7 +56,7 @@ std::string rangeMismatchMessage(const std::string& fileName, const std::optiona
 
 }  // namespace
 
-std::optional<std::string> classRangeProblem(const ClassRange& range, const std::string& fileName)
+std::optional<std::string> classRangeProblem(const data::ClassRange& range, const std::string& fileName)
 {
     if (range.first == 0 && range.last == 0)
         return "이 계열의 이 학년에는 반이 없어(첫 반 0, 끝 반 0) " + fileName
@@ -67,13 +68,14 @@ std::optional<std::string> classRangeProblem(const ClassRange& range, const std:
     return std::nullopt;
 }
 
-bool hasSlot(const ClassRange& range, int cls, int number)
+bool hasSlot(const data::ClassRange& range, int cls, int number)
 {
     return cls >= range.first && cls <= range.last && number >= 1 && number <= dbf::kSlotsPerClass;
 }
 
-std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name, const ClassRange& range,
-                                         const dbf::FieldList& fields, dbf::SlotFile& file, bool& created)
+std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name,
+                                         const data::ClassRange& range, const dbf::FieldList& fields,
+                                         dbf::SlotFile& file, bool& created)
 {
     const std::string path = dbf::resolvePath(dataDir, name);
     try {

@@ -15,18 +15,19 @@ namespace scorefiles {
 // A grade without classes (first 0, last 0) or with first > last: the
 // message that refuses the save before any file is made; nullopt when the
 // range is usable.
-std::optional<std::string> classRangeProblem(const ClassRange& range, const std::string& fileName);
+std::optional<std::string> classRangeProblem(const data::ClassRange& range, const std::string& fileName);
 
 // True when the student has a record place in the range: first <= class <=
 // last and 1 <= number <= 80.
-bool hasSlot(const ClassRange& range, int cls, int number);
+bool hasSlot(const data::ClassRange& range, int cls, int number);
 
 // Makes the score file name in dataDir (records of fields, blank-filled)
 // when it is missing, and opens it in file for update, refusing one whose
 // class range does not cover range. The message refusing the save, or
 // nullopt; created tells whether the file was made.
-std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name, const ClassRange& range,
-                                         const dbf::FieldList& fields, dbf::SlotFile& file, bool& created);
+std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name,
+                                         const data::ClassRange& range, const dbf::FieldList& fields,
+                                         dbf::SlotFile& file, bool& created);
 
 // "3반 15번"
 std::string studentName(int cls, int number);

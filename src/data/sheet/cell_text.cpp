@@ -1,8 +1,8 @@
 #include "data/sheet/cell_text.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -111,9 +111,7 @@ void appendNumber(std::string& out, double v)
         out.append(buf, static_cast<std::size_t>(end - buf));
         return;
     }
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 15);
-    out.append(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+    out += txt::formatGeneral15(v);
 }
 
 bool appendPlainDecimal(std::string& out, std::string_view text)
@@ -157,13 +155,6 @@ bool appendPlainDecimal(std::string& out, std::string_view text)
         out.append(fraction);
     }
     return true;
-}
-
-std::string generalNumber(double v)
-{
-    std::string s;
-    appendNumber(s, v);
-    return s;
 }
 
 char32_t appendCp949(std::string& out, std::string_view utf8)

@@ -13,10 +13,10 @@ namespace sheet {
 std::string columnName(std::uint32_t column);
 std::string cellName(std::uint32_t row, std::uint32_t column);
 
-// A number in general form (printf "%.15g": up to 15 significant digits, no
-// trailing zeros) at the end of out.
+// A number in general form (txt::formatGeneral15, printf "%.15g": up to 15
+// significant digits, no trailing zeros) at the end of out, whole numbers
+// and numbers of a few decimals written straight from their digits.
 void appendNumber(std::string& out, double v);
-std::string generalNumber(double v);
 // A number written as a plain decimal ("-0085.50") in general form, straight
 // from its digits, when that gives what appendNumber would ("-85.5": at most
 // 15 significant digits, no exponent); false (out untouched) otherwise.

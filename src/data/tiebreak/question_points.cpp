@@ -1,6 +1,7 @@
 #include "data/tiebreak/question_points.h"
 
 #include "base/dbf/field.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 
 namespace tiebreak {
@@ -12,19 +13,22 @@ std::array<double, kQuestionCount> questionPointValues(const std::vector<scorefi
 {
     std::array<double, kQuestionCount> values{};
     if (rows.empty()) return values;
-    for (int q = 0; q < kQuestionCount; ++q) values[q] = dbf::leadingReal(rows.back().points[q]);
+    for (int q = 0; q < kQuestionCount; ++q) values[q] = txt::readLeadingDecimal(rows.back().points[q]);
     return values;
 }
 
-std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::QuestionPointsKey& key)
+std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::ExamSubjectKey& key)
 {
     return FindTopPointValues(questionPointValues(scorefiles::LoadQuestionPoints(year.dataDir(), key)));
 }
 
 SemesterPointValues SemesterTopPointValues(const data::YearContext& year, int semester, int part, int grade, int subject)
 {
-    return {ExamTopPointValues(year, {part, grade, finalExamOf(semester), subject}),
-            ExamTopPointValues(year, {part, grade, midtermExamOf(semester), subject})};
+    const auto examOf = [&](int exam) {
+        return scorefiles::ExamSubjectKey{.exam = exam, .part = part, .grade = grade, .subject = subject};
+    };
+    return {ExamTopPointValues(year, examOf(finalExamOf(semester))),
+            ExamTopPointValues(year, examOf(midtermExamOf(semester)))};
 }
 
 }  // namespace tiebreak

@@ -28,7 +28,7 @@ std::array<double, kQuestionCount> questionPointValues(const std::vector<scorefi
 // The three largest distinct point values of one exam of a subject
 // (FindTopPointValues over the values above). Throws dbf::Error when dab.dbf
 // cannot be read.
-std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::QuestionPointsKey& key);
+std::array<double, 3> ExamTopPointValues(const data::YearContext& year, const scorefiles::ExamSubjectKey& key);
 
 // The top point values of a semester's two written exams of a subject.
 struct SemesterPointValues {

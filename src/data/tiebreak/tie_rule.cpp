@@ -1,8 +1,7 @@
 #include "data/tiebreak/tie_rule.h"
 
 #include "base/text/cp949.h"
-
-#include <charconv>
+#include "base/text/numbers.h"
 
 namespace tiebreak {
 
@@ -168,9 +167,7 @@ TieRule ShownTieRule(TieRule r)
 std::string pointText(double value)
 {
     if (value == 0) return "0";   // also -0
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
-    return std::string(buf.data(), res.ptr);
+    return txt::formatGeneral15(value);
 }
 
 }  // namespace tiebreak

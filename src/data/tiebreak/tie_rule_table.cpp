@@ -3,6 +3,7 @@
 #include "base/dbf/query.h"
 #include "base/dbf/table.h"
 #include "base/fileops.h"
+#include "base/text/numbers.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
@@ -226,7 +227,7 @@ bool CreateTieRuleTable(const data::YearContext& year, const TieRule& seed, int 
 std::array<bool, 3> minimumMarks(const std::array<std::string, 3>& pointTexts, const std::string& minimumText)
 {
     std::array<bool, 3> marks{};
-    if (dbf::leadingReal(minimumText) == 0) return marks;
+    if (txt::readLeadingDecimal(minimumText) == 0) return marks;
     for (int n = 0; n < 3; ++n) marks[n] = pointTexts[n] == minimumText;
     return marks;
 }

@@ -3,6 +3,7 @@
 #include "common/kit/form_kit.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
 
 #include <QPushButton>
 
@@ -36,12 +37,12 @@ void TneisallcopyForm2::buildForm()
 
 void TneisallcopyForm2::FormCreate()
 {
-    std::vector<std::vector<std::string>> names{{kit::cp("  NEIS학과명"), kit::cp("   Kv학과명")}};
+    std::vector<std::vector<std::string>> names{{txt::fromUtf8("  NEIS학과명"), txt::fromUtf8("   Kv학과명")}};
     for (const std::string& name : mapping_.unknownNames()) names.push_back({name, std::string()});
     StringGrid1->showAllCells(names);
     StringGrid1->setColWidths({200, 200});
 
-    std::vector<std::vector<std::string>> parts{{kit::cp("적용할 학과")}};
+    std::vector<std::vector<std::string>> parts{{txt::fromUtf8("적용할 학과")}};
     for (const std::string& choice : mapping_.partChoices()) parts.push_back({choice});
     StringGrid2->showAllCells(parts);
     StringGrid2->setColWidth(0, 200);

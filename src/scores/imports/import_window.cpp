@@ -215,14 +215,7 @@ bool ImportWindow::loadedBeforeSave() const
     return false;
 }
 
-int ImportWindow::show(const imports::Notice& notice)
-{
-    if (notice.plain) {
-        kit::showMessage(notice.text);
-        return os::IDOK;
-    }
-    return kit::message(notice.text, notice.caption, notice.flags);
-}
+int ImportWindow::show(const data::Notice& notice) { return kit::show(notice); }
 
 void ImportWindow::showSaveEnd(const imports::ImportResult& result)
 {

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "common/frame.h"
-#include "data/imports/notice.h"
+#include "data/notice.h"
 #include "data/sheet/read_sheet.h"
 #include "data/sheet/sheet.h"
 
@@ -116,7 +116,7 @@ protected:
 
     // A message of the import logic, shown as it stands; the answer
     // (os::IDOK, os::IDYES, ...).
-    static int show(const imports::Notice& notice);
+    static int show(const data::Notice& notice);
     // The end of a save, handed over as the import logic gave it: a save
     // that stopped before writing shows why; one that ran shows its result
     // report (what it wrote, what it skipped by reason) under the caption

@@ -256,7 +256,7 @@ bool Tmalcopyform1::takeSheet(sheet::Sheet sheet)
     }
     grids_ = std::move(load.grids);
     showGrids();
-    for (const imports::Notice& m : load.messages) show(m);
+    for (const data::Notice& m : load.messages) show(m);
     if (load.titleFound) {
         // As the user would choose them, the codes staying as the load
         // proposed them for this part and grade; the class is shown without
@@ -295,7 +295,7 @@ void Tmalcopyform1::SpeedButton3Click()
         constexpr int kSteps = 100;
         kit::ProgressRun run(Animate1, "학기말 성적을 저장하고 있습니다", kSteps);
         imports::SemesterSaveHooks hooks;
-        hooks.notice = [](const imports::Notice& n) {
+        hooks.notice = [](const data::Notice& n) {
             kit::beep();
             show(n);
         };

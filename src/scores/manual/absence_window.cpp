@@ -30,7 +30,7 @@ Col kindColumn(const char* title, std::string Row::*member)
 {
     kit::ColumnRule names;
     for (int code = 1; code <= 6; ++code) names.shownNames.push_back(manual::absenceKindName(code));
-    names.shownNames.push_back(kit::cp(" 무단결"));
+    names.shownNames.push_back(txt::fromUtf8(" 무단결"));
     return Col::text(title, 79, member).masked("0;0;").checked(names).editableWhen(editable);
 }
 

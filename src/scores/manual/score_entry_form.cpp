@@ -194,7 +194,7 @@ void ScoreEntryForm::FormActivate()
 
 void ScoreEntryForm::askSaveOnClose()
 {
-    const manual::Notice q = manual::saveQuestion();
+    const data::Notice q = manual::saveQuestion();
     setSaveQuestion({frame::SaveQuestion::Kind::Ask, q.text, q.caption, q.flags});
 }
 
@@ -302,14 +302,9 @@ void ScoreEntryForm::StringGrid1SelectCell(int, int) {}
 
 // ---- Grid helpers ---------------------------------------------------------------------
 
-void ScoreEntryForm::tell(const std::optional<manual::Notice>& notice)
+void ScoreEntryForm::tell(const std::optional<data::Notice>& notice)
 {
-    if (!notice) return;
-    if (notice->beep) kit::beep();
-    if (notice->plain)
-        kit::showMessage(notice->text);
-    else
-        kit::message(notice->text, notice->caption, notice->flags);
+    if (notice) kit::show(*notice);
 }
 
 void ScoreEntryForm::throwUnlessSaved(const manual::SaveResult& result)

@@ -112,7 +112,7 @@ protected:
     // everything is told.
     void saveTellingFailure();
     // Shows a save's outcome (nothing when it has no message).
-    static void tell(const std::optional<manual::Notice>& notice);
+    static void tell(const std::optional<data::Notice>& notice);
     // Throws the refusal of a save that did not write everything, so that
     // a close asks whether to close without saving.
     static void throwUnlessSaved(const manual::SaveResult& result);

@@ -63,8 +63,8 @@ void Tsebuform::buildForm()
     StringGrid1->onKeyDown = [this](QKeyEvent* e) { return StringGrid1KeyDown(e); };
     kit::ColumnRule fits;
     fits.accepts = [](const std::string& name) { return data::MajorNameFits(name); };
-    fits.refusal = kit::cp("한글10자 이내 입력 바랍니다");
-    fits.refusalCaption = kit::cp("경고");
+    fits.refusal = txt::fromUtf8("한글10자 이내 입력 바랍니다");
+    fits.refusalCaption = txt::fromUtf8("경고");
     fits.refusalFlags = os::MB_OK | os::MB_ICONSTOP;
     grid_ = std::make_unique<kit::BoundGrid<Line>>(StringGrid1, std::vector<Col>{
                                                                     Col::text("    계열명", 160, &Line::part).shownOnly(),

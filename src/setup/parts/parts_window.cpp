@@ -1,8 +1,9 @@
 #include "setup/parts/parts_window.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/parts/year_parts.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
@@ -45,7 +46,7 @@ Col classColumn(const char* title, int grade, int end)
     };
     c.set = [grade, end](data::PartRow& r, const std::string& text) {
         data::ClassRange& g = r.grades[static_cast<std::size_t>(grade)];
-        (end == 0 ? g.first : g.last) = txt::leadingInt(text);
+        (end == 0 ? g.first : g.last) = txt::readLeadingInt(text);
     };
     return c;
 }

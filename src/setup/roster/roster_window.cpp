@@ -1,10 +1,11 @@
 #include "setup/roster/roster_window.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
-#include "common/qt_text.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/roster/roster_columns.h"
 
@@ -183,8 +184,8 @@ void TstdForm1::ComboBox3Change()
 void TstdForm1::BitBtn1Click()
 {
     // The class the grid shows from now on: what a save writes to.
-    shown_ = {ComboBox1->currentIndex() + 1, txt::leadingInt(kit::currentText(ComboBox2)),
-              txt::leadingInt(kit::currentText(ComboBox3))};
+    shown_ = {ComboBox1->currentIndex() + 1, txt::readLeadingInt(kit::currentText(ComboBox2)),
+              txt::readLeadingInt(kit::currentText(ComboBox3))};
     labeljogun->setText(QString::number(shown_.part));
     labelhak->setText(ComboBox2->currentText());
     labelban->setText(ComboBox3->currentText());

@@ -1,6 +1,7 @@
 #include "setup/school/school_lists.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -9,7 +10,8 @@
 namespace setup {
 namespace {
 
-std::vector<std::string> cp(std::initializer_list<const char*> utf8)
+// The items of a list, from their UTF-8 literals.
+std::vector<std::string> itemsOf(std::initializer_list<const char*> utf8)
 {
     std::vector<std::string> out;
     for (const char* s : utf8) out.push_back(txt::fromUtf8(s));
@@ -65,9 +67,9 @@ std::vector<std::string> makeCardTypes()
 
 const std::vector<std::string>& absenceRuleItems()
 {
-    static const auto v = cp({"0점처리", "해당고사계열최저점", "계열최저점의차하점", "직전,후성적의30%",
-                              "직전,후성적의40%", "직전,후성적의50%", "직전,후성적의60%", "직전,후성적의70%",
-                              "직전,후성적의80%", "직전,후성적의90%", "직전,후성적의100%"});
+    static const auto v = itemsOf({"0점처리", "해당고사계열최저점", "계열최저점의차하점", "직전,후성적의30%",
+                                   "직전,후성적의40%", "직전,후성적의50%", "직전,후성적의60%", "직전,후성적의70%",
+                                   "직전,후성적의80%", "직전,후성적의90%", "직전,후성적의100%"});
     return v;
 }
 
@@ -93,78 +95,78 @@ const std::vector<std::string>& talentRuleItems()
 
 const std::vector<std::string>& subjectAwardBases()
 {
-    static const auto v = cp({"과목석차백분률", "과목별점수"});
+    static const auto v = itemsOf({"과목석차백분률", "과목별점수"});
     return v;
 }
 
 const std::vector<std::string>& gradeAwardBases()
 {
-    static const auto v = cp({"과목석차백분률 평균", "학년석차백분률", "총점에대한 평균점수"});
+    static const auto v = itemsOf({"과목석차백분률 평균", "학년석차백분률", "총점에대한 평균점수"});
     return v;
 }
 
 const std::vector<std::string>& examLabels()
 {
-    static const auto v = cp({"1학기 중간고사", "1학기 기말고사", "2학기 중간고사", "2학기 기말고사", "1학기고사",
-                              "2학기고사", "학년말고사", "1학기 평어고사", "2학기 평어고사"});
+    static const auto v = itemsOf({"1학기 중간고사", "1학기 기말고사", "2학기 중간고사", "2학기 기말고사", "1학기고사",
+                                   "2학기고사", "학년말고사", "1학기 평어고사", "2학기 평어고사"});
     return v;
 }
 
 const std::vector<std::string>& readerModelItems()
 {
-    static const auto v = cp({"MR180", "SR430,SR500,SR305s,NICE2000,Super1000", "SR505", "ScanMark", "MR230",
-                              "SR3500/SR2300/SR700K", "Super1000Plus(usb용)", "Scanner", "OpScan", "Avision AW260",
-                              "Canon 흑백 스캐너", "고속컬러스캐너(Canon,Panasonic)", "SR3500 (USB용)"});
+    static const auto v = itemsOf({"MR180", "SR430,SR500,SR305s,NICE2000,Super1000", "SR505", "ScanMark", "MR230",
+                                   "SR3500/SR2300/SR700K", "Super1000Plus(usb용)", "Scanner", "OpScan", "Avision AW260",
+                                   "Canon 흑백 스캐너", "고속컬러스캐너(Canon,Panasonic)", "SR3500 (USB용)"});
     return v;
 }
 
 const std::vector<std::string>& portItems()
 {
-    static const auto v = cp({"COM1", "COM2", "COM3", "COM4"});
+    static const auto v = itemsOf({"COM1", "COM2", "COM3", "COM4"});
     return v;
 }
 
 const std::vector<std::string>& speedItems()
 {
-    static const auto v = cp({"9600", "19200", "38400"});
+    static const auto v = itemsOf({"9600", "19200", "38400"});
     return v;
 }
 
 const std::vector<std::string>& parityItems()
 {
-    static const auto v = cp({"NONE", "EVEN", "ODD"});
+    static const auto v = itemsOf({"NONE", "EVEN", "ODD"});
     return v;
 }
 
 const std::vector<std::string>& dataBitItems()
 {
-    static const auto v = cp({"7", "8"});
+    static const auto v = itemsOf({"7", "8"});
     return v;
 }
 
 const std::vector<std::string>& stopBitItems()
 {
-    static const auto v = cp({"1", "2"});
+    static const auto v = itemsOf({"1", "2"});
     return v;
 }
 
 const std::vector<std::string>& screenItems()
 {
     static const auto v =
-        cp({"반쪽화면(메시지가 리딩화면에 가려지는 학교)", "전체화면(메시자가 정상적으로 보이는 학교)"});
+        itemsOf({"반쪽화면(메시지가 리딩화면에 가려지는 학교)", "전체화면(메시자가 정상적으로 보이는 학교)"});
     return v;
 }
 
 const std::vector<std::string>& totalMethodItems()
 {
-    static const auto v = cp({"과목별 100점 만점방식", "(과목만점x단위수)방식"});
+    static const auto v = itemsOf({"과목별 100점 만점방식", "(과목만점x단위수)방식"});
     return v;
 }
 
 const std::vector<std::string>& roundingItems()
 {
-    static const auto v = cp({"둘째자리(셋째반올림)", "둘째자리(셋째버림)", "네째자리(다섯째반올림)",
-                              "네째자리(다섯째버림)"});
+    static const auto v =
+        itemsOf({"둘째자리(셋째반올림)", "둘째자리(셋째버림)", "네째자리(다섯째반올림)", "네째자리(다섯째버림)"});
     return v;
 }
 
@@ -199,7 +201,7 @@ const std::vector<kit::BoxEntry<data::School>>& ruleBoxes()
 int awardThresholdFromText(int award, std::string_view text)
 {
     const std::size_t keep = award == 0 || award == 3 ? 3 : 2;
-    const int value = txt::leadingInt(text.substr(0, std::min(keep, text.size())));
+    const int value = txt::readLeadingInt(text.substr(0, std::min(keep, text.size())));
     return std::min(value, 100);
 }
 

@@ -1,11 +1,12 @@
 #include "setup/subjects/subject_copy_dialog.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
-#include "common/qt_text.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_rules.h"
 #include "setup/subjects/subject_window.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using kit::cp;
 using kit::u;
 
 Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : kit::ModalForm(owner), owner_(owner)
@@ -79,15 +79,15 @@ void Tcopysubnameform::FormActivate()
     ComboBox2->setCurrentIndex(0);
     lab_phak->setText(QStringLiteral("1"));
     lab_pscode->setText(ComboBox1->count() > 0 ? QString::number(ComboBox1->itemData(0).toInt()) : QString());
-    readSource(txt::leadingInt(txt::fromQString(lab_pscode->text())), 1);
+    readSource(txt::readLeadingInt(txt::fromQString(lab_pscode->text())), 1);
 }
 
 void Tcopysubnameform::ComboBox1Change()
 {
     lab_phak->setText(ComboBox2->currentText());
     lab_pscode->setText(QString::number(ComboBox1->currentData().toInt()));
-    readSource(txt::leadingInt(txt::fromQString(lab_pscode->text())),
-               txt::leadingInt(txt::fromQString(lab_phak->text())));
+    readSource(txt::readLeadingInt(txt::fromQString(lab_pscode->text())),
+               txt::readLeadingInt(txt::fromQString(lab_phak->text())));
 }
 
 void Tcopysubnameform::readSource(int part, int grade)

@@ -1,9 +1,10 @@
 #include "setup/subjects/subject_entry_dialog.h"
 
-#include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
-#include "common/qt_text.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_window.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using kit::cp;
 using kit::u;
 
 namespace {
@@ -134,7 +134,7 @@ void Tsgcodeform::setSelections(const setup::EntrySelections& s, int ownOrder)
 void Tsgcodeform::FormActivate()
 {
     const std::string code = txt::trim(txt::fromQString(lab_sgcode->text()));
-    if (!code.empty()) chosenCode_ = txt::leadingInt(code);
+    if (!code.empty()) chosenCode_ = txt::readLeadingInt(code);
 }
 
 void Tsgcodeform::bClick(int code)
@@ -174,10 +174,10 @@ bool Tsgcodeform::eventFilter(QObject* watched, QEvent* event)
 setup::EntryValues Tsgcodeform::values() const
 {
     setup::EntryValues v;
-    v.part = txt::leadingInt(txt::fromQString(lab_scode->text()));
-    v.grade = txt::leadingInt(txt::fromQString(lab_hak->text()));
+    v.part = txt::readLeadingInt(txt::fromQString(lab_scode->text()));
+    v.grade = txt::readLeadingInt(txt::fromQString(lab_hak->text()));
     v.name = kit::text(Edit_gamok);
-    v.code = txt::leadingInt(txt::fromQString(lab_sgcode->text()));
+    v.code = txt::readLeadingInt(txt::fromQString(lab_sgcode->text()));
     v.nationalCode = txt::fromQString(lab_kgcode->text());
     v.unitsText = kit::currentText(ComboBox1);
     v.kind = ComboBox2->currentIndex();
@@ -194,7 +194,7 @@ void Tsgcodeform::SpeedButton1Click()
         kit::message("과목코드를 부여하지 않았습니다\r\n과목코드를 부여하세요!", "알림!", os::MB_OK | os::MB_ICONSTOP);
         return;
     }
-    if (kit::message(cp("적용하시겠습니까?"), cp("적용할 코드: ") + std::to_string(chosenCode_),
+    if (kit::message(txt::fromUtf8("적용하시겠습니까?"), txt::fromUtf8("적용할 코드: ") + std::to_string(chosenCode_),
                      os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK)
         return;
 

@@ -7,8 +7,6 @@
 namespace setup {
 namespace {
 
-std::string cp(const char* utf8) { return txt::fromUtf8(utf8); }
-
 constexpr double kFirstColumn = 0.5;   // inches from the paper's left edge
 constexpr double kWidths[7] = {1.6, 1.0, 1.1, 0.5, 0.6, 1.2, 1.2};
 
@@ -28,24 +26,27 @@ std::string subjectReportTitle(int year, std::string_view partText, std::string_
     char yearText[16];
     std::snprintf(yearText, sizeof yearText, "%4d", year);
     std::string title = yearText;
-    title += cp("학년도 ");
+    title += txt::fromUtf8("학년도 ");
     title += partText;
     title += ' ';
     title += gradeText;
-    title += cp("학년 과목코드 및 과목명 목록");
+    title += txt::fromUtf8("학년 과목코드 및 과목명 목록");
     return title;
 }
 
 std::array<std::string, 7> subjectReportHeadings()
 {
-    return {cp("과목명"), cp("학교과목코드"), cp("CS과목코드"), cp("단위수"), cp("출력순서"), cp("1학기이수여부"),
-            cp("2학기이수여부")};
+    return {txt::fromUtf8("과목명"),       txt::fromUtf8("학교과목코드"), txt::fromUtf8("CS과목코드"),
+            txt::fromUtf8("단위수"),       txt::fromUtf8("출력순서"),     txt::fromUtf8("1학기이수여부"),
+            txt::fromUtf8("2학기이수여부")};
 }
 
 std::array<std::string, 7> subjectReportCells(const data::Subject& s)
 {
     auto number = [](const std::optional<int>& v) { return std::to_string(v.value_or(0)); };
-    auto taken = [](const std::optional<int>& v) { return v.value_or(0) != 0 ? cp("이수") : cp("미이수"); };
+    auto taken = [](const std::optional<int>& v) {
+        return v.value_or(0) != 0 ? txt::fromUtf8("이수") : txt::fromUtf8("미이수");
+    };
     return {s.name, number(s.code), s.nationalCode, number(s.units), number(s.order), taken(s.semester1),
             taken(s.semester2)};
 }
@@ -53,9 +54,9 @@ std::array<std::string, 7> subjectReportCells(const data::Subject& s)
 report::Document SubjectListReport(int year, std::string_view partText, std::string_view gradeText,
                                    const std::vector<data::Subject>& rows)
 {
-    const std::string font = cp("굴림체");
+    const std::string font = txt::fromUtf8("굴림체");
     report::Canvas c;
-    c.setJobTitle(cp("수상자명부 인쇄"));
+    c.setJobTitle(txt::fromUtf8("수상자명부 인쇄"));
     for (int i = 0; i < 5; ++i) c.newLine();
     c.selectFont(font, 17);
     c.printCenteredAt(c.pageWidth() / 2, subjectReportTitle(year, partText, gradeText));

@@ -1,6 +1,7 @@
 #include "setup/subjects/subject_rules.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +74,10 @@ std::string removeIdeographicSpaces(std::string_view s)
     return out;
 }
 
-std::string storedNationalCode(std::string_view text) { return std::to_string(txt::leadingNumber(txt::trim(text))); }
+std::string storedNationalCode(std::string_view text)
+{
+    return std::to_string(txt::readLeadingInteger(txt::trim(text)));
+}
 
 EntrySelections addSelections()
 {
@@ -116,10 +120,10 @@ data::Subject entrySubject(const EntryValues& v)
     s.name = removeIdeographicSpaces(txt::trim(v.name));
     s.code = v.code;
     s.nationalCode = storedNationalCode(v.nationalCode);
-    s.units = txt::leadingInt(v.unitsText);
+    s.units = txt::readLeadingInt(v.unitsText);
     s.kind = v.kind;
     s.total = v.total;
-    s.order = txt::leadingInt(v.orderText);
+    s.order = txt::readLeadingInt(v.orderText);
     s.semester1 = v.semester1 == 0 ? 1 : 0;
     s.semester2 = v.semester2 == 0 ? 1 : 0;
     return s;

@@ -1,13 +1,14 @@
 #include "setup/subjects/subject_window.h"
 
-#include "base/text/cp949.h"
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
-#include "common/qt_text.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
+#include "base/text/cp949.h"
+#include "common/qt_text.h"
+#include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/launch_hook.h"
 #include "setup/subjects/subject_copy_dialog.h"
@@ -24,8 +25,6 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
-
-using kit::cp;
 using kit::u;
 
 using kit::isEnter;
@@ -193,8 +192,8 @@ void Tsubnameform::LoadPartsAndSubjects()
 
 int Tsubnameform::partOfItem(int index) const { return ComboBox1->itemData(index).toInt(); }
 
-int Tsubnameform::shownPart() const { return txt::leadingInt(txt::fromQString(lab_scode->text())); }
-int Tsubnameform::shownGrade() const { return txt::leadingInt(txt::fromQString(lab_year->text())); }
+int Tsubnameform::shownPart() const { return txt::readLeadingInt(txt::fromQString(lab_scode->text())); }
+int Tsubnameform::shownGrade() const { return txt::readLeadingInt(txt::fromQString(lab_year->text())); }
 
 void Tsubnameform::readListForSwitch(int part, int grade)
 {
@@ -229,7 +228,7 @@ void Tsubnameform::switchTo(int part, int grade)
 
 void Tsubnameform::ComboBox1Change()
 {
-    switchTo(partOfItem(ComboBox1->currentIndex()), txt::leadingInt(kit::currentText(ComboBox2)));
+    switchTo(partOfItem(ComboBox1->currentIndex()), txt::readLeadingInt(kit::currentText(ComboBox2)));
 }
 
 void Tsubnameform::ComboBox2Change() { ComboBox1Change(); }
@@ -295,8 +294,9 @@ void Tsubnameform::SpeedButton3Click()
         const data::NationalSubject chosen = national_[static_cast<std::size_t>(nationalCurrent())];
         const int duplicates = setup::prepareNationalAdd(list_, chosen.name);
         for (int i = 0; i < duplicates; ++i)
-            kit::message(cp("이미 등록된 과목명이 있습니다. 단위수가 다른 동일과목인지 확인하시기 바랍니다."),
-                         chosen.name + cp(" - 중복에러"), os::MB_OK | os::MB_ICONSTOP);
+            kit::message(
+                txt::fromUtf8("이미 등록된 과목명이 있습니다. 단위수가 다른 동일과목인지 확인하시기 바랍니다."),
+                chosen.name + txt::fromUtf8(" - 중복에러"), os::MB_OK | os::MB_ICONSTOP);
         list_.append(data::newSubjectRow(shownPart(), shownGrade()));
         showSubjects();
         openEntryDialog(setup::EntryMode::AddNational, caption, chosen.name, "0", chosen.code, setup::addSelections(),
@@ -315,14 +315,16 @@ void Tsubnameform::SpeedButton6Click()
 {
     if (!currentIsSubject() || national_.empty()) return;
     const data::Subject subject = list_.at(std::max(0, list_.current()));
-    if (kit::message(subject.name + cp(" 과목에 대한 과목명자료를 수정합니다!."), cp("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION) != os::IDOK) return;
+    const int answer = kit::message(subject.name + txt::fromUtf8(" 과목에 대한 과목명자료를 수정합니다!."),
+                                    txt::fromUtf8("알림"), os::MB_OKCANCEL | os::MB_ICONQUESTION);
+    if (answer != os::IDOK) return;
 
     // The subject keeps its national code unless the user picked a national
     // row for it since the last search.
     std::string national = subject.nationalCode;
     if (nationalChosen_) {
         const std::string& code = national_[static_cast<std::size_t>(nationalCurrent())].code;
-        national = txt::leadingNumber(code) > 0 ? code : "0";
+        national = txt::readLeadingInteger(code) > 0 ? code : "0";
     }
     const int order = subject.order && *subject.order >= 1 && *subject.order <= 99 ? *subject.order : -1;
     openEntryDialog(setup::EntryMode::Modify, "과목명자료 수정 - [해당 자료를 수정합니다]", subject.name,
@@ -365,7 +367,7 @@ void Tsubnameform::SpeedButton5Click()
         showSubjects();
         data::ApplySubjectChanges(data::yearContext(), list_);
         run.step();
-        reloadSubjects(shownPart(), txt::leadingInt(kit::currentText(ComboBox2)));
+        reloadSubjects(shownPart(), txt::readLeadingInt(kit::currentText(ComboBox2)));
         run.step();
     }
     kit::message("삭제 - 완료", "삭제완료", os::MB_OK | os::MB_ICONINFORMATION);

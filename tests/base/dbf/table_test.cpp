@@ -4,6 +4,7 @@
 #include "base/dbf/table.h"
 
 #include "base/dbf/query.h"
+#include "base/text/numbers.h"
 #include "tools/dbf_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -476,22 +477,8 @@ TEST(FieldValues, NumbersIgnoreTheLocale)
     if (!chosen) GTEST_SKIP() << "no locale with a decimal comma installed";
     EXPECT_EQ(dbf::encodeNumber(dbf::N("A", 8, 4), 3.5), "  3.5000");
     EXPECT_EQ(dbf::encodeText(dbf::N("A", 8, 2), "3.25"), "    3.25");
-    EXPECT_DOUBLE_EQ(dbf::leadingReal(" 3.25"), 3.25);
+    EXPECT_DOUBLE_EQ(txt::readLeadingDecimal(" 3.25"), 3.25);
     std::setlocale(LC_ALL, "C");
-}
-
-TEST(FieldValues, LeadingRealReadsLikeTheLeadingDigitRule)
-{
-    struct {
-        const char* text;
-        double value;
-    } cases[] = {{"  85.0000", 85}, {"3반", 3}, {"", 0}, {"abc", 0}, {"-2.5x", -2.5}, {"+7", 7},
-                 {"5.", 5},         {".5", 0.5}, {" - 3", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(dbf::leadingReal(txt::fromUtf8(c.text)), c.value);
-    }
-    EXPECT_DOUBLE_EQ(dbf::leadingReal(std::string("\0\0 12", 5)), 12);
 }
 
 TEST(FieldNames, Cp949NamesAreFoundAndTrailBytesAreNotCaseFolded)

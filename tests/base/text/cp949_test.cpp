@@ -1,8 +1,11 @@
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <clocale>
 #include <cstdio>
 #include <locale>
@@ -231,7 +234,7 @@ TEST(Cp949Bytes, CaseFoldingLeavesDoubleByteCharactersAlone)
 
 // ---- numbers -------------------------------------------------------------
 
-TEST(Cp949Numbers, LeadingNumber)
+TEST(Numbers, LeadingNumber)
 {
     const struct {
         std::string text;
@@ -255,20 +258,66 @@ TEST(Cp949Numbers, LeadingNumber)
         {"9223372036854775807", LONG_MAX},
         {"-9223372036854775808", LONG_MIN},
     };
-    for (const auto& c : cases) EXPECT_EQ(txt::leadingNumber(c.text), c.expected) << c.text;
-    EXPECT_EQ(txt::leadingInt("99999999999"), INT_MAX);
-    EXPECT_EQ(txt::leadingInt("-99999999999"), INT_MIN);
-    EXPECT_EQ(txt::leadingInt(" 42x"), 42);
+    for (const auto& c : cases) EXPECT_EQ(txt::readLeadingInteger(c.text), c.expected) << c.text;
+    EXPECT_EQ(txt::readLeadingInt("99999999999"), INT_MAX);
+    EXPECT_EQ(txt::readLeadingInt("-99999999999"), INT_MIN);
+    EXPECT_EQ(txt::readLeadingInt(" 42x"), 42);
 }
 
-TEST(Cp949Numbers, IsInteger)
+TEST(Numbers, IsInteger)
 {
     for (const char* yes : {"0", "12", " 12 ", "-3", "+3", "2023"}) EXPECT_TRUE(txt::isInteger(yes)) << yes;
     for (const char* no : {"", " ", "-", "+", "12a", "1 2", "3.0", "abc", "0x10"})
         EXPECT_FALSE(txt::isInteger(no)) << no;
 }
 
-TEST(Cp949Numbers, FormatTable)
+TEST(Numbers, LeadingDecimalAsANumericFieldHoldsIt)
+{
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {{"  85.0000", 85}, {"3반", 3}, {"", 0},     {"abc", 0}, {"-2.5x", -2.5},
+                 {"+7", 7},         {"5.", 5},  {".5", 0.5}, {" - 3", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(txt::readLeadingDecimal(txt::fromUtf8(c.text)), c.value);
+    }
+    EXPECT_DOUBLE_EQ(txt::readLeadingDecimal(std::string("\0\0 12", 5)), 12);
+}
+
+TEST(Numbers, LeadingGeneralAsASpreadsheetCellWritesIt)
+{
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"85", 85}, {"85.5", 85.5}, {" 7", 7},   {"1e2", 100},   {"85점", 85},
+                          {"3.", 3},  {"", 0},        {"병결", 0}, {"-4.5", -4.5}, {"1e-400", 0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(txt::readLeadingGeneral(fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_TRUE(std::isinf(txt::readLeadingGeneral("1e400")));
+}
+
+// The readers differ where their texts do: a field's number stops before an
+// exponent and the integer reader at the dot, a cell's number takes both.
+TEST(Numbers, EachReaderKeepsItsOwnRule)
+{
+    struct {
+        const char* text;
+        long integer;
+        double decimal, general;
+    } cases[] = {
+        {" 12.75", 12, 12.75, 12.75}, {"1e3", 1, 1, 1000},    {"2.5E-1x", 2, 2.5, 0.25},
+        {".5", 0, 0.5, 0.5},          {"-.5", 0, -0.5, -0.5}, {"+3,5", 3, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(txt::readLeadingInteger(c.text), c.integer);
+        EXPECT_DOUBLE_EQ(txt::readLeadingDecimal(c.text), c.decimal);
+        EXPECT_DOUBLE_EQ(txt::readLeadingGeneral(c.text), c.general);
+    }
+}
+
+TEST(Numbers, FormatTable)
 {
     const struct {
         double value;
@@ -293,7 +342,35 @@ TEST(Cp949Numbers, FormatTable)
     EXPECT_EQ(txt::formatInt(LONG_MIN), "-9223372036854775808");
 }
 
-TEST(Cp949Numbers, FormatFixedMatchesPrintfInTheCLocale)
+// "%.15g" and its two forms without an exponent: rounded to 15 digits (what a
+// numeric field's reader needs), or fixed down to the 15th digit's place.
+TEST(Numbers, General15Forms)
+{
+    struct {
+        double value;
+        const char *general, *positional, *orFixed;
+    } cases[] = {
+        {85.5, "85.5", "85.5", "85.5"},
+        {91, "91", "91", "91"},
+        {0.1 + 0.2, "0.3", "0.3", "0.3"},
+        {-3.25, "-3.25", "-3.25", "-3.25"},
+        {2.75, "2.75", "2.75", "2.75"},
+        {0.00001, "1e-05", "0.00001", "0.00001"},
+        {-0.0, "-0", "-0", "-0"},
+        {123456789012345678.0, "1.23456789012346e+17", "123456789012346000", "123456789012345680"},
+        {1e15, "1e+15", "1000000000000000", "1000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.general);
+        EXPECT_EQ(txt::formatGeneral15(c.value), c.general);
+        EXPECT_EQ(txt::formatGeneral15Positional(c.value), c.positional);
+        EXPECT_EQ(txt::formatGeneral15OrFixed(c.value), c.orFixed);
+    }
+    EXPECT_EQ(txt::formatGeneral15OrFixed(std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ(txt::formatGeneral15OrFixed(HUGE_VAL), "nan");
+}
+
+TEST(Numbers, FormatFixedMatchesPrintfInTheCLocale)
 {
     const double values[] = {0, -0.0, 0.5, 1.005, 2.675, 0.00001, 99.99995, -99.99999, 123.456789, 1e10, 1.0 / 3};
     for (double v : values)

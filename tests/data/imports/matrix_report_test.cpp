@@ -5,21 +5,14 @@
 #include "data/imports/matrix_report.h"
 #include "import_fixture.h"
 
-#include "common/system/platform.h"
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <tuple>
 
 using namespace imports;
 using importtest::k;
 
 namespace {
-
-static_assert(kBoxOk == os::MB_OK && kBoxYesNo == os::MB_YESNO && kBoxStop == (os::MB_OK | os::MB_ICONSTOP)
-              && kBoxExclamation == (os::MB_OK | os::MB_ICONEXCLAMATION)
-              && kBoxYesNoQuestion == (os::MB_YESNO | os::MB_ICONQUESTION));
 
 // A sheet from rows given in UTF-8.
 sheet::Sheet sheetOf(const std::vector<std::vector<const char*>>& rows)
@@ -300,9 +293,10 @@ TEST(MatrixReportWalk, AHeaderRowNamingClassesIsTakenWhereverItStands)
 
 TEST(MatrixReportLoad, ASheetWithoutStudentLinesIsTold)
 {
-    const Notice told = boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n지필평가 교과목별일람표의 학생 줄(첫 칸이 "
-                                    "번호인 줄)을 찾지 못했습니다."),
-                                  k("사용자 확인"), kBoxExclamation);
+    const data::Notice told =
+        data::boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n지필평가 교과목별일람표의 학생 줄(첫 칸이 "
+                          "번호인 줄)을 찾지 못했습니다."),
+                        k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
     struct Case {
         const char* what;
         std::vector<std::vector<const char*>> rows;
@@ -366,18 +360,6 @@ TEST(MatrixReportWalk, NumberAfterTheSlashReadWithinFiveBytes)
             EXPECT_EQ(w.cells[0].number, c.number);
         }
     }
-}
-
-TEST(MatrixReportCells, DecimalNumberAtTheStart)
-{
-    struct Case {
-        const char* text;
-        double value;
-    };
-    const Case cases[] = {{"85", 85},   {"85.5", 85.5}, {" 7", 7},     {"1e2", 100},  {"85점", 85},
-                          {"3.", 3},    {"", 0},        {"병결", 0},   {"-4.5", -4.5}, {"1e-400", 0}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingDecimal(k(c.text)), c.value) << c.text;
-    EXPECT_TRUE(std::isinf(leadingDecimal("1e400")));
 }
 
 // ---- The subject list ---------------------------------------------------------------------

@@ -41,18 +41,20 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
 
         const SaveQuestion q = AskPerformanceSave(year, sel, 3, "  " + report.itemName + " ");
         ASSERT_FALSE(q.refusal);
-        EXPECT_EQ(q.confirmation, (boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계  "
-                                            "3번항목(탐구 보고서)이 맞습니까?"),
-                                          k("사용자 확인"), kBoxYesNo)));
+        EXPECT_EQ(q.confirmation,
+                  (data::boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계  "
+                                     "3번항목(탐구 보고서)이 맞습니까?"),
+                                   k("사용자 확인"), data::MB_YESNO)));
 
         int stepsDone = 0;
         const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid,
                                                      [&](int done, int total) { stepsDone = done == total ? done : -1; });
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
-        EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
-                                      "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
-                                      "항목을 비웠습니다."),
-                                    k("사용자 확인"), kBoxOk)));
+        EXPECT_EQ(r.notice,
+                  (data::boxNotice(k("저장이 모두 끝났습니다.\n"
+                                     "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
+                                     "항목을 비웠습니다."),
+                                   k("사용자 확인"), data::MB_OK)));
         EXPECT_EQ(r.summary, r.notice.text);   // nothing skipped
         EXPECT_TRUE(r.skippedReasons.empty());
         EXPECT_EQ(stepsDone, 1);
@@ -110,7 +112,8 @@ TEST_F(PerformanceImport, SubjectOfTheSubjectLineNotOfItsArea)
         ["교과목 : 기하  영역 : 증명 쓰기"], ["번호", "3반"], [1, 17]])",
                                     sel);
     EXPECT_EQ(sel.subjectIndex, -1);
-    const Notice noSubject = boxNotice(k("저장할 과목을 먼저 선택하세요."), k("사용자 확인"), kBoxExclamation);
+    const data::Notice noSubject =
+        data::boxNotice(k("저장할 과목을 먼저 선택하세요."), k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
     EXPECT_EQ(AskPerformanceSave(year, sel, 1, other.itemName).refusal, noSubject);
     EXPECT_EQ(SavePerformanceReport(year, sel, 1, other.itemName, other.grid).notice, noSubject);
     EXPECT_EQ(scoretest::recordOf(file("c21-302.dbf"), 1, 3, 1), expected);
@@ -140,7 +143,8 @@ TEST_F(PerformanceImport, RefusalsAndCaption)
 {
     MatrixSelection sel = selection();
     sel.subjectIndex = 1;
-    const Notice badItem = boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), k("사용자 확인"), kBoxExclamation);
+    const data::Notice badItem = data::boxNotice(k("항목위치를 1에서 20 사이에서 선택하세요."), k("사용자 확인"),
+                                                 data::MB_OK | data::MB_ICONEXCLAMATION);
     for (int item : {0, 21}) {
         const SaveQuestion q = AskPerformanceSave(year, sel, item, "x");
         ASSERT_TRUE(q.refusal);

@@ -61,9 +61,10 @@ TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
 
     const RegisterSaveResult saved = SaveRegisterRows(year, load.rows, departments);
     ASSERT_TRUE(saved.saved) << txt::toUtf8(saved.notice.text);
-    EXPECT_EQ(saved.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 3명, 추가 3명, 제외 1명\n"
-                                        " - 저장된 변동일자가 더 나중임 1명"),
-                                      k("사용자 확인"), kBoxOk));
+    EXPECT_EQ(saved.notice,
+              data::boxNotice(k("저장이 완료되었습니다.\n\n수정 3명, 추가 3명, 제외 1명\n"
+                                " - 저장된 변동일자가 더 나중임 1명"),
+                              k("사용자 확인"), data::MB_OK));
 
     const auto stored = readRoster();
     ASSERT_EQ(stored.size(), 7u);
@@ -140,9 +141,10 @@ TEST_F(RegisterSheet, AStudentOnSeveralLinesIsNamedWithThemAndCountedOnce)
     EXPECT_EQ(saved.updated, 1);
     EXPECT_EQ(saved.added, 2);
     EXPECT_EQ(saved.repeated, std::vector<std::string>{k("1학년 1반 1번 김민준(1, 4, 5번째 줄)")});
-    EXPECT_EQ(saved.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 2명, 제외 0명\n"
-                                        "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"),
-                                      k("사용자 확인"), kBoxOk));
+    EXPECT_EQ(saved.notice,
+              data::boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 2명, 제외 0명\n"
+                                "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"),
+                              k("사용자 확인"), data::MB_OK));
     EXPECT_EQ(saved.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 2명\n"
                                "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"));
 
@@ -156,9 +158,10 @@ TEST_F(RegisterSheet, AStudentOnSeveralLinesIsNamedWithThemAndCountedOnce)
 
 TEST_F(RegisterSheet, ASheetWithoutStudentLinesIsToldAtOnce)
 {
-    const Notice told = boxNotice(k("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
-                                    "재학아님인 줄)을 찾지 못했습니다."),
-                                  k("사용자 확인"), kBoxExclamation);
+    const data::Notice told =
+        data::boxNotice(k("불러온 파일에 가져올 학생이 없습니다.\n학적현황의 학생 줄(첫 칸이 재학 또는 "
+                          "재학아님인 줄)을 찾지 못했습니다."),
+                        k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
     struct Case {
         const char* what;
         const char* rows;

@@ -283,7 +283,8 @@ TEST_F(RegisterYear, WithoutADepartmentColumnTheDepartmentIsAskedOrTakenFromTheP
     for (const char* answer : {"", "   "}) {
         load = LoadRegisterSheet(sheet, year, k(answer));
         EXPECT_EQ(load.outcome, RegisterLoad::Outcome::Stopped);
-        EXPECT_EQ(load.notice, plainNotice(k("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.")));
+        EXPECT_EQ(load.notice,
+                  data::plainNotice(k("학과정보를 알수없어 저장이 불가능합니다. 확인후 다시 시도해주세요.")));
         EXPECT_TRUE(load.rows.empty());
     }
 

@@ -192,9 +192,10 @@ TEST_F(RegisterSave, EndMessageCountsWhatWasDoneAndWhy)
         gridRow({}),   // a blank row is no student
     });
     ASSERT_TRUE(r.saved);
-    EXPECT_EQ(r.notice, boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 1명, 제외 4명\n"
-                                    " - 학과가 어느 계열에도 맞지 않음 2명\n - 학년·반·번호가 없음 2명"),
-                                  k("사용자 확인"), kBoxOk));
+    EXPECT_EQ(r.notice,
+              data::boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 1명, 제외 4명\n"
+                                " - 학과가 어느 계열에도 맞지 않음 2명\n - 학년·반·번호가 없음 2명"),
+                              k("사용자 확인"), data::MB_OK));
     // The same as the window's report takes it: the first lines, then each reason.
     EXPECT_EQ(r.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 1명"));
     EXPECT_EQ(RegisterSkipReason(RegisterSkip::NoPart), k("학과가 어느 계열에도 맞지 않음"));
@@ -222,7 +223,7 @@ TEST_F(RegisterSave, AFailureLeavesTheRosterByteForByte)
         EXPECT_FALSE(r.saved) << step;
         EXPECT_EQ(testsupport::readBytes(roster()), before) << step;
         EXPECT_EQ(r.notice.caption, k("사용자 확인"));
-        EXPECT_EQ(r.notice.flags, kBoxStop);
+        EXPECT_EQ(r.notice.flags, data::MB_OK | data::MB_ICONSTOP);
         EXPECT_EQ(r.notice.text.rfind(k("학생명렬표(student.dbf)를 저장하지 못했습니다. 학생명렬표는 저장하기 전 "
                                         "그대로입니다.\n"),
                                       0),
@@ -286,10 +287,10 @@ TEST_F(RegisterSave, AMissingRosterIsSaidAndNothingIsMade)
 TEST_F(RegisterSave, ResetRestoresTheEmptyTemplate)
 {
     EXPECT_EQ(RosterResetQuestion(),
-              boxNotice(k("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."), k("초기화"),
-                        kBoxYesNoQuestion));
+              data::boxNotice(k("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."),
+                              k("초기화"), data::MB_YESNO | data::MB_ICONQUESTION));
     writeRoster({{1, 1, 1, 1, "학생", 1}, {1, 1, 1, 2, "학생", 1}});
-    EXPECT_EQ(ResetRoster(year), boxNotice(k("초기화가 완료 되었습니다."), k("사용자 확인"), kBoxOk));
+    EXPECT_EQ(ResetRoster(year), data::boxNotice(k("초기화가 완료 되었습니다."), k("사용자 확인"), data::MB_OK));
     EXPECT_EQ(testsupport::readBytes(roster()), testsupport::readBytes(year.iniDir() + "student.dbf"));
 }
 
@@ -301,14 +302,14 @@ TEST_F(RegisterSave, ResetThatCannotCopySaysSoAndLeavesTheRoster)
     // a roster nobody may write is never replaced
     std::filesystem::permissions(roster(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read
                                                | std::filesystem::perms::others_read);
-    const Notice failed = ResetRoster(year);
+    const data::Notice failed = ResetRoster(year);
     EXPECT_EQ(failed.caption, k("초기화"));
-    EXPECT_EQ(failed.flags, kBoxStop);
+    EXPECT_EQ(failed.flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_EQ(failed.text.rfind(k("학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n"), 0), 0u);
     EXPECT_EQ(testsupport::readBytes(roster()), before);
 
     std::filesystem::remove(year.iniDir() + "student.dbf");
-    const Notice missing = ResetRoster(year);
+    const data::Notice missing = ResetRoster(year);
     EXPECT_EQ(missing.text.rfind(k("빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n"), 0), 0u);
     EXPECT_EQ(testsupport::readBytes(roster()), before);
 }

@@ -329,9 +329,10 @@ TEST_F(SemesterLoadShapes, EveryLineBelongsToTheStudentOfTheScoreLineAboveIt)
 
 TEST_F(SemesterLoadShapes, ASheetWithNothingToImportIsTold)
 {
-    const Notice told = boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 학생의 "
-                                    "점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
-                                  k("사용자 확인"), kBoxExclamation);
+    const data::Notice told =
+        data::boxNotice(k("불러온 파일에 가져올 성적이 없습니다.\n학기말성적종합일람표의 교과목 줄과 학생의 "
+                          "점수 줄(셋째 칸이 점수인 줄)을 찾지 못했습니다."),
+                        k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
     struct Case {
         const char* what;
         std::vector<std::vector<std::string>> rows;

@@ -9,6 +9,7 @@
 
 #include "base/dbf/slot_file.h"
 #include "common/system/platform.h"
+#include "base/text/numbers.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +144,10 @@ protected:
         return false;
     }
 
-    std::vector<Notice> notices;
+    std::vector<data::Notice> notices;
     std::vector<std::pair<int, int>> progress;
-    SemesterSaveHooks hooks{[this](const Notice& m) { notices.push_back(m); },
-                            [this](int done, int total) { progress.emplace_back(done, total); }};
+    SemesterSaveHooks hooks {[this](const data::Notice& m) { notices.push_back(m); },
+                             [this](int done, int total) { progress.emplace_back(done, total); }};
 };
 
 TEST_F(SemesterSave, ReportShapesFromBothGeneratorsHoldTheExampleValues)
@@ -336,7 +337,7 @@ TEST_F(SemesterSaveChecks, ColumnsWithoutCodeAndStudentsWithoutRecordAreTold)
     ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved);
 
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0], plainNotice(k("물리학는 과목이 설정되지 않아 저장되지 않습니다.")));
+    EXPECT_EQ(notices[0], data::plainNotice(k("물리학는 과목이 설정되지 않아 저장되지 않습니다.")));
     EXPECT_EQ(u(notices[1].text), "화학는 과목이 설정되지 않아 저장되지 않습니다.");
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_EQ(result.records, 3 * 3);   // 국어: number 1; 수학: numbers 1 and 4
@@ -424,10 +425,11 @@ TEST_F(SemesterSaveChecks, TwoColumnsOfOneSubjectAreRefusedNamingBoth)
     EXPECT_EQ(u(l.grids.scores.cell(1, 4)), "20-수학Ⅰ");
     const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
     EXPECT_EQ(result.status, SemesterSaveResult::Status::Refused);
-    EXPECT_EQ(result.message, boxNotice(k("수학Ⅰ(2번째 과목)과 수학Ⅰ(심화)(3번째 과목)의 저장과목이 모두 20-수학Ⅰ입니다. "
-                                          "한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
-                                          "저장과목을 고친 뒤 다시 저장하세요."),
-                                        k("사용자 확인"), kBoxStop));
+    EXPECT_EQ(result.message,
+              data::boxNotice(k("수학Ⅰ(2번째 과목)과 수학Ⅰ(심화)(3번째 과목)의 저장과목이 모두 20-수학Ⅰ입니다. "
+                                "한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
+                                "저장과목을 고친 뒤 다시 저장하세요."),
+                              k("사용자 확인"), data::MB_OK | data::MB_ICONSTOP));
     EXPECT_FALSE(anyResultFile());
     EXPECT_TRUE(notices.empty());
     // A column set to no subject is no second column of it.
@@ -487,7 +489,7 @@ TEST_F(SemesterSaveChecks, AStudentAResultFileHasNoRecordForIsTold)
 
 TEST_F(SemesterSaveChecks, Question)
 {
-    const Notice q = semesterSaveQuestion(year, {1, 2, 3, 1});
+    const data::Notice q = semesterSaveQuestion(year, {1, 2, 3, 1});
     EXPECT_EQ(u(q.text), "자료변환이 이상이 없고 저장할 대상이 2학기고사 인문계열 2학년 3반이 맞습니까?");
     EXPECT_EQ(u(q.caption), "사용자 확인");
     EXPECT_EQ(q.flags, os::MB_YESNO);

@@ -46,19 +46,21 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_FALSE(q.refusal);
         EXPECT_EQ(q.confirmation,
-                  (boxNotice(k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
-                          k("사용자 확인"), kBoxYesNo)));
+                  (data::boxNotice(
+                      k("자료변환이 이상이 없고 저장할 대상이 1학기기말고사 인문 3학년 확률과 통계 과목이 맞습니까?"),
+                      k("사용자 확인"), data::MB_YESNO)));
 
         std::vector<std::pair<int, int>> steps;
         const ImportResult r =
             SaveWrittenExamReport(year, sel, report.grid, [&](int done, int total) { steps.emplace_back(done, total); });
         ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
         EXPECT_TRUE(r.created);
-        EXPECT_EQ(r.notice, (boxNotice(k("저장이 모두 끝났습니다.\n"
-                                      "2-1-3-12.dbf 파일에 점수 5명, 결시 4명을 저장했습니다.\n"
-                                      "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.\n"
-                                      "건너뛴 칸: 직업과정위탁교육 1칸"),
-                                    k("사용자 확인"), kBoxOk)));
+        EXPECT_EQ(r.notice,
+                  (data::boxNotice(k("저장이 모두 끝났습니다.\n"
+                                     "2-1-3-12.dbf 파일에 점수 5명, 결시 4명을 저장했습니다.\n"
+                                     "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다.\n"
+                                     "건너뛴 칸: 직업과정위탁교육 1칸"),
+                                   k("사용자 확인"), data::MB_OK)));
         // The same, for a report of its own: the lines above the skipped
         // cells, and those by reason; the score file, then dab.dbf.
         EXPECT_EQ(r.summary, k("저장이 모두 끝났습니다.\n"
@@ -199,7 +201,8 @@ TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
         SCOPED_TRACE(c.what);
         sel.exam = c.exam;
         sel.subjectIndex = c.subjectIndex;
-        const Notice expected = boxNotice(k(c.text), k("사용자 확인"), kBoxExclamation);
+        const data::Notice expected =
+            data::boxNotice(k(c.text), k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION);
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_TRUE(q.refusal);
         EXPECT_EQ(*q.refusal, expected);
@@ -228,7 +231,7 @@ TEST_F(WrittenExamImport, ScoreFileThatCannotBeWrittenStopsBeforeTheQuestionPoin
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.notice.caption, k("사용자 확인"));
-    EXPECT_EQ(r.notice.flags, kBoxStop);
+    EXPECT_EQ(r.notice.flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_NE(r.notice.text.find("2-1-3-12.dbf"), std::string::npos) << txt::toUtf8(r.notice.text);
     EXPECT_EQ(r.notice.text.find(k("저장이 모두 끝났습니다.")), std::string::npos);
     EXPECT_EQ(testsupport::readBytes(scoreFile()), scores);
@@ -247,9 +250,10 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.written(), 0);
     EXPECT_EQ(r.skipped.outsideRange, 10);
-    EXPECT_EQ(r.notice, (boxNotice(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
-                                  "건너뛴 칸: 반 범위(6~8반) 밖 10칸"),
-                                k("사용자 확인"), kBoxExclamation)));
+    EXPECT_EQ(r.notice,
+              (data::boxNotice(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
+                                 "건너뛴 칸: 반 범위(6~8반) 밖 10칸"),
+                               k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION)));
     EXPECT_EQ(r.summary, k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."));
     EXPECT_EQ(r.skippedReasons, (std::vector<SkipCount>{{k("반 범위(6~8반) 밖"), 10}}));
     EXPECT_FALSE(testsupport::exists(file("2-2-3-12.dbf")));

@@ -4,6 +4,7 @@
 
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "tools/dbfcheck.h"
 #include "tools/test_support.h"
 
@@ -258,7 +259,7 @@ TEST_F(ProgramFolderTemplates, NationalSamplesFitTheFieldsThatTakeThem)
         const std::string code = subjects.text(r, txt::fromUtf8("과목코드"));
         const std::string name = subjects.text(r, txt::fromUtf8("과목명"));
         EXPECT_TRUE(txt::isInteger(code)) << code;
-        EXPECT_LE(std::to_string(txt::leadingNumber(code)).size(), 5u) << code;
+        EXPECT_LE(std::to_string(txt::readLeadingInteger(code)).size(), 5u) << code;
         EXPECT_FALSE(name.empty());
         EXPECT_TRUE(subjectNames.insert(name).second) << "duplicate " << txt::toUtf8(name);
     }
@@ -271,7 +272,7 @@ TEST_F(ProgramFolderTemplates, NationalSamplesFitTheFieldsThatTakeThem)
     for (std::size_t r = 0; r < departments.records.size(); ++r) {
         const std::string code = departments.text(r, txt::fromUtf8("학과코드"));
         EXPECT_EQ(code.size(), 11u) << code;
-        EXPECT_LT(txt::leadingNumber(code.substr(0, 3)), 991) << code;
+        EXPECT_LT(txt::readLeadingInteger(code.substr(0, 3)), 991) << code;
         EXPECT_TRUE(prefixes.insert(code.substr(0, 3)).second) << code;
         EXPECT_TRUE(departmentNames.insert(departments.text(r, txt::fromUtf8("학과명"))).second);
     }

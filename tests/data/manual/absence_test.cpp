@@ -30,7 +30,8 @@ TEST(AbsenceKinds, NamesCodesAndTheTruancyWord)
     for (const std::string& other : {std::string("7"), std::string("0"), k("병결"), k("무단결"), std::string(" 2")})
         EXPECT_EQ(absenceKindCode(other), 0) << txt::toUtf8(other);
     EXPECT_EQ(absenceLegend(), k("1=공결/2=병결/3=사고결/4=상고/5=미인정/6=기타결"));
-    EXPECT_EQ(kindEntryNotice(), (Notice{k("1에서 6사이의 숫자를 입력하세요"), k("사용자확인"), 48, false, false}));
+    EXPECT_EQ(kindEntryNotice(),
+              (data::Notice {k("1에서 6사이의 숫자를 입력하세요"), k("사용자확인"), 48, false, false}));
 }
 
 TEST(AbsenceKinds, TheCheckShowsDigitsAsNamesAndStopsAtTheFirstWrongCell)

@@ -73,14 +73,15 @@ TEST(SaveCheck, AsksOnlyForChangesAndNeverRightAfterOpening)
 
 TEST(Messages, TextsCaptionsAndFlags)
 {
-    EXPECT_EQ(saveQuestion(), (Notice{k("변경된 내용을 저장하시겠습니까?"), k("사용자 알림"),
-                                      os::MB_OKCANCEL | os::MB_ICONQUESTION, false, false}));
-    EXPECT_EQ(savedNotice(),
-              (Notice{k("저장을 완료하였습니다"), k("사용자알림"), os::MB_OK | os::MB_ICONEXCLAMATION, false, false}));
-    EXPECT_EQ(noChangeNotice(),
-              (Notice{k("바뀐내용이 없습니다"), k("사용자알림"), os::MB_OK | os::MB_ICONEXCLAMATION, false, false}));
-    static_assert(kMbOk == os::MB_OK && kMbOkCancel == os::MB_OKCANCEL && kMbIconStop == os::MB_ICONSTOP
-                  && kMbIconQuestion == os::MB_ICONQUESTION && kMbIconExclamation == os::MB_ICONEXCLAMATION);
+    EXPECT_EQ(saveQuestion(),
+              (data::Notice {k("변경된 내용을 저장하시겠습니까?"), k("사용자 알림"),
+                             os::MB_OKCANCEL | os::MB_ICONQUESTION, false, false}));
+    EXPECT_EQ(
+        savedNotice(),
+        (data::Notice {k("저장을 완료하였습니다"), k("사용자알림"), os::MB_OK | os::MB_ICONEXCLAMATION, false, false}));
+    EXPECT_EQ(
+        noChangeNotice(),
+        (data::Notice {k("바뀐내용이 없습니다"), k("사용자알림"), os::MB_OK | os::MB_ICONEXCLAMATION, false, false}));
 
     EXPECT_EQ(scoreHint(), k("소수점 이하는 두자리까지 입력이 가능합니다"));
     EXPECT_EQ(examItems(Window::Absence), (std::vector<std::string>{k("1학기 중간고사"), k("1학기 기말고사"),

@@ -102,7 +102,8 @@ TEST_F(SpecialTalent, ATargetBelowTheOwnScoreIsRefusedOnEnterAndAtSave)
     EXPECT_EQ(rows[0], stored(0));
     EXPECT_EQ(rows[0].target, "");
     EXPECT_EQ(targetTooLowNotice(),
-              (Notice{k("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."), "", kMbOk, true, true}));
+              (data::Notice {k("기존의 점수(객관식+주관식원점수(ju-spc))보다 큰점수를 입력해야 합니다."), "",
+                             data::MB_OK, true, true}));
 
     // Typed without Enter: refused at save as well, named, nothing written.
     rows[0].target = "070.00";
@@ -111,7 +112,7 @@ TEST_F(SpecialTalent, ATargetBelowTheOwnScoreIsRefusedOnEnterAndAtSave)
     const SaveResult result = SaveTalentRows(year, student, rows, false);
     EXPECT_FALSE(result.ok());
     ASSERT_TRUE(result.notice);
-    EXPECT_EQ(result.notice->flags, kMbOk | kMbIconStop);
+    EXPECT_EQ(result.notice->flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_NE(result.notice->text.find(k(" 5 국어")), std::string::npos) << txt::toUtf8(result.notice->text);
     EXPECT_NE(result.notice->text.find(targetTooLowNotice().text), std::string::npos);
     EXPECT_EQ(rows[0].target, "");

@@ -129,7 +129,7 @@ TEST_F(TransferIn, AFileThatRefusesTheWriteIsNamedAndTheOthersAreWritten)
     ASSERT_EQ(result.failures.size(), 1u);
     ASSERT_TRUE(result.notice);
     EXPECT_EQ(result.notice->caption, k("사용자알림"));
-    EXPECT_EQ(result.notice->flags, kMbOk | kMbIconStop);
+    EXPECT_EQ(result.notice->flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_NE(result.notice->text.find("1-1-1-12.dbf"), std::string::npos) << txt::toUtf8(result.notice->text);
     EXPECT_NE(result.notice->text.find(k("1학기중간고사")), std::string::npos);
     EXPECT_EQ(result.notice->text.find(k("저장을 완료하였습니다")), std::string::npos);

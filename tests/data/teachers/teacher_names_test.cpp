@@ -4,6 +4,7 @@
 #include "data/teachers/teacher_names.h"
 
 #include "base/dbf/table.h"
+#include "base/text/numbers.h"
 #include "data/teachers/teacher_tables.h"
 #include "tools/dbfcheck.h"
 
@@ -15,7 +16,7 @@ using txt::fromUtf8;
 
 namespace {
 
-int num(const dbfcheck::File& f, unsigned long r, const char* field) { return txt::leadingInt(f.field(r, field)); }
+int num(const dbfcheck::File& f, unsigned long r, const char* field) { return txt::readLeadingInt(f.field(r, field)); }
 
 const std::vector<testsupport::PartSetup> kThreeParts = {
     {1, "인문과정", {{1, 5}, {1, 5}, {1, 4}}},

@@ -37,7 +37,8 @@ TEST(QuestionPoints, TheRowsOfTheKeyAsTextAndTheLastRowDecides)
         {1, 3, 2, 5, {"9"}},    // other grade
         {1, 2, 2, 5, {"2", "2", "1.5"}},
     });
-    const std::vector<scorefiles::QuestionPointsRow> rows = scorefiles::LoadQuestionPoints(year.folder(), {1, 2, 2, 5});
+    const std::vector<scorefiles::QuestionPointsRow> rows =
+        scorefiles::LoadQuestionPoints(year.folder(), {.exam = 2, .part = 1, .grade = 2, .subject = 5});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].points[0], "4.00");   // as the N6.2 field holds it
     EXPECT_EQ(rows[0].points[1], "4.50");
@@ -49,9 +50,11 @@ TEST(QuestionPoints, TheRowsOfTheKeyAsTextAndTheLastRowDecides)
     EXPECT_EQ(values[0], 2);
     EXPECT_EQ(values[2], 1.5);
     EXPECT_EQ(values[3], 0);   // the first row's 3 is not kept
-    EXPECT_EQ(ExamTopPointValues(year.context(), {1, 2, 2, 5}), (std::array<double, 3>{2, 1.5, 0}));
+    EXPECT_EQ(ExamTopPointValues(year.context(), {.exam = 2, .part = 1, .grade = 2, .subject = 5}),
+              (std::array<double, 3>{2, 1.5, 0}));
     EXPECT_EQ(questionPointValues({}), (std::array<double, kQuestionCount>{}));
-    EXPECT_EQ(ExamTopPointValues(year.context(), {1, 2, 2, 99}), (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(ExamTopPointValues(year.context(), {.exam = 2, .part = 1, .grade = 2, .subject = 99}),
+              (std::array<double, 3>{0, 0, 0}));
 }
 
 TEST(QuestionPoints, ASemesterTakesItsFinalAndMidterm)
@@ -75,14 +78,15 @@ TEST(QuestionPoints, PointFieldsOfAnotherTypeAreReadAsText)
     for (const char* t : {"GEK", "SIL", "JU", "TSUM"}) layout.push_back(dbf::N(t, 6, 2));
     std::vector<std::string> row = {"1", "1", "2", "4", "", " 3.5", "5점", "x"};
     dbf::createTable(year.file("dab.dbf"), layout, {row});
-    EXPECT_EQ(ExamTopPointValues(year.context(), {1, 1, 2, 4}), (std::array<double, 3>{5, 3.5, 0}));
+    EXPECT_EQ(ExamTopPointValues(year.context(), {.exam = 2, .part = 1, .grade = 1, .subject = 4}),
+              (std::array<double, 3>{5, 3.5, 0}));
 }
 
 TEST(QuestionPoints, AMissingTableIsAnError)
 {
     Year year;
     std::filesystem::remove(year.file("dab.dbf"));
-    EXPECT_THROW(ExamTopPointValues(year.context(), {1, 1, 2, 4}), dbf::Error);
+    EXPECT_THROW(ExamTopPointValues(year.context(), {.exam = 2, .part = 1, .grade = 1, .subject = 4}), dbf::Error);
 }
 
 TEST(OfferedSubjects, InCodeOrderWithTheLastNameOfACode)

@@ -371,9 +371,10 @@ private slots:
     void theLogicsMessagesAndTheEndReportShowAsTheyStand()
     {
         Folder f;
-        ProbeImport::show(imports::plainNotice(fromUtf8("알림 내용")));
+        ProbeImport::show(data::plainNotice(fromUtf8("알림 내용")));
         f.sys.pushAnswer(os::IDNO);
-        const int answer = ProbeImport::show(imports::boxNotice(fromUtf8("맞습니까?"), fromUtf8("사용자 확인"), imports::kBoxYesNo));
+        const int answer =
+            ProbeImport::show(data::boxNotice(fromUtf8("맞습니까?"), fromUtf8("사용자 확인"), data::MB_YESNO));
         QCOMPARE(answer, os::IDNO);
         QCOMPARE(f.sys.boxes.size(), 2u);
         QVERIFY(f.sys.boxes[0].plain);
@@ -386,7 +387,7 @@ private slots:
         result.scores = 3;
         result.absences = 1;
         result.skippedReasons = {{fromUtf8("반 범위(1~5반) 밖"), 2}};
-        result.notice = imports::boxNotice(fromUtf8("끝"), fromUtf8("사용자 확인"), imports::kBoxOk);
+        result.notice = data::boxNotice(fromUtf8("끝"), fromUtf8("사용자 확인"), data::MB_OK);
         ProbeImport::showSaveEnd(result);
         QCOMPARE(f.sys.boxes.size(), 3u);
         QCOMPARE(f.sys.boxes[2].text, fromUtf8("저장이 모두 끝났습니다.\n저장한 자료: 4건\n건너뛴 자료: 2건\n"
@@ -396,7 +397,7 @@ private slots:
 
         // A save that stopped shows why, and no report.
         result.ok = false;
-        result.notice = imports::boxNotice(fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), imports::kBoxStop);
+        result.notice = data::boxNotice(fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), data::MB_ICONSTOP);
         ProbeImport::showSaveEnd(result);
         QCOMPARE(f.sys.boxes.size(), 4u);
         QCOMPARE(f.sys.boxes[3].text, fromUtf8("저장하지 못했습니다."));

@@ -3,6 +3,7 @@
 #include "setup/school/school_lists.h"
 
 #include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "setup/school/card_pictures.h"
 #include "setup/school/card_previews.h"
 #include "tools/test_support.h"
@@ -19,7 +20,7 @@ TEST(SchoolLists, CardListBeginsEachItemWithItsType)
 {
     const auto& cards = setup::cardTypeItems();
     ASSERT_EQ(cards.size(), 66u);
-    for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(txt::leadingInt(cards[i]), int(i) + 1);
+    for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(txt::readLeadingInt(cards[i]), int(i) + 1);
     EXPECT_EQ(cards[4], "5");
     EXPECT_EQ(cards[61], k("62(학교자체OMR/스캔용지)"));
     EXPECT_EQ(cards[65], k("66(스캐너용OMR카드(1/3Size)-스캐너전용)"));

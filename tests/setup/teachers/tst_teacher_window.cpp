@@ -2,18 +2,19 @@
 // seeding of tcname.dbf, saving (with the save question on part change, on
 // close and at the program's end), the printed list and the no-parts
 // message. Files are read back with the tests' own dBASE reader.
-#include "setup/majors/major_window.h"
 #include "setup/teachers/teacher_window.h"
+#include "setup/majors/major_window.h"
 
-#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/report/preview.h"
+#include "base/text/cp949.h"
+#include "base/text/numbers.h"
 #include "data/teachers/teacher_tables.h"
+#include "tools/grid_typing.h"
 #include "setup/part_list_frame.h"
 #include "tools/dbfcheck.h"
-#include "tools/grid_typing.h"
 #include "tools/program_fixture.h"
 
 #include <QComboBox>
@@ -48,8 +49,8 @@ struct Frame : testsupport::PartListFrame<TdanimForm1> {
     {
         dbfcheck::File f = teachers();
         for (unsigned long r = 0; r < f.count(); ++r)
-            if (txt::leadingInt(f.field(r, "SCODE")) == part && txt::leadingInt(f.field(r, "HAK")) == grade &&
-                txt::leadingInt(f.field(r, "BAN")) == cls)
+            if (txt::readLeadingInt(f.field(r, "SCODE")) == part && txt::readLeadingInt(f.field(r, "HAK")) == grade
+                && txt::readLeadingInt(f.field(r, "BAN")) == cls)
                 return {txt::trim(f.field(r, "DANIM")), txt::trim(f.field(r, "DANIM2"))};
         return {};
     }
