@@ -138,12 +138,11 @@ void RosterSaveClass(benchmark::State& state)
     const Roster& r = roster(state.range(0));
     putInPlace(r);
     data::RosterRows rows = data::rosterRowsFromStudents(data::LoadClassStudents(year(), 2, 2, r.classesPerGrade));
-    const std::string cls = std::to_string(r.classesPerGrade);
     double seconds = 0;
     int round = 0;
     for (auto _ : state) {
         rows[0][data::kColName] = "Renamed " + std::to_string(++round);
-        seconds += timed([&] { data::SaveClassRoster(year(), "2", "2", cls, rows); });
+        seconds += timed([&] { data::SaveClassRoster(year(), 2, 2, r.classesPerGrade, rows); });
     }
     report(state, r, seconds);
 }

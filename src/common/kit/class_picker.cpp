@@ -26,21 +26,23 @@ ClassPicker::ClassPicker(QComboBox* part, QComboBox* grade, QComboBox* cls, QObj
 {
 }
 
-void ClassPicker::fillParts()
+void fillPartList(QComboBox* box, PickerRules::PartItems items)
 {
     const data::YearContext& year = data::yearContext();
-    const QSignalBlocker block(part_);
-    part_->clear();
+    const QSignalBlocker block(box);
+    box->clear();
     for (int p = 1; p <= year.maxPartCount() && p < data::kMaxPartRows; ++p) {
         const std::string& name = year.partNames()[p];
-        if (rules_.partItems == PickerRules::PartItems::Names) {
-            part_->addItem(txt::toQString(name), p);
+        if (items == PickerRules::PartItems::Names) {
+            box->addItem(txt::toQString(name), p);
         } else if (!name.empty()) {
-            part_->addItem(QString::number(p) + QStringLiteral(" - ") + txt::toQString(name), p);
+            box->addItem(QString::number(p) + QStringLiteral(" - ") + txt::toQString(name), p);
         }
     }
-    part_->setCurrentIndex(part_->count() > 0 ? 0 : -1);
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
+
+void ClassPicker::fillParts() { fillPartList(part_, rules_.partItems); }
 
 int ClassPicker::fillGrades(int part, int position)
 {

@@ -58,6 +58,12 @@ struct PickerRules {
     bool skipClassZero = false;       // a range starting at 0 does not list class 0
 };
 
+// The part list alone, for the windows that choose a part without a grade
+// and class, filled as the picker fills its own: the items as `items` says,
+// each item's data its part number, the first part chosen, the list's
+// signals blocked while it fills.
+void fillPartList(QComboBox* box, PickerRules::PartItems items = PickerRules::PartItems::Names);
+
 class ClassPicker : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "common/kit/form_kit.h"
 
 #include "base/text/cp949.h"
+#include "common/kit/edit_mask.h"
+#include "common/kit/place.h"
 #include "common/qt_text.h"
 #include "common/system/guard.h"
 
@@ -23,14 +25,6 @@
 
 namespace kit {
 namespace {
-
-template <typename T>
-T* place(T* w, const char* name, const QRect& geometry)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 // Enter in a watched field moves to the next field.
 class EnterFilter : public QObject {
@@ -306,29 +300,6 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* captionUtf8, 
 QRadioButton* radioButton(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry)
 {
     return place(new QRadioButton(u(captionUtf8), parent), name, geometry);
-}
-
-StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows, int fixedCols,
-                       int fixedRows)
-{
-    auto* g = place(new StringGrid(parent), name, geometry);
-    g->setColCount(cols);
-    g->setRowCount(rows);
-    g->setFixedCols(fixedCols);
-    g->setFixedRows(fixedRows);
-    return g;
-}
-
-ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns)
-{
-    auto* g = place(new ListGrid(parent), name, geometry);
-    g->setColumns(columns);
-    return g;
-}
-
-RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry)
-{
-    return place(new RowGrid(parent), name, geometry);
 }
 
 std::string text(const QLineEdit* e) { return fieldText(e, e->text()); }

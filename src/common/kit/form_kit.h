@@ -12,7 +12,6 @@
 //   kit::message("저장이 완료되었습니다", "사용자확인", os::MB_OK | os::MB_ICONEXCLAMATION);
 #pragma once
 
-#include "common/kit/string_grid.h"
 #include "common/system/platform.h"
 
 #include <QColor>
@@ -85,10 +84,6 @@ QComboBox* combo(QWidget* parent, const char* name, const QRect& geometry,
 QSpinBox* spinEdit(QWidget* parent, const char* name, const QRect& geometry, int min, int max, int value);
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
 QRadioButton* radioButton(QWidget* parent, const char* name, const char* captionUtf8, const QRect& geometry);
-StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
-                       int fixedCols = 1, int fixedRows = 1);
-ListGrid* listGrid(QWidget* parent, const char* name, const QRect& geometry, std::initializer_list<ListColumn> columns);
-RowGrid* rowGrid(QWidget* parent, const char* name, const QRect& geometry);
 
 // A fixed list in its box: items from CP949 texts, and the item chosen from
 // a stored value (a value outside the list leaves the box without a choice).

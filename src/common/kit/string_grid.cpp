@@ -2,429 +2,22 @@
 
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/grid_colours.h"
+#include "common/kit/grid_delegate.h"
+#include "common/kit/place.h"
 #include "common/qt_text.h"
 #include "common/system/guard.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <memory>
 
 namespace kit {
-namespace {
-
-const QColor kOddColumn(0xF1, 0xFE, 0xFE);    // 0xFEFEF1
-const QColor kEvenColumn(0xC1, 0xE8, 0xFD);   // 0xFDE8C1
-const QColor kNavy(0x00, 0x00, 0x80);         // 0x800000
-// The text a cell's editor showed when it opened.
-constexpr const char* kOpenedWith = "kvOpenedWith";
-// The cell a line editor edits.
-constexpr const char* kEditedRow = "kvEditedRow";
-constexpr const char* kEditedCol = "kvEditedCol";
-
-// Which positions of a mask take input ('I') and which are literals ('L'),
-// the literal characters, and the decimal point of a number mask.
-struct MaskLayout {
-    QString places, literals;
-    qsizetype point = -1;
-};
-
-MaskLayout maskLayout(const std::string& pattern)
-{
-    MaskLayout m;
-    bool digitsOnly = true;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '!' || c == '>' || c == '<') continue;
-        if (c == '\\' && i + 1 < pattern.size()) {
-            m.places += QLatin1Char('L');
-            m.literals += QChar::fromLatin1(pattern[++i]);
-            continue;
-        }
-        const bool input = std::string_view("0L9lAaCc#").find(c) != std::string_view::npos;
-        m.places += QLatin1Char(input ? 'I' : 'L');
-        m.literals += input ? QLatin1Char(' ') : QChar::fromLatin1(c);
-        if (input && c != '0' && c != '9') digitsOnly = false;
-    }
-    // A number: digit places on both sides of one point, blanks besides.
-    const qsizetype point = m.literals.indexOf(QLatin1Char('.'));
-    const bool oneLiteralPoint = point >= 0 && m.literals.count(QLatin1Char('.')) == 1;
-    bool blanksBesides = true;
-    for (qsizetype i = 0; i < m.places.size(); ++i)
-        if (m.places[i] == QLatin1Char('L') && i != point && m.literals[i] != QLatin1Char(' ')) blanksBesides = false;
-    if (digitsOnly && oneLiteralPoint && blanksBesides && m.places.left(point).contains(QLatin1Char('I'))
-        && m.places.mid(point).contains(QLatin1Char('I')))
-        m.point = point;
-    return m;
-}
-
-}  // namespace
-
-QString qtInputMask(const std::string& pattern, QChar blank)
-{
-    QString out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        QChar q;
-        switch (c) {
-        case '0': q = QLatin1Char('9'); break;
-        case '9': q = QLatin1Char('0'); break;
-        case 'L': q = QLatin1Char('A'); break;
-        case 'l': q = QLatin1Char('a'); break;
-        case 'A': q = QLatin1Char('N'); break;
-        case 'a': q = QLatin1Char('n'); break;
-        case 'C': q = QLatin1Char('X'); break;
-        case 'c': q = QLatin1Char('x'); break;
-        case '#': q = QLatin1Char('#'); break;
-        case '!':
-        case '>':
-        case '<': q = QLatin1Char(c); break;
-        case '_':
-            out += QLatin1Char(' ');
-            continue;
-        case '\\':
-            if (i + 1 < pattern.size()) {
-                out += QLatin1Char('\\');
-                out += QLatin1Char(pattern[++i]);
-            }
-            continue;
-        default:
-            // A literal; Qt's own mask letters need escaping.
-            if (QStringLiteral("AaNnXx90DdHhBb#><![]{}\\").contains(QLatin1Char(c))) out += QLatin1Char('\\');
-            out += QChar::fromLatin1(c);
-            continue;
-        }
-        out += q;
-    }
-    return out + QLatin1Char(';') + blank;
-}
-
-EditMask EditMask::parse(const std::string& vcl)
-{
-    EditMask m;
-    m.vcl = vcl;
-    if (vcl.empty()) return m;
-    // pattern ; keep literals ; blank  (the blank may itself be ';')
-    std::string pattern = vcl;
-    std::string keep;
-    std::string blank;
-    const std::size_t first = vcl.find(';');
-    if (first != std::string::npos) {
-        pattern = vcl.substr(0, first);
-        const std::size_t second = vcl.find(';', first + 1);
-        if (second != std::string::npos) {
-            keep = vcl.substr(first + 1, second - first - 1);
-            blank = vcl.substr(second + 1);
-        } else {
-            keep = vcl.substr(first + 1);
-        }
-    }
-    m.keepLiterals = keep != "0";
-    m.blank = blank.empty() ? QLatin1Char(' ') : QChar::fromLatin1(blank[0]);
-    m.qtMask = qtInputMask(pattern, m.blank);
-    MaskLayout layout = maskLayout(pattern);
-    m.places = std::move(layout.places);
-    m.literals = std::move(layout.literals);
-    m.point = layout.point;
-    return m;
-}
-
-QString EditMask::filledNumber(QString integer, QString fraction, bool forEditor) const
-{
-    const qsizetype integerPlaces = places.left(point).count(QLatin1Char('I'));
-    const qsizetype fractionPlaces = places.mid(point).count(QLatin1Char('I'));
-    const QString digits = integer.rightJustified(integerPlaces, QLatin1Char('0'))
-                           + fraction.leftJustified(fractionPlaces, QLatin1Char('0'));
-    QString out;
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        if (places[i] == QLatin1Char('I'))
-            out += digits[k++];
-        else if (!forEditor && keepLiterals)
-            out += literals[i];
-    }
-    return out;
-}
-
-QString EditMask::cellText(const QString& displayText) const
-{
-    if (empty()) return displayText;
-    if (isNumber()) {
-        // Qt's editor shows what was typed where it landed; the number is
-        // its digits on either side of the point.
-        QString integer, fraction;
-        for (qsizetype i = 0; i < places.size() && i < displayText.size(); ++i)
-            if (places[i] == QLatin1Char('I') && displayText[i].isDigit()) (i < point ? integer : fraction) += displayText[i];
-        return integer.isEmpty() && fraction.isEmpty() ? QString() : filledNumber(integer, fraction, false);
-    }
-    QString out;
-    bool anyFilled = false;
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        const QChar shown = i < displayText.size() ? displayText[i] : blank;
-        if (places[i] == QLatin1Char('L')) {
-            if (keepLiterals) out += shown;
-            continue;
-        }
-        if (shown != blank && shown != QLatin1Char(' ')) {
-            anyFilled = true;
-            out += shown;
-        } else {
-            out += QLatin1Char(' ');
-        }
-    }
-    return anyFilled ? out : QString();
-}
-
-namespace {
-
-// What an event would type into a line edit: a key's text, or what an
-// input method composes or commits.
-QString typedBy(const QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
-        const QString text = key->text();
-        return !text.isEmpty() && text.at(0).isPrint() ? text : QString();
-    }
-    if (event->type() == QEvent::InputMethod) {
-        const auto* im = static_cast<const QInputMethodEvent*>(event);
-        return im->commitString().isEmpty() ? im->preeditString() : im->commitString();
-    }
-    return {};
-}
-
-// A masked editor drops its selected text before the mask looks at what
-// is typed, so a stray letter (or a Hangul syllable being composed) over a
-// selected " 85.50" left ".50". The guard types into a copy of the editor
-// first: when nothing of it lands, it is not typed and the text stays. A
-// literal of the mask typed (the decimal point) lands as the cursor going
-// past it, so ".5" over a selected score is 0.5.
-class MaskRefusalGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* e = qobject_cast<QLineEdit*>(watched);
-        if (!e || !e->hasSelectedText() || e->inputMask().isEmpty()) return false;
-        const QString typed = typedBy(event);
-        if (typed.isEmpty()) return false;
-        // Typed into a copy, against a copy given a character no mask takes.
-        const auto copy = [e](const QString& text) {
-            auto probe = std::make_unique<QLineEdit>();
-            probe->setInputMask(e->inputMask());
-            probe->setText(e->text());
-            probe->setSelection(e->selectionStart(), e->selectionLength());
-            probe->insert(text);
-            return probe;
-        };
-        const auto withTyped = copy(typed), refused = copy(QString(QChar(0x01)));
-        return withTyped->displayText() == refused->displayText()
-               && withTyped->cursorPosition() == refused->cursorPosition();
-    }
-};
-
-}  // namespace
-
-void maskEditor(QLineEdit* editor, const EditMask& mask)
-{
-    if (mask.empty()) return;
-    editor->setInputMask(mask.qtMask);
-    editor->installEventFilter(new MaskRefusalGuard(editor));
-}
-
-QString EditMask::editorText(const QString& cell) const
-{
-    if (empty() || cell.isEmpty()) return cell;
-    if (isNumber()) {
-        // A number in any form ("  85.50 ", "85.5") as typing it fills the mask.
-        QString number = cell;
-        number.remove(QLatin1Char(' '));
-        const qsizetype dot = number.indexOf(QLatin1Char('.'));
-        QString integer = dot < 0 ? number : number.left(dot);
-        const QString fraction = dot < 0 ? QString() : number.mid(dot + 1);
-        while (integer.size() > 1 && integer.startsWith(QLatin1Char('0'))) integer.remove(0, 1);
-        const auto allDigits = [](const QString& t) {
-            return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
-        };
-        if (!number.isEmpty() && number != QLatin1String(".") && allDigits(integer) && allDigits(fraction)
-            && integer.size() <= places.left(point).count(QLatin1Char('I'))
-            && fraction.size() <= places.mid(point).count(QLatin1Char('I')))
-            return filledNumber(integer, fraction, true);
-    }
-    // Lay the cell's characters on the input places (its literals, when it
-    // keeps them, stand on the literal places); unfilled places show blank.
-    QString shown;
-    qsizetype k = 0;
-    const bool withLiterals = keepLiterals && cell.size() == places.size();
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        if (places[i] == QLatin1Char('L')) {
-            if (withLiterals) ++k;
-            continue;
-        }
-        const QChar c = k < cell.size() ? cell[k] : QLatin1Char(' ');
-        ++k;
-        shown += c == QLatin1Char(' ') ? blank : c;
-    }
-    return shown;
-}
-
-// ---------------------------------------------------------------------------
-
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        (void)option;
-        if (!grid_->cellEditable(index.column(), index.row())) return nullptr;
-        if (const std::vector<std::string> items = grid_->choicesFor(index.column(), index.row()); !items.empty()) {
-            auto* box = new QComboBox(parent);
-            box->setEditable(grid_->choicesEditable_);
-            for (const std::string& item : items) box->addItem(txt::toQString(item));
-            box->setMaxVisibleItems(static_cast<int>(items.size()) + 1);
-            return box;
-        }
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        maskEditor(e, grid_->maskFor(index.column(), index.row()));
-        e->setProperty(kEditedRow, index.row());
-        e->setProperty(kEditedCol, index.column());
-        return e;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QString text = index.data(Qt::EditRole).toString();
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            const int at = box->findText(text);
-            if (at >= 0) box->setCurrentIndex(at);
-            else if (box->isEditable()) box->setEditText(text);
-            else box->setCurrentIndex(-1);
-            return;
-        }
-        auto* e = static_cast<QLineEdit*>(editor);
-        const EditMask mask = grid_->maskFor(index.column(), index.row());
-        if (mask.empty()) {
-            e->setText(text);
-        } else {
-            e->setText(mask.editorText(text));
-            e->setCursorPosition(0);
-        }
-        e->setProperty(kOpenedWith, e->displayText());
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        QString text;
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            text = box->currentText();
-        } else {
-            auto* e = static_cast<QLineEdit*>(editor);
-            // An editor whose text did not change leaves the cell as it was,
-            // also when its mask cannot show the cell's text (a kind's name
-            // under a one-digit mask).
-            if (e->displayText() == e->property(kOpenedWith).toString()) return;
-            const EditMask mask = grid_->maskFor(index.column(), index.row());
-            text = mask.empty() ? e->text() : mask.cellText(e->displayText());
-        }
-        if (text == index.data(Qt::EditRole).toString()) return;
-        // A text the table cannot store is refused: the cell keeps what it held.
-        if (const QString why = grid_->unstorable(index.column(), index.row(), text, true); !why.isEmpty()) {
-            grid_->editRefused_ = true;
-            grid_->storeRefused_ = true;
-            grid_->tell(why);
-            return;
-        }
-        const bool refused = !grid_->ruleAccepts(index.column(), text);
-        if (refused) text.clear();
-        model->setData(index, text, Qt::EditRole);
-        grid_->changed_ = true;
-        grid_->editRefused_ = grid_->editRefused_ || refused;
-        emit grid_->cellEdited(index.column(), index.row());
-        if (refused) grid_->tellRefusal(index.column());
-    }
-
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const int c = index.column();
-        const int r = index.row();
-        option->displayAlignment = grid_->colAlignment(c);
-        option->backgroundBrush = grid_->cellBackground(c, r);
-        const bool current = grid_->currentIndex() == index;
-        if (grid_->navy_ && current && !grid_->isFixed(c, r)) {
-            option->palette.setColor(QPalette::Text, Qt::white);
-            option->palette.setColor(QPalette::HighlightedText, Qt::white);
-            option->palette.setColor(QPalette::Highlight, kNavy);
-        } else if (grid_->coloured_ || grid_->isFixed(c, r)) {
-            option->state &= ~QStyle::State_Selected;
-        }
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && !grid_->forwardingKey_) {
-            bool taken = false;
-            os::guarded([&] { taken = grid_->handleKey(static_cast<QKeyEvent*>(event), true); });
-            if (taken) return true;
-        }
-        if (event->type() == QEvent::KeyRelease && grid_->onKeyUp)
-            os::guarded([&] { grid_->onKeyUp(static_cast<QKeyEvent*>(event)); });
-        // Qt ends an editor with its text only when its mask is filled, so
-        // "85" in a score mask was dropped by Tab or a click elsewhere. A
-        // masked editor is ended here instead, its text kept however the
-        // cell is left.
-        auto* e = qobject_cast<QLineEdit*>(object);
-        if (!e || e->inputMask().isEmpty()) return QStyledItemDelegate::eventFilter(object, event);
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                grid_->endEditor(e, key->key() == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
-                return true;
-            }
-            if (isEnter(key)) {
-                grid_->endEditor(e, NoHint);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && focusLeft(e)) {
-            // A window left for another one gives the focus back to the grid
-            // when it is active again, as Qt's own ending does.
-            const bool refocus = !e->hasFocus() && e->parentWidget()
-                                 && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
-            QWidget* parent = e->parentWidget();
-            grid_->endEditor(e, NoHint);
-            if (refocus) parent->setFocus();
-            return false;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    // The focus went somewhere outside the editor (not a move within it).
-    static bool focusLeft(const QWidget* editor)
-    {
-        if (editor->isActiveWindow() && QApplication::focusWidget() == editor) return false;
-        for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (w == editor) return false;
-        return true;
-    }
-
-    StringGrid* grid_;
-};
-
-// ---------------------------------------------------------------------------
 
 StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
 {
@@ -433,7 +26,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setMinimumSectionSize(8);
     verticalHeader()->setDefaultSectionSize(24);
     horizontalHeader()->setDefaultSectionSize(64);
-    setItemDelegate(new GridDelegate(this));
+    setItemDelegate(makeGridDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
@@ -479,7 +72,7 @@ void StringGrid::makeFixedView()
     fixedView_->setObjectName(QStringLiteral("fixedColumns"));
     fixedView_->setModel(model());
     fixedView_->setSelectionModel(selectionModel());
-    fixedView_->setItemDelegate(new GridDelegate(this));
+    fixedView_->setItemDelegate(makeGridDelegate(this));
     fixedView_->setFocusPolicy(Qt::NoFocus);
     fixedView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fixedView_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -1130,7 +723,7 @@ void StringGrid::finishEdit()
 
 void StringGrid::endEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const QModelIndex at = model()->index(editor->property(kEditedRow).toInt(), editor->property(kEditedCol).toInt());
+    const QModelIndex at = editedCell(editor, model());
     if (indexWidget(at) != editor) return;   // already ended (a key hook finished the edit)
     commitData(editor);
     closeEditor(editor, hint);
@@ -1212,112 +805,15 @@ void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     emit cellSelected(c, r);
 }
 
-// ---------------------------------------------------------------------------
-
-RowColumn RowColumn::field(std::string titleUtf8, int width, std::string fieldName)
+StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows, int fixedCols,
+                       int fixedRows)
 {
-    return RowColumn{std::move(titleUtf8), width, [f = std::move(fieldName)](const dbf::Row& row) { return row.text(f); }};
+    auto* g = place(new StringGrid(parent), name, geometry);
+    g->setColCount(cols);
+    g->setRowCount(rows);
+    g->setFixedCols(fixedCols);
+    g->setFixedRows(fixedRows);
+    return g;
 }
-
-ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
-{
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(21);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(false);
-}
-
-void ListGrid::setColumnTitle(int col, const char* titleUtf8, int width)
-{
-    setHorizontalHeaderItem(col, new QTableWidgetItem(QString::fromUtf8(titleUtf8)));
-    setColumnWidth(col, width);
-}
-
-void ListGrid::setColumns(std::initializer_list<ListColumn> columns)
-{
-    setColumnCount(static_cast<int>(columns.size()));
-    columns_.assign(columns.begin(), columns.end());
-    int c = 0;
-    for (const ListColumn& col : columns) setColumnTitle(c++, col.titleUtf8, col.width);
-}
-
-void ListGrid::setLines(const std::vector<std::vector<std::string>>& lines, int current)
-{
-    const QSignalBlocker block(this);
-    clearContents();
-    setRowCount(static_cast<int>(lines.size()));
-    for (int r = 0; r < rowCount(); ++r) {
-        const auto& texts = lines[static_cast<std::size_t>(r)];
-        for (int c = 0; c < columnCount() && c < static_cast<int>(texts.size()); ++c) {
-            auto* it = new QTableWidgetItem(txt::toQString(texts[static_cast<std::size_t>(c)]));
-            if (c < static_cast<int>(columns_.size())) {
-                const ListColumn& col = columns_[static_cast<std::size_t>(c)];
-                it->setTextAlignment(col.alignment);
-                if (col.background.isValid()) it->setBackground(col.background);
-            }
-            if (coloured_) {
-                it->setBackground(c % 2 ? kOddColumn : kEvenColumn);
-                it->setForeground(Qt::black);
-                it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            }
-            setItem(r, c, it);
-        }
-    }
-    if (current >= 0 && current < rowCount())
-        setCurrentCell(current, 0);
-    else
-        setCurrentCell(-1, -1);
-}
-
-std::string ListGrid::cells(int col, int line) const
-{
-    const QTableWidgetItem* it = item(line, col);
-    return it ? txt::fromQString(it->text()) : std::string();
-}
-
-RowGrid::RowGrid(QWidget* parent) : ListGrid(parent)
-{
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) {
-                if (row != previousRow) emit lineChanged(row);
-            });
-}
-
-void RowGrid::setColumns(std::vector<RowColumn> columns)
-{
-    columns_ = std::move(columns);
-    setColumnCount(static_cast<int>(columns_.size()));
-    for (int c = 0; c < columnCount(); ++c) {
-        const RowColumn& col = columns_[static_cast<std::size_t>(c)];
-        setColumnTitle(c, col.titleUtf8.c_str(), col.width);
-    }
-}
-
-void RowGrid::setRows(std::vector<dbf::Row> rows)
-{
-    rows_ = std::move(rows);
-    std::vector<std::vector<std::string>> lines;
-    lines.reserve(rows_.size());
-    for (const dbf::Row& row : rows_) {
-        std::vector<std::string>& texts = lines.emplace_back();
-        for (const RowColumn& col : columns_) texts.push_back(col.text ? col.text(row) : std::string());
-    }
-    setLines(lines, rows_.empty() ? -1 : 0);
-    emit lineChanged(rows_.empty() ? -1 : 0);
-}
-
-const dbf::Row* RowGrid::currentDataRow() const
-{
-    const int r = currentRow();
-    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(r)] : nullptr;
-}
-
-void RowGrid::setCurrentLine(int line)
-{
-    if (line >= 0 && line < rowCount()) setCurrentCell(line, std::max(0, currentColumn()));
-}
-
 
 }  // namespace kit

@@ -1,5 +1,4 @@
-// The string grid of the task windows, the read-only list grid, and the
-// read-only grid over selected table rows.
+// The string grid of the task windows.
 //
 // StringGrid keeps the old grid's habits: cells addressed (column, row) with
 // the fixed rows and columns counted in (row 0 is the title row when there is
@@ -24,8 +23,9 @@
 //   std::string s = g->cells(1, 2);
 #pragma once
 
-#include "base/dbf/query.h"
+#include "common/kit/edit_mask.h"
 
+#include <QRect>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -39,50 +39,6 @@ class QLineEdit;
 
 namespace kit {
 
-// An edit mask of the old notation "pattern;keep literals;blank" as the
-// widgets need it.
-struct EditMask {
-    std::string vcl;        // as given
-    QString qtMask;         // QLineEdit input mask ("pattern;blank" in Qt's letters)
-    bool keepLiterals = true;
-    QChar blank = QLatin1Char('_');
-    bool empty() const { return vcl.empty(); }
-
-    static EditMask parse(const std::string& vcl);
-    // The cell text for what an editor with this mask shows (its
-    // displayText): literals kept or dropped as the mask says, unfilled
-    // places as blanks; a text with no place filled is empty. A number
-    // mask reads what was typed as a number, however few of its places
-    // are filled: the digits before the point right-aligned, those after
-    // it from the point on, blanks between digits dropped, and the cell
-    // holds the mask filled ("85" in " 000.00" is " 085.00", ".5" is
-    // " 000.50").
-    QString cellText(const QString& displayText) const;
-    // The editor text for a cell text (the inverse of cellText). Under a
-    // number mask a cell holding a number in another form (" 85.50 ")
-    // opens filled as typing it would fill it (" 085.50").
-    QString editorText(const QString& cell) const;
-    // One letter per place of the pattern: 'I' input, 'L' literal.
-    QString places;
-    // The character of each literal place (a blank at the input places).
-    QString literals;
-    // A number mask: digit places only, with one decimal point between
-    // them and otherwise blanks as literals (" 000.00"). The point's
-    // place, or -1 when the mask is not one.
-    qsizetype point = -1;
-    bool isNumber() const { return point >= 0; }
-
-private:
-    // The mask's places filled with a number's digits (integer digits
-    // right-aligned, zeros where none was given); literals kept as the
-    // mask says, or (forEditor) left out as an editor's text leaves them.
-    QString filledNumber(QString integer, QString fraction, bool forEditor) const;
-};
-
-// Puts the mask on an editor. What the mask refuses leaves the editor as
-// it was (Qt would drop the selected text first).
-void maskEditor(QLineEdit* editor, const EditMask& mask);
-
 // What a column takes besides its mask: the texts it shows in place of the
 // codes typed (taken as they are, also when pasted), and a check of a
 // cell's text with the message that tells a refusal. A refused typed text
@@ -95,12 +51,6 @@ struct ColumnRule {
     std::string refusalCaption;                              // CP949
     int refusalFlags = 0;
 };
-
-// Qt's input mask for an old-notation mask: '0' required digit -> '9',
-// '9' optional digit -> '0', 'L'/'l' letters -> 'A'/'a', 'A'/'a'
-// letters or digits -> 'N'/'n', 'C'/'c' any character -> 'X'/'x'; '_' and
-// other characters are literals ('\' escapes as in both notations).
-QString qtInputMask(const std::string& vclPattern, QChar blank);
 
 class StringGrid : public QTableWidget {
     Q_OBJECT
@@ -346,70 +296,9 @@ private:
     QTableView* fixedView_ = nullptr;
 };
 
-// A read-only list: titled columns, one line per row, whole-line selection,
-// CP949 texts (the lines a table owner made, for windows that hold structs
-// rather than table rows).
-struct ListColumn {
-    const char* titleUtf8;
-    int width;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QColor background = {};   // invalid: the list's own
-};
-
-class ListGrid : public QTableWidget {
-    Q_OBJECT
-public:
-    explicit ListGrid(QWidget* parent = nullptr);
-    void setColumns(std::initializer_list<ListColumn> columns);
-    // Replaces the lines (signals blocked) and makes `current` the current
-    // line (-1: none).
-    void setLines(const std::vector<std::vector<std::string>>& lines, int current);
-    // The text shown in a cell (CP949).
-    std::string cells(int col, int line) const;
-    // The coloured look of the grids that draw their own cells: 0xFEFEF1 in
-    // odd columns and 0xFDE8C1 in even ones (0xBBGGRR), black text at the
-    // top-left corner.
-    void setColoured(bool on) { coloured_ = on; }
-
-protected:
-    void setColumnTitle(int col, const char* titleUtf8, int width);
-
-private:
-    bool coloured_ = false;
-    std::vector<ListColumn> columns_;
-};
-
-// The read-only grid over selected table rows (the data-bound grids): one
-// column per entry, one line per row; the table owner supplies the columns,
-// so a window names no field.
-struct RowColumn {
-    std::string titleUtf8;
-    int width = 80;
-    std::function<std::string(const dbf::Row&)> text;   // CP949
-    // A column showing one field's trimmed text.
-    static RowColumn field(std::string titleUtf8, int width, std::string fieldName);
-};
-
-class RowGrid : public ListGrid {
-    Q_OBJECT
-public:
-    explicit RowGrid(QWidget* parent = nullptr);
-    void setColumns(std::vector<RowColumn> columns);
-    // Shows these rows (the current line goes to the first, or none).
-    void setRows(std::vector<dbf::Row> rows);
-    const std::vector<dbf::Row>& rows() const { return rows_; }
-    // The row on the current line (null when there is none).
-    const dbf::Row* currentDataRow() const;
-    int currentLine() const { return currentRow(); }
-    void setCurrentLine(int line);
-
-signals:
-    // The current line moved (by the user or by setRows).
-    void lineChanged(int line);
-
-private:
-    std::vector<RowColumn> columns_;
-    std::vector<dbf::Row> rows_;
-};
+// A string grid of `cols` by `rows` cells (the fixed ones counted in), placed
+// on the window by object name and geometry.
+StringGrid* stringGrid(QWidget* parent, const char* name, const QRect& geometry, int cols, int rows,
+                       int fixedCols = 1, int fixedRows = 1);
 
 }  // namespace kit

@@ -197,10 +197,10 @@ double scoreValue(std::string_view cell) { return txt::readLeadingDecimal(scoreT
 
 // ---- The save check ------------------------------------------------------------------
 
-SaveStep saveCheckStep(bool changed, bool explicitSave, int& skipNextSaveCheck)
+SaveStep saveCheckStep(bool changed, bool explicitSave, SaveCheck& check)
 {
-    if (skipNextSaveCheck == 1) {
-        skipNextSaveCheck = 2;
+    if (check == SaveCheck::Opening) {
+        check = SaveCheck::Open;
         changed = false;
     }
     if (changed) return explicitSave ? SaveStep::Write : SaveStep::Ask;

@@ -148,11 +148,14 @@ enum class SaveStep {
     Write,          // write, then report
     ShowNoChange,   // show noChangeNotice()
 };
+// Where a window stands for its save check: opening (its grid is still
+// being set up, so nothing it shows is a change yet) or open.
+enum class SaveCheck { Opening, Open };
 // The transfer-in and absence windows' save check: `changed` from the
 // comparison with the texts shown when the grid was loaded, `explicitSave`
-// for the "저장" button. skipNextSaveCheck (1 when the window opens) makes
-// the first check after opening report no change and sets it to 2.
-SaveStep saveCheckStep(bool changed, bool explicitSave, int& skipNextSaveCheck);
+// for the "저장" button. The first check while the window is opening reports
+// no change, and the window is open from then on.
+SaveStep saveCheckStep(bool changed, bool explicitSave, SaveCheck& check);
 
 // ---- Reading and writing exam score files -------------------------------------------
 

@@ -80,11 +80,7 @@ RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cl
     return out;
 }
 
-bool namesAClass(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel)
-{
-    return txt::readLeadingInt(partLabel) > 0 && txt::readLeadingInt(gradeLabel) > 0
-           && txt::readLeadingInt(classLabel) > 0;
-}
+bool namesAClass(int part, int grade, int cls) { return part > 0 && grade > 0 && cls > 0; }
 
 std::string rosterNumberLabel(int number)
 {
@@ -226,13 +222,9 @@ Student studentFromRow(const RosterRow& row)
     return s;
 }
 
-bool SaveClassRoster(const YearContext& year, std::string_view partLabel, std::string_view gradeLabel,
-                     std::string_view classLabel, RosterRows& rows)
+bool SaveClassRoster(const YearContext& year, int part, int grade, int cls, RosterRows& rows)
 {
-    if (!namesAClass(partLabel, gradeLabel, classLabel)) return false;
-    const int part = txt::readLeadingInt(partLabel);
-    const int grade = txt::readLeadingInt(gradeLabel);
-    const int cls = txt::readLeadingInt(classLabel);
+    if (!namesAClass(part, grade, cls)) return false;
     prepareRowsForSave(rows);
     std::vector<Student> places;
     places.reserve(kRosterPlaces);

@@ -74,9 +74,9 @@ struct RosterClass {
 };
 RosterClass LoadRosterClass(const YearContext& year, int part, int grade, int cls);
 
-// Whether the three hidden labels' texts (part, grade, class; each trimmed
-// and read as a number) name a class the roster can be saved under.
-bool namesAClass(std::string_view partLabel, std::string_view gradeLabel, std::string_view classLabel);
+// Whether part, grade and class name a class the roster can be saved under
+// (each above 0).
+bool namesAClass(int part, int grade, int cls);
 // What a save stores: codes become names, defaults are filled, and the
 // defaults are shown as names.
 void prepareRowsForSave(RosterRows& rows);
@@ -113,13 +113,11 @@ void applyRowKeys(RosterRow& row, int column, std::string_view aboveOrinum);
 // masked-empty cells as empty, the status rules applied.
 Student studentFromRow(const RosterRow& row);
 
-// The save of the class the grid shows, named by the texts of the three
-// hidden labels (part, grade, class; each trimmed and read as a number).
-// When one of them is not above 0 nothing is written and the result is
-// false. Otherwise rows are prepared for the save (prepareRowsForSave, in
-// place, so the grid can show what was stored) and the 70 places are written
+// The save of the class the grid shows (part, grade, class). When one of
+// them is not above 0 nothing is written and the result is false. Otherwise
+// rows are prepared for the save (prepareRowsForSave, in place, so the grid
+// can show what was stored) and the 70 places are written
 // (SaveClassStudents). Throws dbf::Error.
-bool SaveClassRoster(const YearContext& year, std::string_view partLabel, std::string_view gradeLabel,
-                     std::string_view classLabel, RosterRows& rows);
+bool SaveClassRoster(const YearContext& year, int part, int grade, int cls, RosterRows& rows);
 
 }  // namespace data

@@ -36,15 +36,11 @@ void SchoolDirectory::open(const YearContext& year)
 
 bool SchoolDirectory::isOpen() const { return d->table.isOpen(); }
 
-std::vector<dbf::Row> SchoolDirectory::searchRows(std::string_view text) const
-{
-    if (!d->table.isOpen()) return {};
-    return dbf::select(d->table, {{binding().name(&DirectorySchool::name), dbf::Op::Contains, dbf::Value(text)}});
-}
-
 std::vector<DirectorySchool> SchoolDirectory::search(std::string_view text) const
 {
-    const std::vector<dbf::Row> rows = searchRows(text);
+    if (!d->table.isOpen()) return {};
+    const std::vector<dbf::Row> rows =
+        dbf::select(d->table, {{binding().name(&DirectorySchool::name), dbf::Op::Contains, dbf::Value(text)}});
     std::vector<DirectorySchool> found;
     if (rows.empty()) return found;
     const auto fields = binding().bind(rows.front().layout());
@@ -52,8 +48,6 @@ std::vector<DirectorySchool> SchoolDirectory::search(std::string_view text) cons
     for (const dbf::Row& r : rows) found.push_back(fields.read(r));
     return found;
 }
-
-DirectorySchool directorySchoolOf(const dbf::Row& r) { return binding().bind(r.layout()).read(r); }
 
 int regionOfAreaName(std::string_view areaName)
 {

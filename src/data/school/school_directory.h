@@ -4,8 +4,6 @@
 // address, telephone and region.
 #pragma once
 
-#include "base/dbf/query.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,16 +32,11 @@ public:
     // The schools whose trimmed name contains text (CP949), in file order; an
     // empty text lists every school with a name.
     std::vector<DirectorySchool> search(std::string_view text) const;
-    // The same as rows of the table (for a grid over selected rows).
-    std::vector<dbf::Row> searchRows(std::string_view text) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-// A school of the directory from one of its rows.
-DirectorySchool directorySchoolOf(const dbf::Row& row);
 
 // The region item 1..18 of a directory region name (compared exactly), 0
 // when it is none of them.

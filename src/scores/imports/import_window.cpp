@@ -7,6 +7,9 @@
 #include "common/kit/result_report.h"
 #include "common/system/file_dialog.h"
 #include "common/system/guard.h"
+#include "data/imports/matrix_import.h"
+#include "data/imports/register_save.h"
+#include "data/imports/semester_save.h"
 #include "data/sheet/read_sheet.h"
 #include "data/year_context.h"
 
@@ -214,9 +217,33 @@ bool ImportWindow::loadedBeforeSave() const
 
 int ImportWindow::show(const data::Notice& notice) { return kit::show(notice); }
 
-void ImportWindow::showSaveReport(const kit::ResultReport& report, const data::Notice& end)
+void ImportWindow::showSaveEnd(const imports::ImportResult& result)
 {
-    kit::showResultReport(report, end.caption, end.flags);
+    if (!result.ok) {
+        show(result.notice);
+        return;
+    }
+    kit::ResultReport report;
+    report.heading = result.summary;
+    report.saved = result.written();
+    for (const imports::SkipCount& s : result.skippedReasons) report.skipMany(s.reason, s.count);
+    kit::showResultReport(report, result.notice.caption, result.notice.flags);
 }
+
+void ImportWindow::showSaveEnd(const imports::RegisterSaveResult& result)
+{
+    if (!result.saved) {
+        show(result.notice);
+        return;
+    }
+    kit::ResultReport report;
+    report.heading = result.summary;
+    report.saved = result.updated + result.added;
+    for (int i = 0; i < imports::kRegisterSkipReasons; ++i)
+        report.skipMany(imports::RegisterSkipReason(static_cast<imports::RegisterSkip>(i)), result.skipped[i]);
+    kit::showResultReport(report, result.notice.caption, result.notice.flags);
+}
+
+void ImportWindow::showSaveEnd(const imports::SemesterSaveResult& result) { show(result.message); }
 
 }  // namespace scores

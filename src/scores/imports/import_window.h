@@ -19,7 +19,7 @@
 //       void SpeedButton2Click() override { loadSheetFile(StartFolder::NeisText); }
 //       void SpeedButton3Click() override {
 //           if (!loadedBeforeSave()) return;
-//           ... if (show(question) != os::IDYES) return; ... showSaveReport(report, endNotice);
+//           ... if (show(question) != os::IDYES) return; ... showSaveEnd(result);
 //       }
 //   };
 #pragma once
@@ -32,10 +32,15 @@
 #include <optional>
 #include <string>
 
+namespace imports {
+struct ImportResult;
+struct RegisterSaveResult;
+struct SemesterSaveResult;
+}  // namespace imports
+
 namespace kit {
 class ProgressBar;
 class ProgressRun;
-struct ResultReport;
 }  // namespace kit
 
 class QLabel;
@@ -112,9 +117,14 @@ protected:
     // A message of the import logic, shown as it stands; the answer
     // (os::IDOK, os::IDYES, ...).
     static int show(const data::Notice& notice);
-    // The report at the end of a save, under the caption and flags of the
-    // logic's end message.
-    static void showSaveReport(const kit::ResultReport& report, const data::Notice& end);
+    // The end of a save, handed over as the import logic gave it: a save
+    // that stopped before writing shows why; one that ran shows its result
+    // report (what it wrote, what it skipped by reason) under the caption
+    // and flags of its end message, or (the semester grades) its end
+    // message.
+    static void showSaveEnd(const imports::ImportResult& result);
+    static void showSaveEnd(const imports::RegisterSaveResult& result);
+    static void showSaveEnd(const imports::SemesterSaveResult& result);
 
 private:
     // The chosen file (file system bytes), or nullopt when the load ends here.

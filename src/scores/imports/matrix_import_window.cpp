@@ -3,9 +3,9 @@
 #include "base/settings/kvwin.h"
 #include "base/text/cp949.h"
 #include "common/input_mode.h"
+#include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
-#include "common/kit/result_report.h"
 #include "common/kit/string_grid.h"
 #include "common/qt_text.h"
 #include "common/system/guard.h"
@@ -93,13 +93,7 @@ void MatrixImportWindow::FormCreate()
     for (int c = 1; c < StringGrid1->colCount(); ++c) StringGrid1->setColWidth(c, 40);
 
     state_->part = 1;
-    const data::YearContext& year = data::yearContext();
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        for (int p = 1; p <= year.maxPartCount() && p < data::kMaxPartRows; ++p)
-            kit::addItem(ComboBox1, year.partNames()[static_cast<std::size_t>(p)]);
-    }
+    kit::fillPartList(ComboBox1);
     kit::selectItem(ComboBox5, 0);
     kit::selectItem(ComboBox1, 0);
     state_->exam = createVariant();
@@ -230,20 +224,7 @@ void MatrixImportWindow::SpeedButton3Click()
     state_->grade = chosen.grade;
     state_->subjectIndex = chosen.subjectIndex;
     state_->subjectCode = chosen.subjectCode();
-    showEnd(saveReport(chosen));
-}
-
-void MatrixImportWindow::showEnd(const imports::ImportResult& result)
-{
-    if (!result.ok) {
-        show(result.notice);
-        return;
-    }
-    kit::ResultReport report;
-    report.heading = result.summary;
-    report.saved = result.written();
-    for (const imports::SkipCount& s : result.skippedReasons) report.skipMany(s.reason, s.count);
-    showSaveReport(report, result.notice);
+    showSaveEnd(saveReport(chosen));
 }
 
 }  // namespace scores

@@ -91,7 +91,6 @@ private:
     void showSelection(const imports::MatrixSelection& s);
     void showSubjects(const std::vector<imports::SubjectChoice>& subjects, int index);
     void emptyGrid();
-    void showEnd(const imports::ImportResult& result);
 
     std::vector<imports::SubjectChoice> subjects_;   // the subject list shown
     imports::DisplayGrid grid_;

@@ -3,7 +3,6 @@
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/progress.h"
-#include "common/kit/result_report.h"
 #include "common/kit/string_grid.h"
 #include "common/system/guard.h"
 #include "common/system/input_box.h"
@@ -155,16 +154,7 @@ void Tneisallcopyform1::SpeedButton3Click()
         result = imports::SaveRegisterRows(data::yearContext(), rows, departments);
         run.step();
     }
-    if (!result.saved) {
-        show(result.notice);
-        return;
-    }
-    kit::ResultReport report;
-    report.heading = result.summary;
-    report.saved = result.updated + result.added;
-    for (int i = 0; i < imports::kRegisterSkipReasons; ++i)
-        report.skipMany(imports::RegisterSkipReason(static_cast<imports::RegisterSkip>(i)), result.skipped[i]);
-    showSaveReport(report, result.notice);
+    showSaveEnd(result);
 }
 
 // ---- 기존 학적 초기화 ---------------------------------------------------------------

@@ -304,5 +304,5 @@ void Tmalcopyform1::SpeedButton3Click()
         };
         result = imports::SaveSemesterSheet(year, chosen, grids_, hooks);
     }   // the progress is put away before the end message
-    show(result.message);
+    showSaveEnd(result);
 }

@@ -2,6 +2,7 @@
 
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/qt_text.h"
@@ -55,7 +56,7 @@ bool leavesTheCell(const QKeyEvent* e)
 }  // namespace
 
 Tksjumipform::Tksjumipform(QWidget* parent)
-    : ScoreEntryForm({"ksjumipform", "결시 점수 입력 \"수작업\"", manual::Window::Absence, 7, 3}, gSelection, parent)
+    : ScoreEntryWindow({"ksjumipform", "결시 점수 입력 \"수작업\"", manual::Window::Absence, 7, 3}, gSelection, parent)
 {
     askSaveOnClose();
     ComboBox2->setMaxVisibleItems(31);
@@ -64,16 +65,15 @@ Tksjumipform::Tksjumipform(QWidget* parent)
     StringGrid1->setFixedColour(kit::bgr(14211288));
     StringGrid1->setColoured(true);
     StringGrid1->setNavyCurrentCell(true);
-    grid_ = std::make_unique<kit::BoundGrid<Row>>(
-        StringGrid1, std::vector<Col>{
-                         Col::shown("코드", 40, [](const Row& r) { return r.subject.codeText; }),
-                         Col::shown("   과 목 명", 110, [](const Row& r) { return r.subject.name; }),
-                         Col::shown("리딩상태", 80, [](const Row& r) { return r.reading; }),
-                         kindColumn("이론결시종류", &Row::theoryKind),
-                         scoreColumn("이론인정점", &Row::theoryScore),
-                         kindColumn("수행결시종류", &Row::performanceKind),
-                         scoreColumn("수행인정점", &Row::performanceScore),
-                     });
+    bindColumns({
+        Col::shown("코드", 40, [](const Row& r) { return r.subject.codeText; }),
+        Col::shown("   과 목 명", 110, [](const Row& r) { return r.subject.name; }),
+        Col::shown("리딩상태", 80, [](const Row& r) { return r.reading; }),
+        kindColumn("이론결시종류", &Row::theoryKind),
+        scoreColumn("이론인정점", &Row::theoryScore),
+        kindColumn("수행결시종류", &Row::performanceKind),
+        scoreColumn("수행인정점", &Row::performanceScore),
+    });
     StringGrid1->onKeyUp = [this](QKeyEvent* e) { StringGrid1KeyUp(e); };
     connect(StringGrid1, &QTableWidget::cellClicked, this, os::guard([this] { StringGrid1Click(); }));
 
@@ -88,22 +88,7 @@ Tksjumipform::~Tksjumipform() = default;
 
 // ---- The grid --------------------------------------------------------------------------
 
-void Tksjumipform::loadSubjectGrid()
-{
-    std::vector<Row> rows = manual::LoadAbsenceRows(year(), shownStudent());
-    const bool any = !rows.empty();
-    if (!any) rows.emplace_back();   // the heading and one empty row
-    grid_->showRows(rows);
-    loaded_ = std::move(rows);
-    gridAcceptsEdits(any);
-}
-
-void Tksjumipform::emptySubjectGrid()
-{
-    grid_->showRows({Row{}});
-    loaded_ = grid_->shownRows();
-    gridAcceptsEdits(false);
-}
+std::vector<Row> Tksjumipform::readRows() const { return manual::LoadAbsenceRows(year(), shownStudent()); }
 
 void Tksjumipform::studentListOpened() { Label5->setText(txt::toQString(manual::absenceLegend())); }
 void Tksjumipform::studentListClicked() { Label5->setText(txt::toQString(manual::absenceLegend())); }
@@ -157,34 +142,9 @@ void Tksjumipform::StringGrid1Click() { CheckAbsenceKindCell(); }
 
 // ---- Saving ----------------------------------------------------------------------------
 
-bool Tksjumipform::isModified() const
-{
-    if (skipNextSaveCheck_ == 1) return false;
-    std::vector<Row> rows = grid_->rows();
-    return manual::AbsenceChanged(rows, loaded_);
-}
+bool Tksjumipform::compareRows(std::vector<Row>& rows) const { return manual::AbsenceChanged(rows, loaded_); }
 
-void Tksjumipform::save()
+manual::SaveResult Tksjumipform::writeRows(std::vector<Row>& rows)
 {
-    std::vector<Row> rows = grid_->rows();
-    manual::AbsenceChanged(rows, loaded_);   // the recognised scores as compared
-    const manual::SaveResult result = manual::SaveAbsence(year(), shownStudent(), rows, loaded_);
-    throwUnlessSaved(result);
-    tell(result.notice);
-    loadSubjectGrid();
-}
-
-void Tksjumipform::discardChanges() { grid_->showRows(loaded_); }
-
-void Tksjumipform::SpeedButton2Click()
-{
-    finishEditing();
-    std::vector<Row> rows = grid_->rows();
-    const bool changed = manual::AbsenceChanged(rows, loaded_);
-    switch (manual::saveCheckStep(changed, true, skipNextSaveCheck_)) {
-    case manual::SaveStep::ShowNoChange: tell(manual::noChangeNotice()); break;
-    case manual::SaveStep::Write: saveTellingFailure(); break;
-    case manual::SaveStep::Nothing:
-    case manual::SaveStep::Ask: break;
-    }
+    return manual::SaveAbsence(year(), shownStudent(), rows, loaded_);
 }

@@ -3,14 +3,12 @@
 // and the combined score, per subject of the exam chosen.
 #pragma once
 
-#include "common/kit/bound_grid.h"
 #include "data/manual/absence.h"
-#include "scores/manual/score_entry_form.h"
+#include "scores/manual/score_entry_window.h"
 
-#include <memory>
 #include <vector>
 
-class Tksjumipform : public ScoreEntryForm {
+class Tksjumipform : public ScoreEntryWindow<manual::AbsenceRow> {
     Q_OBJECT
 public:
     explicit Tksjumipform(QWidget* parent = nullptr);
@@ -21,25 +19,18 @@ public:
     // Digits in the kind columns become the kinds' names; the first cell
     // that holds no kind is emptied and told.
     void CheckAbsenceKindCell();
-    void SpeedButton2Click() override;
     bool StringGrid1KeyDown(QKeyEvent* event) override;
     void StringGrid1KeyUp(QKeyEvent* event);
     void StringGrid1SelectCell(int col, int row) override;
     void StringGrid1Click();
 
-    bool isModified() const override;
-    void save() override;
-    void discardChanges() override;
-
 protected:
-    void loadSubjectGrid() override;
-    void emptySubjectGrid() override;
+    std::vector<manual::AbsenceRow> readRows() const override;
+    bool compareRows(std::vector<manual::AbsenceRow>& rows) const override;
+    manual::SaveResult writeRows(std::vector<manual::AbsenceRow>& rows) override;
     void studentListOpened() override;
     void studentListClicked() override;
 
 private:
     void showHint(int col);
-
-    std::unique_ptr<kit::BoundGrid<manual::AbsenceRow>> grid_;
-    std::vector<manual::AbsenceRow> loaded_;   // the rows as read from the files
 };

@@ -3,6 +3,7 @@
 #include "base/text/cp949.h"
 #include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/kit/string_grid.h"
 #include "common/qt_text.h"
@@ -186,7 +187,7 @@ void ScoreEntryForm::FormActivate()
     picker_->fillClasses(picker_->chosenPart(), picker_->chosenGrade(), 0);
     picker_->showChosen();
     StringGrid1->setFocus();
-    if (skipNextSaveCheck_ == 1) skipNextSaveCheck_ = 2;
+    saveCheck_ = manual::SaveCheck::Open;
 }
 
 // ---- Switches -----------------------------------------------------------------------

@@ -122,9 +122,9 @@ protected:
     void moveToNextRow();
     // Delete: the current cell emptied (when it takes edits).
     void emptyCurrentCell();
-    // The first check after the window opened reports no change (the grid
-    // is still being set up).
-    int skipNextSaveCheck_ = 1;
+    // Until its first activation has run, the window is opening: its grid
+    // is still being set up, so the first save check reports no change.
+    manual::SaveCheck saveCheck_ = manual::SaveCheck::Opening;
 
 private:
     void buildForm();

@@ -2,6 +2,7 @@
 
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
 #include "common/qt_text.h"
 
@@ -27,7 +28,7 @@ Col stored(const char* title, int width, std::string Row::*member)
 }  // namespace
 
 TspcinForm::TspcinForm(QWidget* parent)
-    : ScoreEntryForm({"spcinForm", "특기생지필점수-수작업입력", manual::Window::SpecialTalent, 9, 8}, gSelection, parent)
+    : ScoreEntryWindow({"spcinForm", "특기생지필점수-수작업입력", manual::Window::SpecialTalent, 9, 8}, gSelection, parent)
 {
     setSaveQuestion(frame::SaveQuestion::silent());
     DBGrid1->setColumns({{"번호", 37, Qt::AlignRight | Qt::AlignVCenter},
@@ -37,20 +38,19 @@ TspcinForm::TspcinForm(QWidget* parent)
     StringGrid1->setFixedColour(kit::bgr(14211288));
     StringGrid1->setNavyCurrentCell(true);
     kit::setColour(StringGrid1, kInfoBk);
-    grid_ = std::make_unique<kit::BoundGrid<Row>>(
-        StringGrid1, std::vector<Col>{
-                         Col::shown("코드", 26, [](const Row& r) { return r.subject.codeText; }),
-                         Col::shown("    과 목 명", 120, [](const Row& r) { return r.subject.name; }),
-                         stored("객관식(GEK)", 70, &Row::gek),
-                         stored("주관식(JU)", 70, &Row::ju),
-                         stored("수행(SIL)", 70, &Row::sil),
-                         stored("가산점(SPC)", 70, &Row::spc),
-                         stored("합산(TSUM)", 70, &Row::tsum),
-                         stored("카드리딩자료", 80, &Row::reading),
-                         Col::text("특기생지필점수(객관+주관)", 170, &Row::target)
-                             .masked(" 000.00;1;_")
-                             .editableWhen([](const Row& r) { return r.editable(); }),
-                     });
+    bindColumns({
+        Col::shown("코드", 26, [](const Row& r) { return r.subject.codeText; }),
+        Col::shown("    과 목 명", 120, [](const Row& r) { return r.subject.name; }),
+        stored("객관식(GEK)", 70, &Row::gek),
+        stored("주관식(JU)", 70, &Row::ju),
+        stored("수행(SIL)", 70, &Row::sil),
+        stored("가산점(SPC)", 70, &Row::spc),
+        stored("합산(TSUM)", 70, &Row::tsum),
+        stored("카드리딩자료", 80, &Row::reading),
+        Col::text("특기생지필점수(객관+주관)", 170, &Row::target)
+            .masked(" 000.00;1;_")
+            .editableWhen([](const Row& r) { return r.editable(); }),
+    });
     Panel2->setText(txt::toQString(manual::talentHint()));
 }
 
@@ -64,20 +64,7 @@ void TspcinForm::FormCreate()
 
 // ---- The grid --------------------------------------------------------------------------
 
-void TspcinForm::loadSubjectGrid()
-{
-    std::vector<Row> rows = manual::LoadTalentRows(year(), shownStudent());
-    const bool any = !rows.empty();
-    if (!any) rows.emplace_back();   // the heading and one empty row
-    grid_->showRows(std::move(rows));
-    gridAcceptsEdits(any);
-}
-
-void TspcinForm::emptySubjectGrid()
-{
-    grid_->showRows({Row{}});
-    gridAcceptsEdits(false);
-}
+std::vector<Row> TspcinForm::readRows() const { return manual::LoadTalentRows(year(), shownStudent()); }
 
 void TspcinForm::applyTarget()
 {
@@ -119,17 +106,28 @@ bool TspcinForm::StringGrid1KeyDown(QKeyEvent* event)
 
 // ---- Saving: every row with a target, without a question -------------------------------
 
-bool TspcinForm::isModified() const
+bool TspcinForm::compareRows(std::vector<Row>& rows) const
 {
-    for (const Row& r : grid_->rows())
+    for (const Row& r : rows)
         if (r.editable() && manual::scoreValue(r.target) > 0) return true;
     return false;
+}
+
+manual::SaveResult TspcinForm::writeRows(std::vector<Row>& rows)
+{
+    return manual::SaveTalentRows(year(), shownStudent(), rows, false);
+}
+
+bool TspcinForm::isModified() const
+{
+    std::vector<Row> rows = grid_->rows();
+    return compareRows(rows);
 }
 
 void TspcinForm::save()
 {
     std::vector<Row> rows = grid_->rows();
-    const manual::SaveResult result = manual::SaveTalentRows(year(), shownStudent(), rows, false);
+    const manual::SaveResult result = writeRows(rows);
     grid_->showRows(std::move(rows));
     throwUnlessSaved(result);
     tell(result.notice);

@@ -4,13 +4,12 @@
 // on close and on "저장", without a question.
 #pragma once
 
-#include "common/kit/bound_grid.h"
 #include "data/manual/special_talent.h"
-#include "scores/manual/score_entry_form.h"
+#include "scores/manual/score_entry_window.h"
 
-#include <memory>
+#include <vector>
 
-class TspcinForm : public ScoreEntryForm {
+class TspcinForm : public ScoreEntryWindow<manual::TalentRow> {
     Q_OBJECT
 public:
     explicit TspcinForm(QWidget* parent = nullptr);
@@ -19,19 +18,20 @@ public:
     void SpeedButton2Click() override;
     bool StringGrid1KeyDown(QKeyEvent* event) override;
 
+    // A row with a target is a change, however it was loaded; each is
+    // written without a question.
     bool isModified() const override;
     void save() override;
 
 protected:
     void FormCreate() override;
-    void loadSubjectGrid() override;
-    void emptySubjectGrid() override;
+    std::vector<manual::TalentRow> readRows() const override;
+    bool compareRows(std::vector<manual::TalentRow>& rows) const override;
+    manual::SaveResult writeRows(std::vector<manual::TalentRow>& rows) override;
 
 private:
     // Enter on the current row: the target applied, or refused.
     void applyTarget();
     // Delete: the target emptied and the row shown as stored.
     void rereadRow();
-
-    std::unique_ptr<kit::BoundGrid<manual::TalentRow>> grid_;
 };

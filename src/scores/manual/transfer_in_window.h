@@ -4,14 +4,12 @@
 // scores of that exam.
 #pragma once
 
-#include "common/kit/bound_grid.h"
 #include "data/manual/transfer_in.h"
-#include "scores/manual/score_entry_form.h"
+#include "scores/manual/score_entry_window.h"
 
-#include <memory>
 #include <vector>
 
-class Tjunipsengform : public ScoreEntryForm {
+class Tjunipsengform : public ScoreEntryWindow<manual::TransferInRow> {
     Q_OBJECT
 public:
     explicit Tjunipsengform(QWidget* parent = nullptr);
@@ -19,19 +17,11 @@ public:
 
     // Enter: the open edit ends and every score cell is normalised.
     void Button1Click();
-    void SpeedButton2Click() override;
     bool StringGrid1KeyDown(QKeyEvent* event) override;
     void StringGrid1SelectCell(int col, int row) override;
 
-    bool isModified() const override;
-    void save() override;
-    void discardChanges() override;
-
 protected:
-    void loadSubjectGrid() override;
-    void emptySubjectGrid() override;
-
-private:
-    std::unique_ptr<kit::BoundGrid<manual::TransferInRow>> grid_;
-    std::vector<manual::TransferInRow> loaded_;   // the rows as read from the files
+    std::vector<manual::TransferInRow> readRows() const override;
+    bool compareRows(std::vector<manual::TransferInRow>& rows) const override;
+    manual::SaveResult writeRows(std::vector<manual::TransferInRow>& rows) override;
 };

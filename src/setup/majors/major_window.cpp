@@ -1,6 +1,7 @@
 #include "setup/majors/major_window.h"
 
 #include "base/text/cp949.h"
+#include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
@@ -82,13 +83,7 @@ void Tsebuform::FormCreate()
 {
     currentMajorPart_ = 1;
     StringGrid1->setEditable(true);
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        for (int p = 1; p <= data::yearContext().maxPartCount() && p < data::kMaxPartRows; ++p)
-            kit::addItem(ComboBox1, data::yearContext().partNames()[p]);
-        ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
-    }
+    kit::fillPartList(ComboBox1);
     currentMajorPart_ = 1;
     load();
 }

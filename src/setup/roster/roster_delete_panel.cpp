@@ -1,6 +1,7 @@
 #include "setup/roster/roster_delete_panel.h"
 
 #include "base/text/cp949.h"
+#include "common/kit/class_picker.h"
 #include "common/kit/form_kit.h"
 #include "common/qt_text.h"
 #include "common/system/guard.h"
@@ -71,10 +72,7 @@ RosterDeletePanel::RosterDeletePanel(QWidget* window) : QFrame(window)
 
 void RosterDeletePanel::fillParts()
 {
-    ComboBox_Part->clear();
-    for (int p = 1; p <= data::yearContext().maxPartCount(); ++p)
-        ComboBox_Part->addItem(txt::toQString(data::yearContext().partNames()[p]), p);
-    ComboBox_Part->setCurrentIndex(ComboBox_Part->count() > 0 ? 0 : -1);
+    kit::fillPartList(ComboBox_Part);
 }
 
 void RosterDeletePanel::open()

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kRows = data::kRosterPlaces + 1;   // title row and 70 students
 
-std::string labelText(const QLabel* l) { return txt::fromQString(l->text()); }
-
 }  // namespace
 
 TstdForm1::TstdForm1(QWidget* parent) : frame::MdiChild(parent)
@@ -142,7 +140,6 @@ void TstdForm1::FormActivate()
 }
 
 bool TstdForm1::isModified() const { return grid_->changed(); }
-void TstdForm1::finishEditing() { StringGrid1->finishEdit(); }
 
 // OK to the close question: the class is saved, and the user told; 닫기
 // saves without a word.
@@ -186,20 +183,22 @@ void TstdForm1::ComboBox3Change()
 
 void TstdForm1::BitBtn1Click()
 {
-    labeljogun->setText(QString::number(ComboBox1->currentIndex() + 1));
+    // The class the grid shows from now on: what a save writes to.
+    shown_ = {ComboBox1->currentIndex() + 1, txt::readLeadingInt(kit::currentText(ComboBox2)),
+              txt::readLeadingInt(kit::currentText(ComboBox3))};
+    labeljogun->setText(QString::number(shown_.part));
     labelhak->setText(ComboBox2->currentText());
     labelban->setText(ComboBox3->currentText());
-    LoadClassRoster(labelText(labeljogun), labelText(labelhak), labelText(labelban));
+    LoadClassRoster(shown_.part, shown_.grade, shown_.cls);
     // With no class chosen there is nothing to save what is typed under:
     // the grid takes no input.
-    StringGrid1->setEditable(data::namesAClass(labelText(labeljogun), labelText(labelhak), labelText(labelban)));
+    StringGrid1->setEditable(data::namesAClass(shown_.part, shown_.grade, shown_.cls));
 }
 
-void TstdForm1::LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls)
+void TstdForm1::LoadClassRoster(int part, int grade, int cls)
 {
     const bool marked = grid_->changed();
-    data::RosterClass loaded = data::LoadRosterClass(data::yearContext(), txt::readLeadingInt(part),
-                                                     txt::readLeadingInt(grade), txt::readLeadingInt(cls));
+    data::RosterClass loaded = data::LoadRosterClass(data::yearContext(), part, grade, cls);
     // The byte limits of the cells, as this year's table holds its fields.
     setup::limitRosterColumns(StringGrid1, loaded.widths);
     grid_->showRows(std::move(loaded.rows));
@@ -211,7 +210,7 @@ bool TstdForm1::SaveClassRoster()
 {
     StringGrid1->finishEdit();
     data::RosterRows rows = grid_->rows();   // every cell converted before anything is written
-    if (!data::SaveClassRoster(data::yearContext(), labelText(labeljogun), labelText(labelhak), labelText(labelban), rows))
+    if (!data::SaveClassRoster(data::yearContext(), shown_.part, shown_.grade, shown_.cls, rows))
         return false;
     grid_->showRows(std::move(rows));
     allRowsPending_ = false;

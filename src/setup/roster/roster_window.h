@@ -31,7 +31,7 @@ public:
     QComboBox* ComboBox1 = nullptr;   // part
     QComboBox* ComboBox2 = nullptr;   // grade
     QComboBox* ComboBox3 = nullptr;   // class
-    QLabel* labeljogun = nullptr;     // hidden: the class shown in the grid
+    QLabel* labeljogun = nullptr;     // hidden: the class shown in the grid (shown_)
     QLabel* labelhak = nullptr;
     QLabel* labelban = nullptr;
     kit::StringGrid* StringGrid1 = nullptr;
@@ -62,7 +62,7 @@ public:
     void Button_LoadExcelClick();
 
     // Internal operations.
-    void LoadClassRoster(const std::string& part, const std::string& grade, const std::string& cls);
+    void LoadClassRoster(int part, int grade, int cls);
     // True when a class was written.
     bool SaveClassRoster();
 
@@ -72,7 +72,6 @@ public:
 
 protected:
     void FormActivate() override;
-    void finishEditing() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -85,6 +84,10 @@ private:
     void saveAndReport(const char* captionUtf8);
 
     kit::ClassPicker* picker_ = nullptr;
+    // The class the grid shows (0: none chosen), as loaded and saved.
+    struct ShownClass {
+        int part = 0, grade = 0, cls = 0;
+    } shown_;
     std::unique_ptr<kit::BoundGrid<data::RosterRow>> grid_;
     bool hintsFollow_ = false;      // off until activation has filled the grid
     bool closingByButton_ = false;  // 닫기: its save says nothing

@@ -5,6 +5,7 @@
 #include "base/text/cp949.h"
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/run_long.h"
 #include "common/system/guard.h"
 #include "data/year_context.h"
@@ -134,11 +135,11 @@ void TschoolForm1::buildForm()
     RadioGroup1->setEnabled(false);
     RadioGroup1->hide();
 
-    DBGrid1 = kit::rowGrid(this, "DBGrid1", {10, 380, 370, 250});
+    DBGrid1 = kit::rowGrid<data::DirectorySchool>(this, "DBGrid1", {10, 380, 370, 250});
     DBGrid1->setColoured(true);
     DBGrid1->setColumns({
-        {"       학  교  명", 262, [](const dbf::Row& r) { return data::directorySchoolOf(r).name; }},
-        {"지역", 80, [](const dbf::Row& r) { return data::directorySchoolOf(r).area; }},
+        {"       학  교  명", 262, [](const data::DirectorySchool& s) { return s.name; }},
+        {"지역", 80, [](const data::DirectorySchool& s) { return s.area; }},
     });
     Image1 = new CardPicture({"dipswitch19200", 0, 0, setup::Fit::Stretched}, this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -276,16 +277,16 @@ void TschoolForm1::BitBtn3Click()
 {
     showGrid(true);
     if (!directory_.isOpen()) return;
-    DBGrid1->setRows(directory_.searchRows(kit::text(DBEdit1)));
+    DBGrid1->setRows(directory_.search(kit::text(DBEdit1)));
 }
 
 void TschoolForm1::DBEdit1Change() { BitBtn3Click(); }
 
 void TschoolForm1::DBGrid1DblClick()
 {
-    const dbf::Row* row = DBGrid1->currentDataRow();
+    const data::DirectorySchool* row = DBGrid1->currentDataRow();
     if (!row) return;   // an empty list: nothing to take
-    const data::DirectorySchool picked = data::directorySchoolOf(*row);
+    const data::DirectorySchool picked = *row;
     data::School& s = record_.values;
     s.name = picked.name;
     kit::setText(DBEdit2, picked.zipCode);

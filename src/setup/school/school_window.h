@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 namespace kit {
+template <class Row>
 class RowGrid;
 }
 
@@ -50,7 +51,7 @@ public:
     QComboBox* ComboBox10 = nullptr; // 데이터비트
     QComboBox* ComboBox11 = nullptr; // 스톱비트
     QComboBox* ComboBox8 = nullptr;  // 카드리딩시 화면크기
-    kit::RowGrid* DBGrid1 = nullptr; // the directory's schools
+    kit::RowGrid<data::DirectorySchool>* DBGrid1 = nullptr; // the directory's schools
     CardPicture* Image1 = nullptr;   // the DIP switches for 19200 baud
     QPushButton* SpeedButton1 = nullptr;  // 닫기
     QPushButton* SpeedButton2 = nullptr;  // 저장

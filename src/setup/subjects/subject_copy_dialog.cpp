@@ -1,6 +1,7 @@
 #include "setup/subjects/subject_copy_dialog.h"
 
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/system/guard.h"
 #include "base/text/cp949.h"

@@ -2,6 +2,7 @@
 
 #include "common/input_mode.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"

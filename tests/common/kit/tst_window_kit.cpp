@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
 #include "common/system/file_dialog.h"
 #include "common/system/input_box.h"
@@ -740,10 +741,10 @@ private slots:
         parts.open(data::yearContext().dataDir(), "partname.dbf", dbf::Table::Mode::ReadOnly);
         std::vector<dbf::Row> rows = dbf::select(parts, {});
         QVERIFY(!rows.empty());
-        kit::RowGrid grid;
-        grid.setColumns({kit::RowColumn::field("계열명", 120, "PARTNAME"),
+        kit::RowGrid<dbf::Row> grid;
+        grid.setColumns({{"계열명", 120, [](const dbf::Row& r) { return r.text("PARTNAME"); }},
                          {"코드", 60, [](const dbf::Row& r) { return "[" + r.text("KCODE") + "]"; }}});
-        QSignalSpy lines(&grid, &kit::RowGrid::lineChanged);
+        QSignalSpy lines(&grid, &kit::LineGrid::lineChanged);
         grid.setRows(rows);
         QCOMPARE(lines.count(), 1);
         QCOMPARE(grid.horizontalHeaderItem(0)->text(), u("계열명"));

@@ -50,23 +50,24 @@ TEST(ScoreCell, NormalisedToOneFormWithTwoDecimals)
 
 TEST(SaveCheck, AsksOnlyForChangesAndNeverRightAfterOpening)
 {
+    constexpr SaveCheck opening = SaveCheck::Opening, open = SaveCheck::Open;
     struct Case {
         bool changed, explicitSave;
-        int skip;
+        SaveCheck check;
         SaveStep step;
-        int skipAfter;
+        SaveCheck checkAfter;
     };
     const Case cases[] = {
-        {false, false, 0, SaveStep::Nothing, 0},     {false, true, 0, SaveStep::ShowNoChange, 0},
-        {true, false, 0, SaveStep::Ask, 0},          {true, true, 0, SaveStep::Write, 0},
-        {true, false, 1, SaveStep::Nothing, 2},      {true, true, 1, SaveStep::ShowNoChange, 2},
-        {true, false, 2, SaveStep::Ask, 2},
+        {false, false, open, SaveStep::Nothing, open},      {false, true, open, SaveStep::ShowNoChange, open},
+        {true, false, open, SaveStep::Ask, open},           {true, true, open, SaveStep::Write, open},
+        {true, false, opening, SaveStep::Nothing, open},    {true, true, opening, SaveStep::ShowNoChange, open},
+        {false, false, opening, SaveStep::Nothing, open},
     };
     for (const Case& c : cases) {
-        int skip = c.skip;
-        EXPECT_EQ(saveCheckStep(c.changed, c.explicitSave, skip), c.step)
-            << c.changed << c.explicitSave << c.skip;
-        EXPECT_EQ(skip, c.skipAfter);
+        SaveCheck check = c.check;
+        EXPECT_EQ(saveCheckStep(c.changed, c.explicitSave, check), c.step)
+            << c.changed << c.explicitSave << static_cast<int>(c.check);
+        EXPECT_EQ(check, c.checkAfter);
     }
 }
 

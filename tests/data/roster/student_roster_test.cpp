@@ -314,7 +314,7 @@ TEST_F(RosterTable, FirstClassOfANewYearSavesSeventyPlaces)
     }
     rows[29][kColZip] = "123-456";
     rows[29][kColJuso] = k("서울시 어딘가");
-    ASSERT_TRUE(SaveClassRoster(year, "1", "2", "3", rows));
+    ASSERT_TRUE(SaveClassRoster(year, 1, 2, 3, rows));
 
     const Seen seen = read();
     EXPECT_EQ(seen.live, 70);
@@ -353,7 +353,7 @@ TEST_F(RosterTable, SaveEditsExistingPlacesAndLeavesTheRestAlone)
     RosterRows rows = emptyRosterRows();
     rows[2][kColName] = k("새이름");
     rows[2][kColStatus] = k("전입");
-    ASSERT_TRUE(SaveClassRoster(year, " 1 ", "1", "1", rows));
+    ASSERT_TRUE(SaveClassRoster(year, 1, 1, 1, rows));
 
     const dbfcheck::File f(path());
     EXPECT_EQ(f.count(), 6u + 68u);   // numbers 3 and 5 edited, the other 68 appended
@@ -382,14 +382,14 @@ TEST_F(RosterTable, LoadShowsStudentsOfTheClassOnly)
     EXPECT_TRUE(LoadClassStudents(year, 1, 2, 1).empty());
 }
 
-TEST_F(RosterTable, NoClassInTheLabelsWritesNothing)
+TEST_F(RosterTable, NoClassChosenWritesNothing)
 {
     write({{1, 1, 1, 1, "하나", 1}});
     const std::string before = testsupport::readBytes(path());
     RosterRows rows = emptyRosterRows();
     rows[0][kColName] = k("다른이");
-    for (auto labels : {std::tuple{"labeljogun", "1", "1"}, std::tuple{"1", "", "1"}, std::tuple{"1", "1", "0"}}) {
-        EXPECT_FALSE(SaveClassRoster(year, std::get<0>(labels), std::get<1>(labels), std::get<2>(labels), rows));
+    for (auto cls : {std::tuple{0, 1, 1}, std::tuple{1, 0, 1}, std::tuple{1, 1, 0}}) {
+        EXPECT_FALSE(SaveClassRoster(year, std::get<0>(cls), std::get<1>(cls), std::get<2>(cls), rows));
     }
     EXPECT_EQ(testsupport::readBytes(path()), before);
 }
@@ -402,7 +402,7 @@ TEST_F(RosterTable, AValueThatDoesNotFitStopsTheSaveBeforeAnythingIsWritten)
     rows[0][kColName] = k("첫째");
     rows[69][kColName] = k("마지막");
     rows[69][kColSebu] = "123456";   // pasted; SEBU holds four digits
-    EXPECT_THROW(SaveClassRoster(year, "1", "1", "1", rows), dbf::Error);
+    EXPECT_THROW(SaveClassRoster(year, 1, 1, 1, rows), dbf::Error);
     EXPECT_EQ(testsupport::readBytes(path()), before);
 }
 
@@ -447,7 +447,7 @@ TEST_F(RosterTable, AMissingRosterIsAnError)
     std::filesystem::remove(path());
     EXPECT_THROW(LoadClassStudents(year, 1, 1, 1), dbf::Error);
     RosterRows rows = emptyRosterRows();
-    EXPECT_THROW(SaveClassRoster(year, "1", "1", "1", rows), dbf::Error);
+    EXPECT_THROW(SaveClassRoster(year, 1, 1, 1, rows), dbf::Error);
     EXPECT_THROW(DeleteRosterRecords(year, 1, 1), dbf::Error);
 }
 

@@ -8,8 +8,8 @@
 
 #include "base/text/cp949.h"
 #include "common/kit/progress.h"
-#include "common/kit/result_report.h"
 #include "common/qt_text.h"
+#include "data/imports/matrix_import.h"
 #include "data/sheet/converter_runner.h"
 #include "data/sheet/read_control.h"
 #include "data/sheet/xls_reader.h"
@@ -34,7 +34,7 @@ public:
     using ImportWindow::loadedBeforeSave;
     using ImportWindow::loadSheetFile;
     using ImportWindow::show;
-    using ImportWindow::showSaveReport;
+    using ImportWindow::showSaveEnd;
     using ImportWindow::StartFolder;
 
     std::vector<QString> started;        // the names startLoad was given
@@ -382,16 +382,26 @@ private slots:
         QCOMPARE(f.sys.boxes[1].caption, fromUtf8("사용자 확인"));
         QCOMPARE(f.sys.boxes[1].flags, os::MB_YESNO);
 
-        kit::ResultReport report;
-        report.heading = fromUtf8("저장이 모두 끝났습니다.");
-        report.saved = 4;
-        report.skipMany(fromUtf8("반 범위(1~5반) 밖"), 2);
-        ProbeImport::showSaveReport(report, data::boxNotice("", fromUtf8("사용자 확인"), data::MB_OK));
+        imports::ImportResult result;
+        result.summary = fromUtf8("저장이 모두 끝났습니다.");
+        result.scores = 3;
+        result.absences = 1;
+        result.skippedReasons = {{fromUtf8("반 범위(1~5반) 밖"), 2}};
+        result.notice = data::boxNotice(fromUtf8("끝"), fromUtf8("사용자 확인"), data::MB_OK);
+        ProbeImport::showSaveEnd(result);
         QCOMPARE(f.sys.boxes.size(), 3u);
         QCOMPARE(f.sys.boxes[2].text, fromUtf8("저장이 모두 끝났습니다.\n저장한 자료: 4건\n건너뛴 자료: 2건\n"
                                               "  - 반 범위(1~5반) 밖: 2건"));
         QCOMPARE(f.sys.boxes[2].caption, fromUtf8("사용자 확인"));
         QCOMPARE(f.sys.boxes[2].flags, os::MB_OK);
+
+        // A save that stopped shows why, and no report.
+        result.ok = false;
+        result.notice = data::boxNotice(fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), data::MB_ICONSTOP);
+        ProbeImport::showSaveEnd(result);
+        QCOMPARE(f.sys.boxes.size(), 4u);
+        QCOMPARE(f.sys.boxes[3].text, fromUtf8("저장하지 못했습니다."));
+        QCOMPARE(f.sys.boxes[3].flags, os::MB_ICONSTOP);
     }
 };
 

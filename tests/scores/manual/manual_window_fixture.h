@@ -8,6 +8,7 @@
 #include "data/manual/manual_records.h"
 
 #include "base/text/cp949.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/string_grid.h"
 #include "data/scorefiles/exam_score_file.h"
 #include "data/scorefiles/score_layouts.h"

@@ -21,16 +21,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/kit/string_grid.h"
+#include "common/kit/list_grid.h"
 #include "data/year_context.h"
 
 using namespace setuptest;
 
 namespace {
 
-QString cellOf(kit::RowGrid* grid, int line, int col) { return txt::toQString(grid->cells(col, line)); }
+QString cellOf(kit::ListGrid* grid, int line, int col) { return txt::toQString(grid->cells(col, line)); }
 
-int lineOf(kit::RowGrid* grid, const QString& name)
+int lineOf(kit::ListGrid* grid, const QString& name)
 {
     for (int r = 0; r < grid->rowCount(); ++r)
         if (cellOf(grid, r, 0) == name) return r;

@@ -3,6 +3,7 @@
 // of apply, the retry of a failed typed-name apply, the Enter chain; the
 // copy's source lists, its apply button, a cancelled and a failed copy.
 #include "common/kit/form_kit.h"
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/system/guard.h"
 #include "setup/subject_window_fixture.h"

@@ -2,6 +2,7 @@
 // from the national list and under a typed name, modify, delete, delete
 // all, copy all, the renaming of equal names, printing, the loader, and a
 // save that fails; the rows of subname.dbf checked after each.
+#include "common/kit/list_grid.h"
 #include "common/kit/progress.h"
 #include "common/report/preview.h"
 #include "data/year_context.h"
