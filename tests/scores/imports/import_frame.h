@@ -23,6 +23,15 @@
 
 namespace importtest {
 
+// The file name extension of a report written as format ("xls", "xlsx",
+// "html"): a web page goes under an .xls name.
+inline std::string reportExtension(const std::string& format) { return format == "html" ? "xls" : format; }
+// The file name of report <name> written as format, as the window shows it.
+inline QString reportFileName(const std::string& name, const QString& format)
+{
+    return QString::fromStdString(name + "." + reportExtension(format.toStdString()));
+}
+
 struct ImportFrame : testsupport::LoggedInFrame {
     template <class W>
     W* openWindow()
@@ -31,10 +40,12 @@ struct ImportFrame : testsupport::LoggedInFrame {
         testsupport::settle();
         return w;
     }
-    // A report <name>.<format> in the program folder's neistext folder.
+    // A report <name>.<format> in the program folder's neistext folder; an
+    // "html" report is a web page saved under an .xls name, as the exports
+    // often reach a school.
     std::string neisReport(const char* format, const std::string& rowsJson, const std::string& name)
     {
-        const std::string path = prog + "neistext/" + name + "." + format;
+        const std::string path = prog + "neistext/" + name + "." + reportExtension(format);
         sheettest::writeSheet(format, path, rowsJson);
         return path;
     }

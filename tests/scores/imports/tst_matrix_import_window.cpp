@@ -223,6 +223,7 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::newRow("xlwt") << "xls";
         QTest::newRow("openpyxl") << "xlsx";
+        QTest::newRow("web page saved as .xls") << "html";
     }
     void aWrittenExamReportIsSavedIntoItsScoreFileAndDab()
     {
@@ -234,7 +235,7 @@ private slots:
         f.load(w, path);
         QVERIFY(f.sys.boxes.empty());
         QVERIFY(w->sheetLoaded());
-        const QString name = u("report.") + format;
+        const QString name = importtest::reportFileName("report", format);
         QCOMPARE(w->windowTitle(), u("학기말성적 읽어오기 파일명 => ") + name);
         QCOMPARE(w->Label4->text(), name);
         // The title and subject lines chose part 1, grade 3 and the longest

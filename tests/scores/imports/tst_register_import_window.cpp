@@ -183,6 +183,8 @@ private slots:
         QTest::newRow("openpyxl, 학과 column") << "xlsx" << true;
         QTest::newRow("xlwt, no 학과 column") << "xls" << false;
         QTest::newRow("openpyxl, no 학과 column") << "xlsx" << false;
+        QTest::newRow("web page saved as .xls, 학과 column") << "html" << true;
+        QTest::newRow("web page saved as .xls, no 학과 column") << "html" << false;
     }
     void aRegisterIsLoadedMappedAndSavedAsAUserWould()
     {
@@ -198,7 +200,7 @@ private slots:
         f.load(w, f.report(format.toLatin1().constData(), registerJson(departmentColumn)));
         QVERIFY2(f.sys.boxes.empty(), f.sys.boxes.empty() ? "" : txt::toUtf8(f.lastBox().text).c_str());
         QVERIFY(w->sheetLoaded());
-        const QString name = u("register.") + format;
+        const QString name = importtest::reportFileName("register", format);
         QCOMPARE(w->windowTitle(), u("학적인적 읽어오기 파일명 => ") + name);
         QCOMPARE(w->Label4->text(), name);
         QCOMPARE(f.input.questions.size(), departmentColumn ? 0u : 1u);

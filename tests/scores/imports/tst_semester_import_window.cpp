@@ -76,7 +76,7 @@ struct Frame : importtest::ImportFrame {
     // A report in the year folder, written by the tests' generator.
     std::string report(const char* format, const Report& r, const std::string& name = "report")
     {
-        const std::string path = dataFile(name + "." + format);
+        const std::string path = dataFile(name + "." + importtest::reportExtension(format));
         sheettest::writeSheet(format, path, reportJson(r));
         return path;
     }
@@ -274,8 +274,9 @@ private slots:
         QTest::addColumn<int>("pages");            // of the first block
         QTest::addColumn<QString>("title");
         const QString usual = u("2024학년도 1학기 인문계열 2학년 3반 학기말성적종합일람표");
-        for (const char* format : {"xls", "xlsx"}) {
-            const QString generator = QString::fromLatin1(std::string(format) == "xls" ? "xlwt: " : "openpyxl: ");
+        for (const char* format : {"xls", "xlsx", "html"}) {
+            const std::string f = format;
+            const QString generator = QString::fromLatin1(f == "xls" ? "xlwt: " : f == "xlsx" ? "openpyxl: " : "web page saved as .xls: ");
             QTest::newRow(qPrintable(generator + "one block"))
                 << format << QStringList{u("국어(공통)|수학|영어")} << 1 << usual;
             QTest::newRow(qPrintable(generator + "two blocks"))
@@ -309,7 +310,7 @@ private slots:
         f.load(w, f.report(format.toLatin1().constData(), r));
         QVERIFY(f.sys.boxes.empty());
         QVERIFY(w->sheetLoaded());
-        const QString file = u("report.") + format;
+        const QString file = importtest::reportFileName("report", format);
         QCOMPARE(w->windowTitle(), u("학기말성적 읽어오기 파일명 => ") + file);
         QCOMPARE(w->Label4->text(), file);
         // The title line chose semester, part, grade and class.
