@@ -172,10 +172,13 @@ protected:
 
 void setPanelColour(QLabel* panel, bool chosen) { kit::setColour(panel, chosen ? chosenPanelColour() : normalPanelColour()); }
 
+// A point value as the screen shows it (4.0 -> "4").
+QString shownPointValue(double value) { return QString::fromStdString(tiebreak::pointText(value)); }
+
 // A point value or minimum as stored, as the screen shows it ("4.0" -> "4").
 QString shownPoint(const std::string& stored)
 {
-    return stored.empty() ? QString() : QString::fromStdString(tiebreak::pointText(txt::readLeadingDecimal(stored)));
+    return stored.empty() ? QString() : shownPointValue(txt::readLeadingDecimal(stored));
 }
 
 double readPoint(const QString& text) { return txt::readLeadingDecimal(txt::trim(txt::fromQString(text))); }
@@ -190,8 +193,6 @@ void showCheckMessage(const tiebreak::TieRuleCheck& check)
     kit::beep();
     kit::showMessage(tiebreak::TieRuleCheckMessage(check));
 }
-
-QString shownPointValue(double value) { return QString::fromStdString(tiebreak::pointText(value)); }
 
 }  // namespace
 

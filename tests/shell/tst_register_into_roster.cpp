@@ -2,7 +2,6 @@
 // roster window opens the import, and the students the import saves are the
 // ones the roster window then shows.
 #include "base/dbf/table.h"
-#include "base/text/cp949.h"
 #include "common/frame.h"
 #include "common/kit/string_grid.h"
 #include "data/imports/register_export.h"
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::k;
 using testsupport::settle;
 using testsupport::u;
 using testsupport::whenShown;
@@ -54,7 +54,6 @@ private slots:
                                                       {3, "7차일반", {{5, 6}, {0, 0}, {0, 0}}}});
         std::filesystem::create_directories(f.prog + "neistext");
         // 박지호 is already on the roster; the import finds and updates him.
-        const auto k = [](const char* utf8) { return txt::fromUtf8(utf8); };
         dbf::createTable(f.dataFile("student.dbf"), data::studentFields(),
                          {{"1", "1", "1", "3", k("박지호"), "6", "070101-3123456", "2", "3", "2", "5", "", "", "", "",
                            k("보호자"), k("비고"), "2024.03.02"}});

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/text/cp949.h"
-#include "tools/test_support.h"
 
 #include <filesystem>
 #include <string>

@@ -150,15 +150,7 @@ void encodeTextInto(const FieldDef& field, std::string_view text, char* out)
 {
     if (!field.isNumeric()) {
         // Cut at a character boundary (a text that fits is kept whole).
-        std::size_t n = text.size();
-        if (n > field.width) {
-            n = 0;
-            while (n < text.size()) {
-                const std::size_t size = txt::charSize(text, n);
-                if (n + size > field.width) break;
-                n += size;
-            }
-        }
+        const std::size_t n = txt::fittingBytes(text, field.width);
         std::memcpy(out, text.data(), n);
         std::memset(out + n, ' ', field.width - n);
         return;

@@ -458,11 +458,15 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
         appended = true;
         if (!a.before.empty()) oldTail.push_back({a.offset, a.before});
         const std::string now = cur.read(a.offset, static_cast<std::size_t>(a.length));
+        // The piece of now at from holds nothing yet, or what was there before.
+        const auto emptyOrBefore = [&](std::size_t from, std::string_view piece) {
+            return std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; })
+                   || (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size()));
+        };
         const auto sectorIsOurs = [&](std::size_t k, std::size_t from, std::size_t to) {
             if (from >= now.size()) return true;
             const std::string_view piece = std::string_view(now).substr(from, std::min(to, now.size()) - from);
-            if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; })) return true;
-            if (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size())) return true;
+            if (emptyOrBefore(from, piece)) return true;
             return piece.size() == to - from && k < a.sums.size() && sectorSum(piece) == a.sums[k];
         };
         // With the bytes the commit wrote at hand, a record is the commit's
@@ -471,9 +475,7 @@ Plan planRollback(const Journal& j, const std::vector<std::pair<std::size_t, std
         const bool withImage = a.image.size() == a.length;
         const auto matches = [&](std::size_t from, std::size_t to) {
             const std::string_view piece = std::string_view(now).substr(from, to - from);
-            return piece == a.image.substr(from, piece.size())
-                   || (from < a.before.size() && piece == std::string_view(a.before).substr(from, piece.size()))
-                   || std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; });
+            return piece == a.image.substr(from, piece.size()) || emptyOrBefore(from, piece);
         };
         const auto recordOurs = [&](std::size_t idx, std::size_t present) {
             for (const auto& [at, n] : units) {

@@ -219,15 +219,21 @@ std::size_t charSize(std::string_view s, std::size_t i)
                : 1;
 }
 
-std::string cutBytes(std::string_view s, std::size_t maxBytes)
+std::size_t fittingBytes(std::string_view s, std::size_t maxBytes)
 {
+    if (s.size() <= maxBytes) return s.size();
     std::size_t i = 0;
     while (i < s.size()) {
         const std::size_t size = charSize(s, i);
         if (i + size > maxBytes) break;
         i += size;
     }
-    return std::string(s.substr(0, i));
+    return i;
+}
+
+std::string cutBytes(std::string_view s, std::size_t maxBytes)
+{
+    return std::string(s.substr(0, fittingBytes(s, maxBytes)));
 }
 
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from)

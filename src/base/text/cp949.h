@@ -69,6 +69,9 @@ std::size_t charSize(std::string_view s, std::size_t i);
 // Byte length (same as size(); kept for the readability of call sites).
 inline std::size_t byteLength(std::string_view s) { return s.size(); }
 
+// How many of s's first bytes fit in maxBytes without splitting a
+// double-byte character (all of them when s fits).
+std::size_t fittingBytes(std::string_view s, std::size_t maxBytes);
 // Cuts s to at most maxBytes bytes without splitting a double-byte character.
 std::string cutBytes(std::string_view s, std::size_t maxBytes);
 

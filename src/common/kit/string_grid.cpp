@@ -774,8 +774,6 @@ void StringGrid::keyReleaseEvent(QKeyEvent* event)
     QTableWidget::keyReleaseEvent(event);
 }
 
-bool StringGrid::eventFilter(QObject* watched, QEvent* event) { return QTableWidget::eventFilter(watched, event); }
-
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (reverting_ || !current.isValid()) {

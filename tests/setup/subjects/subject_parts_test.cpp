@@ -27,7 +27,7 @@ Parts listed(const std::vector<setup::PartChoice>& choices)
 struct MixedParts : ::testing::Test {
     void SetUp() override
     {
-        const auto k = [](const char* utf8) { return txt::fromUtf8(utf8); };
+        using testsupport::k;
         // name, part, code, first/last class of grades 1..3
         dbf::createTable(year.dataDir() + "partname.dbf", data::partnameFields(),
                          {{k("예체능"), "3", "", "0", "0", "0", "0", "2", "4"},
