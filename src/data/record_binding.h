@@ -136,6 +136,16 @@ public:
             for (const Slot& s : slots_)
                 if (s.field->access == Access::ReadWrite) set(t, s, record);
         }
+        // The same on a record just appended, whose fields are all blank:
+        // an empty text leaves its field blank, as setting it would.
+        void writeNew(dbf::Table& t, const Record& record) const
+        {
+            for (const Slot& s : slots_) {
+                if (s.field->access != Access::ReadWrite) continue;
+                if (s.field->kind == Kind::Text && textOf(*s.field, record).empty()) continue;
+                set(t, s, record);
+            }
+        }
         // Sets the writable fields whose value differs from before.
         void writeChanged(dbf::Table& t, const Record& now, const Record& before) const
         {
@@ -198,15 +208,21 @@ public:
             }
             return r;
         }
+        // A member bound by pointer straight, one inside a member through its lambda.
+        static const std::string& textOf(const Field& f, const Record& r)
+        {
+            return f.textPtr ? r.*f.textPtr : f.textOf(r);
+        }
+        static int numberOf(const Field& f, const Record& r) { return f.numberPtr ? r.*f.numberPtr : f.numberOf(r); }
         static void set(dbf::Table& t, const Slot& s, const Record& r)
         {
             const Field& f = *s.field;
             switch (f.kind) {
             case Kind::Text:
-                t.setString(s.ref, f.textOf(r));
+                t.setString(s.ref, textOf(f, r));
                 break;
             case Kind::Number:
-                t.setInteger(s.ref, f.numberOf(r));
+                t.setInteger(s.ref, numberOf(f, r));
                 break;
             case Kind::OptionalNumber:
                 if (const auto& v = r.*f.optionalPtr)
@@ -220,9 +236,9 @@ public:
         {
             switch (f.kind) {
             case Kind::Text:
-                return f.textOf(a) == f.textOf(b);
+                return textOf(f, a) == textOf(f, b);
             case Kind::Number:
-                return f.numberOf(a) == f.numberOf(b);
+                return numberOf(f, a) == numberOf(f, b);
             case Kind::OptionalNumber:
                 return a.*f.optionalPtr == b.*f.optionalPtr;
             }

@@ -59,7 +59,7 @@ void Table::Impl::appendRecord(const std::string& bytes)
     // that followed the last record follows the new one. Other bytes
     // after the records are written over, as far as the record reaches.
     const std::size_t at = tailOffset();
-    place(data, at, appendedBytes(data, at, bytes));
+    placeAppended(data, at, bytes);
     const std::uint32_t newCount = count() + 1;
     data.replace(4, 4, le32(newCount));
     header.recordCount = newCount;

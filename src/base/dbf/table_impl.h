@@ -74,6 +74,22 @@ inline void place(std::string& image, std::size_t at, std::string_view bytes)
     image.replace(at, bytes.size(), bytes);
 }
 
+// place(image, at, appendedBytes(image, at, record)), written straight into
+// the image.
+inline void placeAppended(std::string& image, std::size_t at, std::string_view record)
+{
+    const bool mark = image.size() > at && image[at] == '\x1A';
+    const std::size_t n = record.size() + (mark ? 1 : 0);
+    if (image.size() <= at + n) {
+        image.resize(at, '\0');
+        image.append(record);
+        if (mark) image += '\x1A';
+        return;
+    }
+    image.replace(at, record.size(), record);
+    if (mark) image[at + record.size()] = '\x1A';
+}
+
 inline bool sameLayout(const FieldList& a, const FieldList& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const FieldDef& x, const FieldDef& y) {

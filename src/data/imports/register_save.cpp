@@ -71,11 +71,11 @@ std::optional<int> firstMatch(const std::vector<StatusWord>& list, std::string_v
     return std::nullopt;
 }
 
-int number(const std::string& cell) { return txt::readLeadingInt(cell); }
+int number(std::string_view cell) { return txt::readLeadingInt(cell); }
 
-// A row of the grid, its cells trimmed.
+// A row of the grid, its cells trimmed (views into the row).
 struct Line {
-    std::string kind, change, date, grade, department, cls, number, name, zip, address;
+    std::string_view kind, change, date, grade, department, cls, number, name, zip, address;
     bool blank() const
     {
         return kind.empty() && change.empty() && date.empty() && grade.empty() && department.empty() && cls.empty()
@@ -85,16 +85,47 @@ struct Line {
 
 Line lineOf(const RegisterRow& row)
 {
-    const auto cell = [&](int c) { return c < static_cast<int>(row.size()) ? txt::trim(row[c]) : std::string(); };
+    const auto cell = [&](int c) {
+        return c < static_cast<int>(row.size()) ? txt::trimmedView(row[c]) : std::string_view();
+    };
     return {cell(kRegKind), cell(kRegChange),     cell(kRegDate),  cell(kRegGrade), cell(kRegDepartment),
             cell(kRegClass), cell(kRegNumber), cell(kRegName), cell(kRegZip),   cell(kRegAddress)};
 }
 
 void putAddress(data::Student& s, const Line& line)
 {
-    s.zip = line.zip.size() > kZipAfter ? line.zip : std::string();
-    s.juso = line.address.size() > kAddressAfter ? line.address : std::string();
+    s.zip.assign(line.zip.size() > kZipAfter ? line.zip : std::string_view());
+    s.juso.assign(line.address.size() > kAddressAfter ? line.address : std::string_view());
 }
+
+// What a row's enrolment kind and change word say, worked out once for each
+// pair that differs from the row before (a register repeats a few pairs).
+class RowWords {
+public:
+    struct Said {
+        bool notEnrolled = false;   // the kind is "재학아님"
+        bool entry = false;         // the change word brings a student in
+        int newStatus = 0;          // the status of a new student
+    };
+    const Said& of(std::string_view kind, std::string_view change)
+    {
+        if (known_ && kind == kind_ && change == change_) return said_;
+        const Words& w = words();
+        said_.notEnrolled = txt::contains(kind, w.notEnrolled);
+        said_.entry = false;
+        for (const std::string& e : w.entry) said_.entry = said_.entry || txt::contains(change, e);
+        said_.newStatus = StatusOfNewStudent(kind, change);
+        kind_.assign(kind);
+        change_.assign(change);
+        known_ = true;
+        return said_;
+    }
+
+private:
+    bool known_ = false;
+    std::string kind_, change_;
+    Said said_;
+};
 
 data::Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
 {
@@ -224,13 +255,17 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         return result;
     }
     const auto skip = [&](RegisterSkip why) { ++result.skipped[static_cast<int>(why)]; };
-    // The lines (1-based) that wrote each student, by part, grade, class
-    // and number: a student is counted once, however many lines write it.
-    struct Written {
-        std::vector<std::size_t> lines;
-        std::string name;
+    // Each line that wrote a student, with the student's place: a student
+    // is counted once, by its first line, however many lines write it.
+    struct Wrote {
+        std::tuple<int, int, int, int> key;   // part, grade, class, number
+        std::size_t line;                     // 1-based
+        bool updated;                         // found in the roster (else added)
     };
-    std::map<std::tuple<int, int, int, int>, Written> written;
+    std::vector<Wrote> wrote;
+    wrote.reserve(rows.size());
+    RowWords said;
+    data::Student s;   // a new student, its texts' room kept from row to row
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Line line = lineOf(rows[i]);
@@ -261,17 +296,18 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         }
 
         try {
-            const std::optional<data::Student> place = batch->find(part, grade, cls, num);
+            const RowWords::Said& words = said.of(line.kind, line.change);
             // A place without a student (status 0) is taken as a new student.
-            const bool found = place && place->jaehak != data::kStatusEmpty;
+            const data::StudentBatch::Place place = batch->locate(part, grade, cls, num);
+            const bool found = place == data::StudentBatch::Place::Student;
+            std::optional<data::Student> before;
+            if (found) before = batch->current();
 
-            if (txt::contains(line.kind, w.notEnrolled)) {
-                const std::string stored = found ? txt::trim(place->gita) : std::string();
+            if (words.notEnrolled) {
+                const std::string_view stored = found ? txt::trimmedView(before->gita) : std::string_view();
                 const int order = CompareChangeDates(stored, line.date);
                 if (order == 0) {
-                    bool entry = false;
-                    for (const std::string& e : w.entry) entry = entry || txt::contains(line.change, e);
-                    if (entry) {
+                    if (words.entry) {
                         skip(RegisterSkip::EntryKept);
                         continue;
                     }
@@ -281,38 +317,32 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                 }
             }
 
-            Written& wrote = written[{part, grade, cls, num}];
-            const bool again = !wrote.lines.empty();
-            wrote.lines.push_back(i + 1);
-            wrote.name = line.name;
             if (found) {
-                data::Student now = *place;
-                now.name = line.name;
-                now.jaehak = StatusOfFoundStudent(line.kind, line.change, place->jaehak);
+                data::Student now = *before;
+                now.name.assign(line.name);
+                now.jaehak = StatusOfFoundStudent(line.kind, line.change, before->jaehak);
                 putAddress(now, line);
-                now.gita = line.date;
-                batch->update(now, *place);
-                if (!again) ++result.updated;
+                now.gita.assign(line.date);
+                batch->update(now, *before);
             } else {
-                data::Student s;
                 s.scode = part;
                 s.hak = grade;
                 s.ban = cls;
                 s.bun = num;
-                s.name = line.name;
-                s.jaehak = StatusOfNewStudent(line.kind, line.change);
+                s.name.assign(line.name);
+                s.jaehak = words.newStatus;
                 s.sex = 0;
                 s.skill = 1;
                 s.job = 1;
                 s.sebu = 0;
                 putAddress(s, line);
-                s.gita = line.date;
-                if (place)
+                s.gita.assign(line.date);
+                if (place == data::StudentBatch::Place::Empty)
                     batch->replace(s);
                 else
                     batch->add(s);
-                if (!again) ++result.added;
             }
+            wrote.push_back({{part, grade, cls, num}, i + 1, found});
         } catch (const dbf::Error& e) {
             result.updated = result.added = 0;
             result.skipped = {};
@@ -321,6 +351,23 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                                     e.what());
             return result;
         }
+    }
+    // By student, each student's lines in order.
+    std::stable_sort(wrote.begin(), wrote.end(), [](const Wrote& a, const Wrote& b) { return a.key < b.key; });
+    std::vector<std::pair<std::size_t, std::string>> repeated;   // first line, the student
+    for (std::size_t at = 0; at < wrote.size();) {
+        std::size_t end = at + 1;
+        while (end < wrote.size() && wrote[end].key == wrote[at].key) ++end;
+        ++(wrote[at].updated ? result.updated : result.added);
+        if (end - at > 1) {
+            std::vector<std::size_t> lines;
+            for (std::size_t k = at; k < end; ++k) lines.push_back(wrote[k].line);
+            const auto& [p, g, c, n] = wrote[at].key;
+            (void)p;
+            const std::string name(lineOf(rows[lines.back() - 1]).name);   // the last line's values stay
+            repeated.emplace_back(lines.front(), repeatedStudent(g, c, n, name, lines));
+        }
+        at = end;
     }
 
     try {
@@ -333,11 +380,6 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
         return result;
     }
     result.saved = true;
-    std::vector<std::pair<std::size_t, std::string>> repeated;   // first line, the student
-    for (const auto& [key, wrote] : written)
-        if (wrote.lines.size() > 1)
-            repeated.emplace_back(wrote.lines.front(), repeatedStudent(std::get<1>(key), std::get<2>(key),
-                                                                       std::get<3>(key), wrote.name, wrote.lines));
     std::sort(repeated.begin(), repeated.end());
     for (auto& r : repeated) result.repeated.push_back(std::move(r.second));
     result.notice = completion(result);

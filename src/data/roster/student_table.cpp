@@ -226,19 +226,38 @@ struct StudentBatch::Impl {
     dbf::Table table;   // declared before the transaction, which rolls back into it
     dbf::Transaction transaction{{&table}};
     RecordBinding<Student>::Bound fields;
+    dbf::FieldRef status, bigo, gita;   // resolved once for the whole batch
+    std::vector<dbf::Value> key{0, 0, 0, 0};   // the values a locate looks for, reused
+
+    bool locate(int part, int grade, int cls, int number)
+    {
+        key[0].number = part;
+        key[1].number = grade;
+        key[2].number = cls;
+        key[3].number = number;
+        return table.locate(keyFields(), key);
+    }
 
     // Moves to the record with s's key; throws when there is none.
     void goToKey(const Student& s)
     {
-        if (!table.locate(keyFields(), {s.scode, s.hak, s.ban, s.bun}))
+        if (!locate(s.scode, s.hak, s.ban, s.bun))
             throw dbf::Error("student.dbf: " + std::to_string(s.scode) + "/" + std::to_string(s.hak) + "/"
                              + std::to_string(s.ban) + "/" + std::to_string(s.bun) + " 학생이 없습니다.");
     }
     void writeAll(const Student& s)
     {
         fields.write(table, s);
-        table.setString(field(&Student::bigo), s.bigo);
-        table.setString(field(&Student::gita), s.gita);
+        table.setString(bigo, s.bigo);
+        table.setString(gita, s.gita);
+    }
+    // The same on a record just appended, all blanks: an empty text leaves
+    // its field as it stands, blank, as setting it would.
+    void writeNew(const Student& s)
+    {
+        fields.writeNew(table, s);
+        if (!s.bigo.empty()) table.setString(bigo, s.bigo);
+        if (!s.gita.empty()) table.setString(gita, s.gita);
     }
     // Sets the fields and posts the record; a value that does not fit drops
     // the edit, so nothing of the record changes.
@@ -261,16 +280,21 @@ StudentBatch::StudentBatch(const YearContext& year, std::size_t expectedAdds) : 
     d->table.reserve(static_cast<std::uint32_t>(
         std::min<std::size_t>(d->table.physicalCount() + expectedAdds, std::numeric_limits<std::uint32_t>::max())));
     d->fields = binding().bind(d->table);
+    d->status = d->table.fieldRef(field(&Student::jaehak));
+    d->bigo = d->table.fieldRef(field(&Student::bigo));
+    d->gita = d->table.fieldRef(field(&Student::gita));
     d->transaction.begin();
 }
 
 StudentBatch::~StudentBatch() = default;
 
-std::optional<Student> StudentBatch::find(int part, int grade, int cls, int number)
+StudentBatch::Place StudentBatch::locate(int part, int grade, int cls, int number)
 {
-    if (!d->table.locate(keyFields(), {part, grade, cls, number})) return std::nullopt;
-    return d->fields.read(d->table);
+    if (!d->locate(part, grade, cls, number)) return Place::None;
+    return d->table.asInteger(d->status) == kStatusEmpty ? Place::Empty : Place::Student;
 }
+
+Student StudentBatch::current() const { return d->fields.read(d->table); }
 
 void StudentBatch::update(const Student& now, const Student& before)
 {
@@ -278,8 +302,8 @@ void StudentBatch::update(const Student& now, const Student& before)
     d->table.edit();
     d->post([&] {
         d->fields.writeChanged(d->table, now, before);
-        if (now.bigo != before.bigo) d->table.setString(field(&Student::bigo), now.bigo);
-        if (now.gita != before.gita) d->table.setString(field(&Student::gita), now.gita);
+        if (now.bigo != before.bigo) d->table.setString(d->bigo, now.bigo);
+        if (now.gita != before.gita) d->table.setString(d->gita, now.gita);
     });
 }
 
@@ -293,7 +317,7 @@ void StudentBatch::replace(const Student& s)
 void StudentBatch::add(const Student& s)
 {
     d->table.append();
-    d->post([&] { d->writeAll(s); });
+    d->post([&] { d->writeNew(s); });
 }
 
 void StudentBatch::commit() { d->transaction.commit(); }

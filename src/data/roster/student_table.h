@@ -112,10 +112,14 @@ public:
     StudentBatch(const StudentBatch&) = delete;
     StudentBatch& operator=(const StudentBatch&) = delete;
 
-    // The first live record with the key, as a locate by the four key fields
-    // finds it, the batch's own writes included; nullopt when there is none.
-    std::optional<Student> find(int part, int grade, int cls, int number);
-    // Writes `now` over the record that find() gave as `before` (located
+    // Moves to the first live record with the key, as a locate by the four
+    // key fields finds it, the batch's own writes included, and says what
+    // stands there: no record, an empty place (status 0) or a student.
+    enum class Place { None, Empty, Student };
+    Place locate(int part, int grade, int cls, int number);
+    // The record locate() found (not None).
+    Student current() const;
+    // Writes `now` over the record that current() gave as `before` (located
     // again by before's key): only the fields whose values differ are set,
     // BIGO and GITA included, so every other byte of the record stays.
     void update(const Student& now, const Student& before);
