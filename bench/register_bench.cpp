@@ -141,8 +141,8 @@ void RegisterSave(benchmark::State& state)
         state.PauseTiming();
         reg().emptyTheRoster();
         state.ResumeTiming();
-        const imports::RegisterSaveResult r = imports::SaveRegisterRows(reg().year, reg().rows, departments);
-        if (!r.saved || r.added != static_cast<int>(reg().rows.size())) return state.SkipWithError("the save failed");
+        const data::SaveResult r = imports::SaveRegisterRows(reg().year, reg().rows, departments);
+        if (!r.saved() || r.figures.added != static_cast<int>(reg().rows.size())) return state.SkipWithError("the save failed");
     }
 }
 
