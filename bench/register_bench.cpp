@@ -68,7 +68,7 @@ struct Register {
         ok = load.outcome == imports::RegisterLoad::Outcome::Loaded && rows.size() == kGrades * kClasses * kPerClass;
         if (!ok) return;
         emptyTheRoster();
-        ok = imports::SaveRegisterRows(year, rows, imports::DepartmentMap(year)).saved
+        ok = imports::SaveRegisterRows(year, rows, imports::DepartmentMap(year)).saved()
              && fileops::readWholeFile(roster, saved) == fileops::ReadResult::Ok;
     }
 
