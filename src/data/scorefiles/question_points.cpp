@@ -4,6 +4,7 @@
 #include "base/dbf/table.h"
 #include "base/text/cp949.h"
 #include "base/text/numbers.h"
+#include "data/scorefiles/slot_checks.h"
 
 namespace scorefiles {
 namespace {
@@ -15,9 +16,10 @@ std::string pointField(int q) { return "POINT" + std::to_string(q); }
 
 }  // namespace
 
-PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
+data::SaveResult UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
 {
-    PointsUpdate out;
+    data::SaveResult out;
+    out.fileName = kTable;
     try {
         dbf::Table table;
         table.open(dataDir, kTable, dbf::Table::Mode::ReadWrite);
@@ -34,7 +36,8 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectK
             table.setString("JU", "100");
             table.setString("TSUM", "100");
             table.post();
-            out.change = PointsRowChange::Appended;
+            out.written = 1;
+            out.created = true;
         } else if (txt::readLeadingInteger(table.asString("TSUM")) < 1) {
             table.edit();
             for (int q = 1; q <= 50; ++q) table.setString(pointField(q), "");
@@ -42,15 +45,21 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectK
             table.setString("JU", "100");
             table.setString("TSUM", "100");
             table.post();
-            out.change = PointsRowChange::Reset;
-        } else {
-            out.change = PointsRowChange::Kept;
+            out.written = 1;
         }
     } catch (const dbf::Error& e) {
-        out.ok = false;
-        out.message = std::string("dab.dbf에 배점을 저장하지 못했습니다. ") + e.what();
+        out.outcome = data::SaveResult::Outcome::Failed;
+        out.written = 0;
+        out.created = false;
+        out.notice = stopNotice(std::string("dab.dbf에 배점을 저장하지 못했습니다. ") + e.what());
     }
     return out;
+}
+
+PointsRowChange PointsChangeOf(const data::SaveResult& update)
+{
+    if (update.created) return PointsRowChange::Appended;
+    return update.written > 0 ? PointsRowChange::Reset : PointsRowChange::Kept;
 }
 
 std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
