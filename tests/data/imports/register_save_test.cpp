@@ -204,6 +204,34 @@ TEST_F(RegisterSave, EndMessageCountsWhatWasDoneAndWhy)
     EXPECT_EQ(readRoster().at({1, 1, 1, 1}).at("JAEHAK"), "4");
 }
 
+// Students written from several lines, their lines interleaved with others:
+// each is counted once, as its first line found it (in the roster or not),
+// named as its last line names it, and listed by its first line; each line's
+// change word counts, however the words alternate from line to line.
+TEST_F(RegisterSave, RepeatedStudentsAreCountedByTheirFirstLineAndNamedByTheirLast)
+{
+    writeRoster({{1, 1, 2, 7, "찾은학생", 1, "2024.03.02"}});
+    const data::SaveResult r = save({
+        gridRow({"재학", "입학", "2024.03.02", "1", "인문계열", "1", "5", "첫이름"}),
+        gridRow({"재학", "전입학", "2024.03.02", "1", "인문계열", "1", "6", "다른학생"}),
+        gridRow({"재학", "전입학", "2024.03.02", "1", "인문계열", "2", "7", "찾은학생"}),
+        gridRow({"재학", "휴학", "2024.03.02", "1", "인문계열", "2", "7", "찾은학생"}),
+        gridRow({"재학", "입학", "2024.03.02", "1", "인문계열", "1", "5", "둘째이름"}),
+        gridRow({"재학", "휴학", "2024.03.02", "1", "인문계열", "1", "5", "끝이름"}),
+    });
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.figures.updated, 1);
+    EXPECT_EQ(r.figures.added, 2);
+    EXPECT_EQ(r.figures.repeated, (std::vector<std::string>{k("1학년 1반 5번 끝이름(1, 5, 6번째 줄)"),
+                                                            k("1학년 2반 7번 찾은학생(3, 4번째 줄)")}));
+    const auto stored = readRoster();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.at({1, 1, 1, 5}).at("NAME"), k("끝이름"));
+    EXPECT_EQ(stored.at({1, 1, 1, 5}).at("JAEHAK"), "6");   // written over by its last line: 휴학
+    EXPECT_EQ(stored.at({1, 1, 1, 6}).at("JAEHAK"), "2");   // a new student's 전입
+    EXPECT_EQ(stored.at({1, 1, 2, 7}).at("JAEHAK"), "6");
+}
+
 TEST_F(RegisterSave, AFailureLeavesTheRosterByteForByte)
 {
     writeRoster({{1, 1, 1, 1, "학생", 1, "2024.03.02"}, {1, 1, 1, 2, "", 0}});
