@@ -61,7 +61,7 @@ void Table::Impl::appendRecord(const std::string& bytes)
     const std::size_t at = tailOffset();
     placeAppended(data, at, bytes);
     const std::uint32_t newCount = count() + 1;
-    data.replace(4, 4, le32(newCount));
+    for (int k = 0; k < 4; ++k) data[4 + k] = static_cast<char>((newCount >> (8 * k)) & 0xFF);   // the count, little-endian
     header.recordCount = newCount;
     ++live;
     index.add(*layout, newCount - 1, bytes);

@@ -355,8 +355,10 @@ data::SaveResult SaveRegisterRows(const data::YearContext& year, const std::vect
                                 e.what()));
         }
     }
-    // By student, each student's lines in order.
-    std::stable_sort(wrote.begin(), wrote.end(), [](const Wrote& a, const Wrote& b) { return a.key < b.key; });
+    // By student, each student's lines in order (a register usually comes
+    // in that order already).
+    const auto byStudent = [](const Wrote& a, const Wrote& b) { return a.key < b.key; };
+    if (!std::is_sorted(wrote.begin(), wrote.end(), byStudent)) std::stable_sort(wrote.begin(), wrote.end(), byStudent);
     std::vector<std::pair<std::size_t, std::string>> repeated;   // first line, the student
     for (std::size_t at = 0; at < wrote.size();) {
         std::size_t end = at + 1;
