@@ -4,6 +4,7 @@
 #include "base/dbf/table.h"
 #include "base/text/numbers.h"
 #include "data/record_binding.h"
+#include "data/scorefiles/slot_checks.h"
 
 namespace scorefiles {
 namespace {
@@ -52,9 +53,10 @@ const std::string& keyFields()
 
 }  // namespace
 
-PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
+data::SaveResult UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
 {
-    PointsUpdate out;
+    data::SaveResult out;
+    out.fileName = kTable;
     try {
         dbf::Table table;
         table.open(dataDir, kTable, dbf::Table::Mode::ReadWrite);
@@ -70,7 +72,8 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectK
             keyFieldsOf.write(table, key);
             rowFields.write(table, row);
             table.post();
-            out.change = PointsRowChange::Appended;
+            out.written = 1;
+            out.created = true;
         } else if (txt::readLeadingInteger(rowFields.read(table).total) < 1) {
             // The points emptied and the totals set; the key, the answers,
             // ORAND and SIL keep their bytes.
@@ -81,15 +84,21 @@ PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectK
             table.edit();
             rowFields.writeOnly(table, row, row.points, row.objective, row.subjective, row.total);
             table.post();
-            out.change = PointsRowChange::Reset;
-        } else {
-            out.change = PointsRowChange::Kept;
+            out.written = 1;
         }
     } catch (const dbf::Error& e) {
-        out.ok = false;
-        out.message = std::string("dab.dbf에 배점을 저장하지 못했습니다. ") + e.what();
+        out.outcome = data::SaveResult::Outcome::Failed;
+        out.written = 0;
+        out.created = false;
+        out.notice = stopNotice(std::string("dab.dbf에 배점을 저장하지 못했습니다. ") + e.what());
     }
     return out;
+}
+
+PointsRowChange PointsChangeOf(const data::SaveResult& update)
+{
+    if (update.created) return PointsRowChange::Appended;
+    return update.written > 0 ? PointsRowChange::Reset : PointsRowChange::Kept;
 }
 
 std::vector<QuestionPointsRow> LoadQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key)
