@@ -2,8 +2,8 @@
 // per part (SCODE), grade (HAK), exam (GOSA) and subject (SGCODE) with the
 // answer key DAB, POINT1..POINT50, ORAND and the totals GEK, SIL, JU, TSUM.
 // The table comes with the year folder's templates; its field types and
-// widths are whatever that table has, and every field is read and written
-// as text.
+// widths are whatever that table has: the key is read and written as whole
+// numbers, every other field as text.
 #pragma once
 
 #include "data/save_result.h"
