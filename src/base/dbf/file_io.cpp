@@ -1,7 +1,6 @@
 #include "base/dbf/file_io.h"
 
 #include "base/dbf/field.h"
-#include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/cp949.h"
 
@@ -46,8 +45,10 @@ bool& locking()
 
 }  // namespace
 
-void Table::setFaultHook(std::function<void(std::string_view step)> h) { hook() = std::move(h); }
-void Table::setLocking(bool on) { locking() = on; }
+namespace io {
+
+void setFaultHook(std::function<void(std::string_view step)> h) { hook() = std::move(h); }
+void setLocking(bool on) { locking() = on; }
 
 std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler)
 {
@@ -55,8 +56,6 @@ std::function<void(const std::string&)> setNoticeHandler(std::function<void(cons
     noticeHandler() = std::move(handler);
     return previous;
 }
-
-namespace io {
 
 void fault(std::string_view step)
 {

@@ -120,6 +120,14 @@ std::string resolvePath(const std::string& folder, const std::string& fileName)
     return found.empty() ? joinPath(folder, fileName) : found;
 }
 
+std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler)
+{
+    return io::setNoticeHandler(std::move(handler));
+}
+
+void Table::setFaultHook(std::function<void(std::string_view step)> hook) { io::setFaultHook(std::move(hook)); }
+void Table::setLocking(bool on) { io::setLocking(on); }
+
 namespace {
 
 // Writes a new table whose records are given field by field; encode gives
