@@ -89,6 +89,14 @@ std::uint32_t getLE32(std::string_view s, std::size_t at)
     const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
+std::string resolvePath(const std::string& folder, const std::string& fileName)
+{
+    const std::string found = fileops::findCaseInsensitive(folder, fileName);
+    if (!found.empty()) return found;
+    if (folder.empty()) return fileName;
+    return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+}
+
 std::string folderOf(const std::string& path) { return fileops::folderOf(path); }
 std::string baseName(const std::string& path) { return fileops::baseName(path); }
 

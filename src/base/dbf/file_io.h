@@ -60,6 +60,8 @@ void writeAtomically(const std::string& path, std::string_view bytes);
 // Removes a file, ignoring errors.
 void removeQuietly(const std::string& path);
 
+// dbf::resolvePath (table.h): fileName inside folder without regard to case.
+std::string resolvePath(const std::string& folder, const std::string& fileName);
 std::string folderOf(const std::string& path);
 std::string baseName(const std::string& path);
 std::string systemMessage(int err);

@@ -116,8 +116,7 @@ int RecordLayout::require(std::string_view name) const
 
 std::string resolvePath(const std::string& folder, const std::string& fileName)
 {
-    const std::string found = fileops::findCaseInsensitive(folder, fileName);
-    return found.empty() ? joinPath(folder, fileName) : found;
+    return io::resolvePath(folder, fileName);
 }
 
 std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler)
