@@ -1,7 +1,6 @@
 #include "data/year_context.h"
 
 #include "base/text/cp949.h"
-#include "data/school/school_record.h"
 
 #include <algorithm>
 
@@ -32,13 +31,6 @@ void YearContext::setYear(int year)
     processYear_ = year;
     processYearText_ = std::to_string(year);
     dataDir_ = appDir_ + yearFolderName(year) + "/";
-}
-
-bool YearContext::loadSchool()
-{
-    if (!schoolTableExists(*this)) return false;
-    if (const auto school = readSchool(*this)) takeSchool(*school);   // an empty table leaves the values as they are
-    return true;
 }
 
 void YearContext::takeSchool(const School& school)

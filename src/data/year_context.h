@@ -10,7 +10,7 @@
 #pragma once
 
 #include "data/parts/part_table.h"
-#include "data/school/school_record.h"
+#include "data/school/school.h"
 
 #include <array>
 #include <string>
@@ -52,13 +52,9 @@ public:
     // dataDir (appDir + yearFolderName(year) + "/"; not created here).
     void setYear(int year);
 
-    // The school record (first record of school.dbf in the year folder) into
-    // maxPartCount (clamped to 0..20), schoolName, readerType, cardType and
-    // schoolAddress. Returns false when the file is not there; a table
-    // without a record leaves the values as they are. A damaged table throws
-    // dbf::Error.
-    bool loadSchool();
-    // The values of a school record as loadSchool takes them.
+    // The values of a school record (first record of school.dbf in the year
+    // folder; read by data::loadSchool of school_record.h): maxPartCount
+    // (clamped to 0..20), schoolName, readerType, cardType and schoolAddress.
     void takeSchool(const School& school);
     // The school name as the school window stored it, or as re-read.
     void setSchoolName(const std::string& name);

@@ -30,7 +30,7 @@ void loadProcessingYear(const std::function<void()>& settingsRead)
     dbf::resolveLeftovers(context.iniDir());
     if (!data::schoolTableExists(context)) data::startupFallbackCopy();
     context.clearSchoolAndParts();
-    if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");
+    if (!data::loadSchool(context)) endProgram("먼저 학교 기본자료를 입력하세요!!");
     if (!context.loadParts()) endProgram("먼저 계열명을 입력하세요!!");
     data::refreshCardConfiguration();
     if (MainForm) {

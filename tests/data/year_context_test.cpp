@@ -3,6 +3,7 @@
 // from the year folder's school.dbf.
 #include "data/year_context.h"
 
+#include "data/school/school_record.h"
 #include "tools/year_folder_fixture.h"
 
 #include <filesystem>
@@ -68,7 +69,7 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     setFirst("school.dbf", "CHOIDAE", "7");
     setFirst("school.dbf", "RTYPE", "4");
     setFirst("school.dbf", "CTYPE", "62");
-    ASSERT_TRUE(year.loadSchool());
+    ASSERT_TRUE(data::loadSchool(year));
     EXPECT_EQ(year.schoolName(), k("가온고등학교"));
     EXPECT_EQ(year.schoolAddress(), k("부산 어딘가"));
     EXPECT_EQ(year.maxPartCount(), 7);
@@ -76,7 +77,7 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     EXPECT_EQ(year.cardType(), 62);
 
     dbf::createTable(path("school.dbf"), data::schoolFields());
-    ASSERT_TRUE(year.loadSchool());
+    ASSERT_TRUE(data::loadSchool(year));
     EXPECT_EQ(year.schoolName(), k("가온고등학교"));
 
     year.clearSchoolAndParts();
@@ -87,7 +88,7 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     EXPECT_EQ(year.dataDir(), dir.path() + "2024data/");   // the folders stay
 
     std::filesystem::remove(path("school.dbf"));
-    EXPECT_FALSE(year.loadSchool());
+    EXPECT_FALSE(data::loadSchool(year));
 }
 
 TEST_F(SchoolOfTheYear, OnlyThePartsInUseAreLoaded)

@@ -8,6 +8,7 @@
 #include "base/text/cp949.h"
 #include "common/globals.h"
 #include "data/layouts/templates.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "tools/test_support.h"
@@ -58,7 +59,7 @@ TEST_F(StartupSettings, SchoolRecordFillsTheGlobalsTrimmedAndClamped)
     setFirst(data::yearContext().dataDir(), "school.dbf", "RTYPE", "4");
     setFirst(data::yearContext().dataDir(), "school.dbf", "CTYPE", "62");
     setFirst(data::yearContext().dataDir(), "school.dbf", "JUSO", k("부산 어딘가"));
-    ASSERT_TRUE(data::yearContext().loadSchool());
+    ASSERT_TRUE(data::loadSchool(data::yearContext()));
     EXPECT_EQ(data::yearContext().schoolName(), k("가온고등학교"));
     EXPECT_EQ(data::yearContext().maxPartCount(), 20);
     EXPECT_EQ(data::yearContext().readerType(), 4);
@@ -71,7 +72,7 @@ TEST_F(StartupSettings, MissingTablesAreReported)
 {
     std::filesystem::remove(data::yearContext().dataDir() + "school.dbf");
     std::filesystem::remove(data::yearContext().dataDir() + "partname.dbf");
-    EXPECT_FALSE(data::yearContext().loadSchool());
+    EXPECT_FALSE(data::loadSchool(data::yearContext()));
     EXPECT_FALSE(data::yearContext().loadParts());
     EXPECT_FALSE(shell::reloadSchoolName());
 }
@@ -79,7 +80,7 @@ TEST_F(StartupSettings, MissingTablesAreReported)
 TEST_F(StartupSettings, DamagedSchoolTableRaises)
 {
     testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", std::string("\x03\x63\x03\x03\xff\xff\x00\x00", 8));
-    EXPECT_THROW(data::yearContext().loadSchool(), dbf::Error);
+    EXPECT_THROW(data::loadSchool(data::yearContext()), dbf::Error);
 }
 
 TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)

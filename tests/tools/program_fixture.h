@@ -15,6 +15,7 @@
 #include "common/system/input_box.h"
 #include "common/system/scripted_platform.h"
 #include "data/layouts/templates.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "tools/other_task_window.h"
@@ -142,7 +143,7 @@ struct ProgramFolder {
     }
     void readSchoolAndParts()
     {
-        data::yearContext().loadSchool();
+        data::loadSchool(data::yearContext());
         data::yearContext().loadParts();
     }
     // A file of the year folder.
