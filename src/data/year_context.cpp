@@ -46,14 +46,6 @@ void YearContext::setSchoolName(const std::string& name) { schoolName_ = name; }
 
 void YearContext::setMaxPartCount(int count) { maxPartCount_ = std::clamp(count, 0, kMaxParts); }
 
-bool YearContext::loadParts()
-{
-    if (!partTableExists(*this)) return false;
-    for (const PartRow& r : readPartRows(*this))
-        if (r.part <= maxPartCount_) setPart(r);
-    return true;
-}
-
 void YearContext::setPart(const PartRow& r)
 {
     if (r.part < 1 || r.part > kMaxParts) return;

@@ -9,7 +9,8 @@
 // 0 is never used); the parts in use are 1..maxPartCount, at most 20.
 #pragma once
 
-#include "data/parts/part_table.h"
+#include "data/class_range.h"
+#include "data/parts/part_row.h"
 #include "data/school/school.h"
 
 #include <array>
@@ -61,13 +62,9 @@ public:
     // The number of parts in use, clamped to 0..20.
     void setMaxPartCount(int count);
 
-    // The rows of partname.dbf whose part number lies in 1..maxPartCount
-    // fill names, codes and class ranges; other rows are skipped and parts no
-    // row fills keep what they held. Returns false when the file is not
-    // there; a damaged table throws dbf::Error.
-    bool loadParts();
     // One part's name and code (cut to 29 and 9 bytes) and class ranges; a
-    // part number outside 1..20 changes nothing.
+    // part number outside 1..20 changes nothing. (The rows of partname.dbf
+    // come in through data::loadParts of part_table.h.)
     void setPart(const PartRow& row);
     // The names and codes of every part (the class ranges stay).
     void clearPartTexts();

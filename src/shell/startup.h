@@ -2,7 +2,7 @@
 // settings, the year folder, the school name, the caption and the visibility
 // of the menu items that depend on the installation. (The school and part
 // values are read into the year context by data::loadSchool and
-// data::YearContext::loadParts.)
+// data::loadParts.)
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 // from the year folder's school.dbf.
 #include "data/year_context.h"
 
+#include "data/parts/part_table.h"
 #include "data/school/school_record.h"
 #include "tools/year_folder_fixture.h"
 
@@ -95,15 +96,15 @@ TEST_F(SchoolOfTheYear, OnlyThePartsInUseAreLoaded)
 {
     testsupport::editFirstRecord(year.dataDir(), "partname.dbf", {{"PARTNAME", k("인문")}, {"ONEEND", "8"}});
     year.setMaxPartCount(0);
-    ASSERT_TRUE(year.loadParts());
+    ASSERT_TRUE(data::loadParts(year));
     EXPECT_EQ(year.partNames()[1], "");
     year.setMaxPartCount(1);
-    ASSERT_TRUE(year.loadParts());
+    ASSERT_TRUE(data::loadParts(year));
     EXPECT_EQ(year.partNames()[1], k("인문"));
     EXPECT_EQ(year.partClassRanges()[1][1].last, 8);
 
     std::filesystem::remove(path("partname.dbf"));
-    EXPECT_FALSE(year.loadParts());
+    EXPECT_FALSE(data::loadParts(year));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/text/cp949.h"
 #include "common/globals.h"
 #include "data/layouts/templates.h"
+#include "data/parts/part_table.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
@@ -73,7 +74,7 @@ TEST_F(StartupSettings, MissingTablesAreReported)
     std::filesystem::remove(data::yearContext().dataDir() + "school.dbf");
     std::filesystem::remove(data::yearContext().dataDir() + "partname.dbf");
     EXPECT_FALSE(data::loadSchool(data::yearContext()));
-    EXPECT_FALSE(data::yearContext().loadParts());
+    EXPECT_FALSE(data::loadParts(data::yearContext()));
     EXPECT_FALSE(shell::reloadSchoolName());
 }
 
@@ -105,7 +106,7 @@ TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
     parts.close();
     data::yearContext().setPart({4, "kept", "", {}});
 
-    ASSERT_TRUE(data::yearContext().loadParts());
+    ASSERT_TRUE(data::loadParts(data::yearContext()));
     EXPECT_EQ(data::yearContext().partNames()[1], k("계열1"));
     EXPECT_EQ(data::yearContext().partNames()[3], k("계열3"));
     EXPECT_EQ(data::yearContext().partCodes()[2], "102");
