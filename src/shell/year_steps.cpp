@@ -7,7 +7,7 @@
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
-#include "shell/main_window.h"
+#include "shell/main_view.h"
 #include "shell/startup.h"
 
 namespace shell {
@@ -34,9 +34,9 @@ void loadProcessingYear(const std::function<void()>& settingsRead)
     if (!data::loadSchool(context)) endProgram("먼저 학교 기본자료를 입력하세요!!");
     if (!data::loadParts(context)) endProgram("먼저 계열명을 입력하세요!!");
     data::refreshCardConfiguration();
-    if (MainForm) {
-        MainForm->setCaption(mainCaption());
-        MainForm->applyMenuVisibility();
+    if (MainView* view = mainView()) {
+        view->setCaption(mainCaption());
+        view->applyMenuVisibility();
     }
     if (settingsRead) settingsRead();
     data::startupCleanups();
