@@ -68,7 +68,7 @@ struct Register {
         ok = load.outcome == imports::RegisterLoad::Outcome::Loaded && rows.size() == kGrades * kClasses * kPerClass;
         if (!ok) return;
         emptyTheRoster();
-        ok = imports::SaveRegisterRows(year, rows, imports::DepartmentMap(year)).saved
+        ok = imports::SaveRegisterRows(year, rows, imports::DepartmentMap(year)).saved()
              && fileops::readWholeFile(roster, saved) == fileops::ReadResult::Ok;
     }
 
@@ -141,8 +141,8 @@ void RegisterSave(benchmark::State& state)
         state.PauseTiming();
         reg().emptyTheRoster();
         state.ResumeTiming();
-        const imports::RegisterSaveResult r = imports::SaveRegisterRows(reg().year, reg().rows, departments);
-        if (!r.saved || r.added != static_cast<int>(reg().rows.size())) return state.SkipWithError("the save failed");
+        const data::SaveResult r = imports::SaveRegisterRows(reg().year, reg().rows, departments);
+        if (!r.saved() || r.figures.added != static_cast<int>(reg().rows.size())) return state.SkipWithError("the save failed");
     }
 }
 

@@ -241,8 +241,8 @@ bool filesMade()
         School& s = school();
         if (!s.ok) return false;
         for (int cls = 1; cls <= kClasses; ++cls)
-            if (imports::SaveSemesterSheet(s.year, s.selection(cls), s.grids[1][static_cast<std::size_t>(cls - 1)]).status
-                != imports::SemesterSaveResult::Status::Saved)
+            if (imports::SaveSemesterSheet(s.year, s.selection(cls), s.grids[1][static_cast<std::size_t>(cls - 1)]).outcome
+                != data::SaveResult::Outcome::Saved)
                 return false;
         return true;
     }();
@@ -281,12 +281,12 @@ void SemesterSaveSchool(benchmark::State& state)
     for (auto _ : state) {
         int records = 0;
         for (int cls = 1; cls <= kClasses; ++cls) {
-            const imports::SemesterSaveResult r = imports::SaveSemesterSheet(
+            const data::SaveResult r = imports::SaveSemesterSheet(
                 school().year, school().selection(cls),
                 school().grids[static_cast<std::size_t>(saveRound)][static_cast<std::size_t>(cls - 1)]);
-            if (r.status != imports::SemesterSaveResult::Status::Saved)
-                return state.SkipWithError(txt::toUtf8(r.message.text).c_str());
-            records += r.records;
+            if (!r.saved())
+                return state.SkipWithError(txt::toUtf8(r.notice.text).c_str());
+            records += r.written;
         }
         benchmark::DoNotOptimize(records);
         saveRound ^= 1;

@@ -131,7 +131,7 @@ struct Import {
             grids[bump] = imports::ParseMatrixReport(std::move(read.sheet), selection, imports::titleNamesOf(year)).grid;
         }
         // The first save makes the score file; the figures are of saves into it.
-        ok = selection.subjectCode() == kSubject && imports::SaveWrittenExamReport(year, selection, grids[1]).written() > 0;
+        ok = selection.subjectCode() == kSubject && imports::SaveWrittenExamReport(year, selection, grids[1]).written > 0;
         const std::string points = testBytes(year.dataDir() + "dab.dbf");
         const unsigned headerLength = le16(points, 8), recordLength = le16(points, 10);
         pointsAfter = points.substr(headerLength, recordLength);
@@ -192,9 +192,9 @@ void WrittenExamSave(benchmark::State& state)
         import().resetPoints();
         examRound ^= 1;
         state.ResumeTiming();
-        const imports::ImportResult r =
+        const data::SaveResult r =
             imports::SaveWrittenExamReport(import().year, import().selection, import().grids[examRound]);
-        if (!r.ok) return state.SkipWithError("the save failed");
+        if (!r.saved()) return state.SkipWithError("the save failed");
     }
     state.SetItemsProcessed(state.iterations() * kClasses * kStudents);
 }

@@ -17,16 +17,28 @@
 // Texts are read as the cursor gives them (Trim::Right: trailing blanks and
 // NULs cut, a numeric field trimmed at both ends) or trimmed at both ends
 // (Trim::Both); numbers by the leading-digit conversion, empty giving 0; an
-// optional number is nullopt when the field is empty. Writes set texts cut
-// to their fields, numbers that must fit (else dbf::Error), and an empty
-// optional number as an empty field. A field bound Access::ReadOnly is read
-// and never written.
+// optional number is nullopt when the field is empty; a general real by the
+// leading decimal number, empty giving 0. Writes set texts cut to their
+// fields, numbers that must fit (else dbf::Error), an empty optional number
+// as an empty field, and a general real as its general decimal text
+// (dbf::encodeGeneral: 2.75 as "2.75", 4 as "4", right-aligned in a numeric
+// field whatever decimals it declares, never rounded to them). A field bound
+// Access::ReadOnly is read and never written.
+//
+// A write may set only some fields of a record (writeOnly): the bytes of the
+// others stay exactly as they stand, NUL padding included.
+//
+// An owner that makes its table itself declares each field with its type and
+// width (dbf::N("PART", 2) in place of "PART"); fieldList() then gives the
+// table's fields, and encode() a record's field bytes for a new file.
 #pragma once
 
 #include "base/dbf/field.h"
 #include "base/dbf/query.h"
 #include "base/dbf/table.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,12 +52,22 @@ namespace data {
 enum class Trim { Right, Both };
 enum class Access { ReadWrite, ReadOnly };
 
+// A field as an owner declares it: by its name, or with its type and width
+// when the owner makes the table (dbf::N("MALP1", 8, 1)).
+struct FieldDecl {
+    FieldDecl(std::string fieldName) : name(std::move(fieldName)) {}
+    FieldDecl(const char* fieldName) : name(fieldName) {}
+    FieldDecl(dbf::FieldDef fieldDef) : name(fieldDef.name), def(std::move(fieldDef)) {}
+    std::string name;
+    std::optional<dbf::FieldDef> def;
+};
+
 // A binding must outlive the handles bound from it (owners keep theirs in a
 // function-local static).
 template <class Record>
 class RecordBinding {
 public:
-    RecordBinding& text(std::string field, std::string Record::*member, Trim trim = Trim::Right,
+    RecordBinding& text(FieldDecl field, std::string Record::*member, Trim trim = Trim::Right,
                         Access access = Access::ReadWrite)
     {
         Field& f = add(std::move(field), Kind::Text, access);
@@ -58,7 +80,7 @@ public:
     // A text inside a member (an element of an array): `at` is a lambda
     // taking the record by `auto&` and returning the text by reference.
     template <class At>
-    RecordBinding& textAt(std::string field, At at, Trim trim = Trim::Right, Access access = Access::ReadWrite)
+    RecordBinding& textAt(FieldDecl field, At at, Trim trim = Trim::Right, Access access = Access::ReadWrite)
     {
         Field& f = add(std::move(field), Kind::Text, access);
         f.trim = trim;
@@ -66,28 +88,47 @@ public:
         f.textOf = [at](const Record& r) -> const std::string& { return at(r); };
         return *this;
     }
-    RecordBinding& number(std::string field, int Record::*member, Access access = Access::ReadWrite)
+    RecordBinding& number(FieldDecl field, int Record::*member, Access access = Access::ReadWrite)
     {
         Field& f = add(std::move(field), Kind::Number, access);
         f.numberPtr = member;
         f.number = [member](Record& r) -> int& { return r.*member; };
-        f.numberOf = [member](const Record& r) -> int { return r.*member; };
+        f.numberOf = [member](const Record& r) -> const int& { return r.*member; };
         return *this;
     }
     // A number inside a member, as textAt.
     template <class At>
-    RecordBinding& numberAt(std::string field, At at, Access access = Access::ReadWrite)
+    RecordBinding& numberAt(FieldDecl field, At at, Access access = Access::ReadWrite)
     {
         Field& f = add(std::move(field), Kind::Number, access);
         f.number = [at](Record& r) -> int& { return at(r); };
-        f.numberOf = [at](const Record& r) -> int { return at(r); };
+        f.numberOf = [at](const Record& r) -> const int& { return at(r); };
         return *this;
     }
-    RecordBinding& optionalNumber(std::string field, std::optional<int> Record::*member,
+    RecordBinding& optionalNumber(FieldDecl field, std::optional<int> Record::*member,
                                   Access access = Access::ReadWrite)
     {
         Field& f = add(std::move(field), Kind::OptionalNumber, access);
         f.optionalPtr = member;
+        return *this;
+    }
+    // A real number kept as its general decimal text (a point value of 2.75
+    // in an N 8.1 field is "    2.75", and reads back as 2.75).
+    RecordBinding& general(FieldDecl field, double Record::*member, Access access = Access::ReadWrite)
+    {
+        Field& f = add(std::move(field), Kind::General, access);
+        f.realPtr = member;
+        f.real = [member](Record& r) -> double& { return r.*member; };
+        f.realOf = [member](const Record& r) -> const double& { return r.*member; };
+        return *this;
+    }
+    // A general real inside a member, as textAt.
+    template <class At>
+    RecordBinding& generalAt(FieldDecl field, At at, Access access = Access::ReadWrite)
+    {
+        Field& f = add(std::move(field), Kind::General, access);
+        f.real = [at](Record& r) -> double& { return at(r); };
+        f.realOf = [at](const Record& r) -> const double& { return at(r); };
         return *this;
     }
 
@@ -105,21 +146,55 @@ public:
     {
         return find([&](const Field& f) { return f.optionalPtr == member; });
     }
+    const std::string& name(double Record::*member) const
+    {
+        return find([&](const Field& f) { return f.realPtr == member; });
+    }
+
+    // The fields in the order they were bound, for the owner that makes its
+    // table. A field declared by its name only is a fault of the owner:
+    // std::logic_error.
+    dbf::FieldList fieldList() const
+    {
+        dbf::FieldList list;
+        list.reserve(fields_.size());
+        for (const Field& f : fields_) {
+            if (!f.def) throw std::logic_error("a field declared without its type and width: " + f.name);
+            list.push_back(*f.def);
+        }
+        return list;
+    }
 
 private:
-    enum class Kind { Text, Number, OptionalNumber };
+    enum class Kind { Text, Number, OptionalNumber, General };
     struct Field {
         std::string name;
+        std::optional<dbf::FieldDef> def;   // as declared, when the owner makes its table
         Kind kind = Kind::Text;
         Access access = Access::ReadWrite;
         Trim trim = Trim::Right;
         std::string Record::*textPtr = nullptr;
         int Record::*numberPtr = nullptr;
         std::optional<int> Record::*optionalPtr = nullptr;
+        double Record::*realPtr = nullptr;
         std::function<std::string&(Record&)> text;
         std::function<const std::string&(const Record&)> textOf;
         std::function<int&(Record&)> number;
-        std::function<int(const Record&)> numberOf;
+        std::function<const int&(const Record&)> numberOf;
+        std::function<double&(Record&)> real;
+        std::function<const double&(const Record&)> realOf;
+
+        // Where the member lies in a record.
+        const void* address(const Record& r) const
+        {
+            switch (kind) {
+            case Kind::Text: return &textOf(r);
+            case Kind::Number: return &numberOf(r);
+            case Kind::OptionalNumber: return &(r.*optionalPtr);
+            case Kind::General: return &realOf(r);
+            }
+            return nullptr;
+        }
     };
 
 public:
@@ -135,6 +210,26 @@ public:
         {
             for (const Slot& s : slots_)
                 if (s.field->access == Access::ReadWrite) set(t, s, record);
+        }
+        // Sets the writable fields whose members lie within the given parts
+        // of record: members of record itself or anything inside them
+        // (row.total, row.points, rule.malPoints[0]). Every other field keeps
+        // its bytes as they stand, NUL padding included. A part that is not
+        // inside record is a fault of the owner: std::logic_error.
+        template <class... Parts>
+        void writeOnly(dbf::Table& t, const Record& record, const Parts&... parts) const
+        {
+            static_assert(sizeof...(Parts) > 0, "writeOnly names the parts it writes");
+            const std::array<Span, sizeof...(Parts)> spans = {partOf(record, parts)...};
+            for (const Slot& s : slots_) {
+                if (s.field->access != Access::ReadWrite) continue;
+                const void* at = s.field->address(record);
+                for (const Span& sp : spans)
+                    if (inside(at, sp)) {
+                        set(t, s, record);
+                        break;
+                    }
+            }
         }
         // Sets the writable fields whose value differs from before.
         void writeChanged(dbf::Table& t, const Record& now, const Record& before) const
@@ -154,7 +249,44 @@ public:
                     dbf::encodeInteger(def, f.numberOf(r));
                 else if (f.kind == Kind::OptionalNumber && r.*f.optionalPtr)
                     dbf::encodeInteger(def, *(r.*f.optionalPtr));
+                else if (f.kind == Kind::General)
+                    dbf::encodeGeneral(def, f.realOf(r));
             }
+        }
+
+        // The bytes of every bound field for r, in the order the fields were
+        // bound, each exactly as a write sets it (for a table made whole from
+        // its field bytes). Throws dbf::Error as a write would.
+        std::vector<std::string> encode(const Record& r) const
+        {
+            std::vector<std::string> bytes;
+            bytes.reserve(slots_.size());
+            for (const Slot& s : slots_) {
+                const Field& f = *s.field;
+                const dbf::FieldDef& def = layout_->fields[s.ref.index];
+                switch (f.kind) {
+                case Kind::Text: bytes.push_back(dbf::encodeText(def, f.textOf(r))); break;
+                case Kind::Number: bytes.push_back(dbf::encodeInteger(def, f.numberOf(r))); break;
+                case Kind::OptionalNumber: {
+                    const auto& v = r.*f.optionalPtr;
+                    bytes.push_back(v ? dbf::encodeInteger(def, *v) : std::string(def.width, ' '));
+                    break;
+                }
+                case Kind::General: bytes.push_back(dbf::encodeGeneral(def, f.realOf(r))); break;
+                }
+            }
+            return bytes;
+        }
+
+        // The handle of the field that holds `member`, a member of r itself
+        // (to read that field another way, as its stored text). A member no
+        // field holds is a fault of the owner: std::logic_error.
+        template <class Member>
+        dbf::FieldRef ref(const Record& r, const Member& member) const
+        {
+            for (const Slot& s : slots_)
+                if (s.field->address(r) == static_cast<const void*>(&member)) return s.ref;
+            throw std::logic_error("a member without a field");
         }
 
         // The width in bytes of the text field that holds `text`, a text
@@ -174,6 +306,28 @@ public:
             const Field* field;
             dbf::FieldRef ref;
         };
+        // Where an object lies in memory, as addresses [begin, end).
+        struct Span {
+            std::uintptr_t begin = 0, end = 0;
+        };
+        template <class Object>
+        static Span spanOf(const Object& object)
+        {
+            const auto begin = reinterpret_cast<std::uintptr_t>(std::addressof(object));
+            return {begin, begin + sizeof(Object)};
+        }
+        template <class Part>
+        static Span partOf(const Record& record, const Part& part)
+        {
+            const Span whole = spanOf(record), span = spanOf(part);
+            if (span.begin < whole.begin || span.end > whole.end) throw std::logic_error("a part outside the record");
+            return span;
+        }
+        static bool inside(const void* member, const Span& span)
+        {
+            const auto at = reinterpret_cast<std::uintptr_t>(member);
+            return span.begin <= at && at < span.end;
+        }
 
         template <class Source>
         Record readFrom(const Source& src) const
@@ -194,11 +348,14 @@ public:
                     else
                         r.*f.optionalPtr = src.asInteger(s.ref);
                     break;
+                case Kind::General:
+                    f.real(r) = src.asNumber(s.ref);
+                    break;
                 }
             }
             return r;
         }
-        static void set(dbf::Table& t, const Slot& s, const Record& r)
+        void set(dbf::Table& t, const Slot& s, const Record& r) const
         {
             const Field& f = *s.field;
             switch (f.kind) {
@@ -214,6 +371,9 @@ public:
                 else
                     t.clearField(s.ref);
                 break;
+            case Kind::General:
+                t.setRaw(f.name, dbf::encodeGeneral(layout_->fields[s.ref.index], f.realOf(r)));
+                break;
             }
         }
         static bool same(const Field& f, const Record& a, const Record& b)
@@ -225,6 +385,8 @@ public:
                 return f.numberOf(a) == f.numberOf(b);
             case Kind::OptionalNumber:
                 return a.*f.optionalPtr == b.*f.optionalPtr;
+            case Kind::General:
+                return f.realOf(a) == f.realOf(b);
             }
             return false;
         }
@@ -244,10 +406,11 @@ public:
     Bound bind(const dbf::Table& table) const { return bind(table.layout()); }
 
 private:
-    Field& add(std::string name, Kind kind, Access access)
+    Field& add(FieldDecl decl, Kind kind, Access access)
     {
         Field f;
-        f.name = std::move(name);
+        f.name = std::move(decl.name);
+        f.def = std::move(decl.def);
         f.kind = kind;
         f.access = access;
         fields_.push_back(std::move(f));

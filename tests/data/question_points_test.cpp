@@ -3,6 +3,7 @@
 #include "data/scorefiles/question_points.h"
 
 #include "base/dbf/table.h"
+#include "base/text/cp949.h"
 #include "data/layouts/table_layouts.h"
 #include "dbfcheck.h"
 #include "tools/test_support.h"
@@ -39,10 +40,10 @@ protected:
 TEST_F(QuestionPointTable, NewKeyAppendsTheRowOfHundredPoints)
 {
     make({row(1, 3, 2, 12, "100")});
-    const PointsUpdate u =
+    const data::SaveResult u =
         UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 2});   // subject 2, not 12
-    ASSERT_TRUE(u.ok) << u.message;
-    EXPECT_EQ(u.change, PointsRowChange::Appended);
+    ASSERT_TRUE(u.saved()) << txt::toUtf8(u.notice.text);
+    EXPECT_EQ(PointsChangeOf(u), PointsRowChange::Appended);
     dbfcheck::File f(year.file("dab.dbf"));
     ASSERT_EQ(f.count(), 2u);
     EXPECT_EQ(f.field(1, "SCODE") + f.field(1, "HAK") + f.field(1, "GOSA") + f.field(1, "SGCODE"),
@@ -58,9 +59,9 @@ TEST_F(QuestionPointTable, TotalBelowOneResetsTheRowInPlace)
     for (const std::string tsum : {"", "0", "0.5", "-3"}) {
         SCOPED_TRACE("TSUM '" + tsum + "'");
         make({row(2, 1, 1, 5, "100"), row(1, 3, 2, 12, tsum)});
-        const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
-        ASSERT_TRUE(u.ok) << u.message;
-        EXPECT_EQ(u.change, PointsRowChange::Reset);
+        const data::SaveResult u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
+        ASSERT_TRUE(u.saved()) << txt::toUtf8(u.notice.text);
+        EXPECT_EQ(PointsChangeOf(u), PointsRowChange::Reset);
         dbfcheck::File f(year.file("dab.dbf"));
         ASSERT_EQ(f.count(), 2u);   // no second row
         EXPECT_EQ(f.field(1, "POINT1"), "      ");
@@ -80,18 +81,18 @@ TEST_F(QuestionPointTable, TotalOfOneOrMoreIsLeftAsItIs)
     for (const std::string tsum : {"1", "100"}) {
         make({row(1, 3, 2, 12, tsum)});
         const std::string before = bytes();
-        const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
-        ASSERT_TRUE(u.ok) << u.message;
-        EXPECT_EQ(u.change, PointsRowChange::Kept);
+        const data::SaveResult u = UpdateQuestionPoints(year.path(), {.exam = 2, .part = 1, .grade = 3, .subject = 12});
+        ASSERT_TRUE(u.saved()) << txt::toUtf8(u.notice.text);
+        EXPECT_EQ(PointsChangeOf(u), PointsRowChange::Kept);
         EXPECT_EQ(bytes(), before);
     }
 }
 
 TEST_F(QuestionPointTable, MissingTableIsReported)
 {
-    const PointsUpdate u = UpdateQuestionPoints(year.path(), {.exam = 1, .part = 1, .grade = 1, .subject = 1});
-    EXPECT_FALSE(u.ok);
-    EXPECT_NE(u.message.find("dab.dbf"), std::string::npos) << u.message;
+    const data::SaveResult u = UpdateQuestionPoints(year.path(), {.exam = 1, .part = 1, .grade = 1, .subject = 1});
+    EXPECT_FALSE(u.saved());
+    EXPECT_NE(u.notice.text.find("dab.dbf"), std::string::npos) << txt::toUtf8(u.notice.text);
 }
 
 TEST_F(QuestionPointTable, RowsOfAKeyWithPointsAsStoredText)

@@ -31,6 +31,9 @@ namespace {
 using Kind = ExamScoreEntry::Kind;
 using Files = std::map<std::string, std::string>;
 
+// What a save said, read as UTF-8.
+std::string told(const data::SaveResult& r) { return txt::toUtf8(r.notice.text); }
+
 ExamScoreEntry score(int cls, int number, double value) { return {cls, number, Kind::Score, value, 0}; }
 
 class ScoreFileFaults : public ::testing::Test {
@@ -66,7 +69,7 @@ struct SaveCase {
 
 // A semester save of class 2's students 1..5; a save of another score
 // changes every value of the three files (ranks and bands included).
-SaveOutcome semesterSave(const data::YearContext& y, double score)
+data::SaveResult semesterSave(const data::YearContext& y, double score)
 {
     const int shift = static_cast<int>(score) % 7;
     SemesterSave s;
@@ -90,14 +93,14 @@ std::vector<SaveCase> saves()
              std::vector<ExamScoreEntry> old;
              for (int cls = 1; cls <= 3; ++cls)
                  for (int n = 1; n <= 6; ++n) old.push_back(score(cls, n, 50));
-             ASSERT_TRUE(SaveExamScores(y.dataDir(), {1, 1, 1, 5}, {1, 3}, old).ok);
+             ASSERT_TRUE(SaveExamScores(y.dataDir(), {1, 1, 1, 5}, {1, 3}, old).saved());
          },
          [](const data::YearContext& y) {
              std::vector<ExamScoreEntry> now;
              for (int cls = 1; cls <= 3; ++cls)
                  for (int n = 1; n <= 6; ++n) now.push_back(score(cls, n, 80 + n));
              now.push_back({2, 7, Kind::Absence, 0, 2});
-             return SaveExamScores(y.dataDir(), {1, 1, 1, 5}, {1, 3}, now).ok;
+             return SaveExamScores(y.dataDir(), {1, 1, 1, 5}, {1, 3}, now).saved();
          }},
         {"a performance save of two classes",
          {"c11-105.dbf"},
@@ -105,31 +108,31 @@ std::vector<SaveCase> saves()
              std::vector<PerformanceEntry> old;
              for (int cls = 1; cls <= 2; ++cls)
                  for (int n = 1; n <= 4; ++n) old.push_back({cls, n, 10.0});
-             ASSERT_TRUE(SavePerformanceItem(y.dataDir(), {1, 1, 1, 5}, {1, 3}, 1, "a", old).ok);
+             ASSERT_TRUE(SavePerformanceItem(y.dataDir(), {1, 1, 1, 5}, {1, 3}, 1, "a", old).saved());
          },
          [](const data::YearContext& y) {
              std::vector<PerformanceEntry> now;
              for (int cls = 1; cls <= 2; ++cls)
                  for (int n = 1; n <= 4; ++n) now.push_back({cls, n, 20.0 + n});
-             return SavePerformanceItem(y.dataDir(), {1, 1, 1, 5}, {1, 3}, 2, "b", now).ok;
+             return SavePerformanceItem(y.dataDir(), {1, 1, 1, 5}, {1, 3}, 2, "b", now).saved();
          }},
         {"a manual save of one student into two exams' files",
          {"1-1-1-05.dbf", "2-1-1-05.dbf"},
          [](const data::YearContext& y) {
              for (int exam : {1, 2})
-                 ASSERT_TRUE(SaveExamScores(y.dataDir(), {exam, 1, 1, 5}, {1, 3}, {score(2, 5, 45)}).ok);
+                 ASSERT_TRUE(SaveExamScores(y.dataDir(), {exam, 1, 1, 5}, {1, 3}, {score(2, 5, 45)}).saved());
          },
          [](const data::YearContext& y) {
              manual::EntrySubject subject{" 5", datatest::k("국어"), 5};
              std::vector<manual::FilePatches> files;
              for (int exam : {1, 2})
                  files.push_back({exam, subject, "", {{exam::kGEK, std::string(40, ' ')}, {exam::kJERNIP, " 77.0000"}}});
-             return manual::WritePatches(y, {1, 1, 1, 2, 5}, files).ok();
+             return manual::WritePatches(y, {1, 1, 1, 2, 5}, files).saved();
          }},
         {"a semester save of one class into its three files",
          {"g-1-1-05.dbf", "q-1-1-05.dbf", "h-1-1-05.dbf"},
-         [](const data::YearContext& y) { ASSERT_TRUE(semesterSave(y, 60).ok); },
-         [](const data::YearContext& y) { return semesterSave(y, 70).ok; }},
+         [](const data::YearContext& y) { ASSERT_TRUE(semesterSave(y, 60).saved()); },
+         [](const data::YearContext& y) { return semesterSave(y, 70).saved(); }},
     };
 }
 
@@ -198,11 +201,11 @@ TEST_F(ScoreFileFaults, ARecordOfAnotherStudentRefusesTheWholeSaveBeforeAnyWrite
         EXPECT_EQ(writes, 0);
         EXPECT_EQ(testsupport::readBytes(year.dataDir() + c.files[0]), spoiled);
     }
-    const SaveOutcome out = SaveExamScores(year.dataDir(), {1, 1, 1, 5}, {1, 3}, {score(1, 1, 90), score(2, 3, 90)});
-    EXPECT_FALSE(out.ok);
+    const data::SaveResult out = SaveExamScores(year.dataDir(), {1, 1, 1, 5}, {1, 3}, {score(1, 1, 90), score(2, 3, 90)});
+    EXPECT_FALSE(out.saved());
     EXPECT_EQ(out.written, 0);
-    EXPECT_NE(out.message.find("2반 3번의 레코드에 다른 학생( 5반  3번)"), std::string::npos) << out.message;
-    EXPECT_NE(out.message.find("아무것도 저장하지 않았습니다"), std::string::npos) << out.message;
+    EXPECT_NE(told(out).find("2반 3번의 레코드에 다른 학생( 5반  3번)"), std::string::npos) << told(out);
+    EXPECT_NE(told(out).find("아무것도 저장하지 않았습니다"), std::string::npos) << told(out);
 }
 
 // Another program zaps the file right after the save's last check, before its write.
@@ -211,7 +214,7 @@ TEST_F(ScoreFileFaults, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureMessage)
     struct Case {
         const char* what;
         std::string file;
-        std::function<SaveOutcome(const data::YearContext&, double score)> save;
+        std::function<data::SaveResult(const data::YearContext&, double score)> save;
     };
     const auto semester = [](const data::YearContext& y, double score) {
         SemesterSave s;
@@ -232,7 +235,7 @@ TEST_F(ScoreFileFaults, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.save(year, 50).ok);   // makes the files
+        ASSERT_TRUE(c.save(year, 50).saved());   // makes the files
         const std::string path = year.dataDir() + c.file;
         const std::size_t headerLength = dbfcheck::File(path).headerLength();
         bool zapped = false;
@@ -246,13 +249,13 @@ TEST_F(ScoreFileFaults, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureMessage)
             ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(header.size())), 0);
             ::close(fd);
         });
-        const SaveOutcome out = c.save(year, 80);
+        const data::SaveResult out = c.save(year, 80);
         dbf::Table::setFaultHook({});
         ASSERT_TRUE(zapped);
-        EXPECT_FALSE(out.ok);
-        EXPECT_NE(out.message.find(c.file), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find("레코드 수를 바꾸었습니다"), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find("이미 쓴 학생"), std::string::npos) << out.message;
+        EXPECT_FALSE(out.saved());
+        EXPECT_NE(told(out).find(c.file), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find("레코드 수를 바꾸었습니다"), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find("이미 쓴 학생"), std::string::npos) << told(out);
         EXPECT_EQ(dbfcheck::File(path).count(), 0u) << "the other program's zap stays";
     }
 }

@@ -31,6 +31,9 @@ using Kind = ExamScoreEntry::Kind;
 ExamScoreEntry score(int cls, int number, double value) { return {cls, number, Kind::Score, value, 0}; }
 ExamScoreEntry absence(int cls, int number, int code) { return {cls, number, Kind::Absence, 0, code}; }
 
+// What a save said, read as UTF-8.
+std::string told(const data::SaveResult& r) { return txt::toUtf8(r.notice.text); }
+
 std::string le(unsigned v, int bytes)
 {
     std::string s;
@@ -104,8 +107,8 @@ TEST(ScoreFileLayouts, FieldOffsetsWidthsAndDecimals)
 TEST(ScoreFileCreation, ExamScoreFileOfTenClassesByteForByte)
 {
     testsupport::TempDir year;
-    const SaveOutcome out = SaveExamScores(year.path(), {1, 2, 1, 5}, {1, 10}, {});
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveExamScores(year.path(), {1, 2, 1, 5}, {1, 10}, {});
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_TRUE(out.created);
     const std::string bytes = readBytes(year.file("1-2-1-05.dbf"));
     ASSERT_EQ(bytes.size(), 103681u);   // 481 + 800 * 129, no end-of-file byte
@@ -117,7 +120,7 @@ TEST(ScoreFileCreation, ExamScoreFileOfTenClassesByteForByte)
 TEST(ScoreFileCreation, PerformanceFileMarksBanDescriptor)
 {
     testsupport::TempDir year;
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 1}, 1, "", {}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 1}, 1, "", {}).saved());
     const std::string bytes = readBytes(year.file("c21-307.dbf"));
     ASSERT_EQ(bytes.size(), 833u + 80 * 201);
     EXPECT_EQ(bytes.substr(32, 16), std::string("BAN\0\0\0\0\0\0\0\0N\x01\0\0\0", 16));
@@ -130,8 +133,8 @@ TEST(ScoreFileCreation, SemesterFilesOfEightClasses)
     testsupport::TempDir year;
     SemesterSave save;
     save.part = 1, save.grade = 2, save.subject = 3, save.cls = 2, save.range = {1, 8};
-    const SaveOutcome out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 0);
     struct Case {
         const char* name;
@@ -153,14 +156,14 @@ TEST(ScoreFileCreation, GradeWithoutClassesIsRefusedBeforeAnyFile)
     for (const data::ClassRange range : {data::ClassRange{0, 0}, data::ClassRange{5, 3}}) {
         SCOPED_TRACE(range.first);
         testsupport::TempDir year;
-        const SaveOutcome exam = SaveExamScores(year.path(), {1, 1, 1, 1}, range, {score(1, 1, 80)});
-        const SaveOutcome perf = SavePerformanceItem(year.path(), {1, 1, 1, 1}, range, 1, "x", {{1, 1, 80.0}});
+        const data::SaveResult exam = SaveExamScores(year.path(), {1, 1, 1, 1}, range, {score(1, 1, 80)});
+        const data::SaveResult perf = SavePerformanceItem(year.path(), {1, 1, 1, 1}, range, 1, "x", {{1, 1, 80.0}});
         SemesterSave save;
         save.subject = 1, save.range = range, save.students = {{}};
-        const SaveOutcome semester = SaveSemesterResults(year.path(), save);
-        for (const SaveOutcome* o : {&exam, &perf, &semester}) {
-            EXPECT_FALSE(o->ok);
-            EXPECT_NE(o->message.find("반"), std::string::npos) << o->message;
+        const data::SaveResult semester = SaveSemesterResults(year.path(), save);
+        for (const data::SaveResult* o : {&exam, &perf, &semester}) {
+            EXPECT_FALSE(o->saved());
+            EXPECT_NE(told(*o).find("반"), std::string::npos) << told(*o);
         }
         EXPECT_TRUE(std::filesystem::is_empty(year.path()));
     }
@@ -172,8 +175,8 @@ TEST(ExamScoreWriter, ScorePatchesGekJuTsumAndFirstByteOfDabOnly)
 {
     testsupport::TempDir year;
     const std::string path = year.file("2-1-3-12.dbf");
-    const SaveOutcome out = SaveExamScores(year.path(), {2, 1, 3, 12}, {1, 6}, {score(4, 9, 85), score(4, 10, 85.5)});
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveExamScores(year.path(), {2, 1, 3, 12}, {1, 6}, {score(4, 9, 85), score(4, 10, 85.5)});
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 2);
 
     std::string expected = prefilled(4, 9, 129, ' ');
@@ -190,14 +193,14 @@ TEST(ExamScoreWriter, SecondImportKeepsWhatItDoesNotWrite)
 {
     testsupport::TempDir year;
     const std::string path = year.file("1-1-1-03.dbf");
-    ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 2}, {absence(2, 5, 2)}).ok);
+    ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 2}, {absence(2, 5, 2)}).saved());
     {   // another program writes a performance score
         dbf::SlotFile f;
         ASSERT_TRUE(f.open(path, 1, examScoreFields()));
         ASSERT_TRUE(f.patchField(2, 5, exam::kSIL, " 12.0000"));
     }
-    const SaveOutcome out = SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 2}, {score(2, 5, 70), absence(1, 1, 0)});
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 2}, {score(2, 5, 70), absence(1, 1, 0)});
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_FALSE(out.created);
     dbfcheck::File f(path);
     EXPECT_EQ(f.field(80 + 4, "SIL"), " 12.0000");
@@ -212,10 +215,10 @@ TEST(ExamScoreWriter, StudentsWithoutPlaceAreSkippedAndCounted)
     testsupport::TempDir year;
     const std::vector<ExamScoreEntry> entries = {score(3, 0, 50), score(3, 81, 50), score(2, 1, 50), score(6, 1, 50),
                                                  score(3, 80, 50)};
-    const SaveOutcome out = SaveExamScores(year.path(), {1, 1, 1, 3}, {3, 5}, entries);
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveExamScores(year.path(), {1, 1, 1, 3}, {3, 5}, entries);
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 1);
-    EXPECT_EQ(out.skippedOutsideRange, 4);
+    EXPECT_EQ(out.skippedCount("1-1-1-03.dbf"), 4);
     EXPECT_EQ(dbfcheck::File(year.file("1-1-1-03.dbf")).field(79, "TSUM"), " 50.0000");
 }
 
@@ -223,17 +226,17 @@ TEST(ExamScoreWriter, ValueWiderThanItsFieldRefusesTheWholeSave)
 {
     testsupport::TempDir year;
     // A new file is not even made.
-    SaveOutcome out = SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90), score(3, 15, 1000)});
-    EXPECT_FALSE(out.ok);
-    EXPECT_NE(out.message.find("3반 15번"), std::string::npos) << out.message;
+    data::SaveResult out = SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90), score(3, 15, 1000)});
+    EXPECT_FALSE(out.saved());
+    EXPECT_NE(told(out).find("3반 15번"), std::string::npos) << told(out);
     EXPECT_FALSE(testsupport::exists(year.file("1-1-1-03.dbf")));
 
     // An existing file keeps every byte.
-    ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90)}).ok);
+    ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 3}, {score(1, 1, 90)}).saved());
     const std::string before = readBytes(year.file("1-1-1-03.dbf"));
     out = SaveExamScores(year.path(), {1, 1, 1, 3}, {1, 3}, {score(1, 1, 95), score(2, 4, -100)});
-    EXPECT_FALSE(out.ok);
-    EXPECT_NE(out.message.find("2반 4번"), std::string::npos) << out.message;
+    EXPECT_FALSE(out.saved());
+    EXPECT_NE(told(out).find("2반 4번"), std::string::npos) << told(out);
     EXPECT_EQ(readBytes(year.file("1-1-1-03.dbf")), before);
 }
 
@@ -251,19 +254,19 @@ TEST(ExamScoreWriter, FileMadeForAnotherClassRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.made.first) + ".." + std::to_string(c.made.last));
         testsupport::TempDir year;
-        ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, c.made, {}).ok);
+        ASSERT_TRUE(SaveExamScores(year.path(), {1, 1, 1, 3}, c.made, {}).saved());
         const std::string before = readBytes(year.file("1-1-1-03.dbf"));
-        const SaveOutcome out = SaveExamScores(year.path(), {1, 1, 1, 3}, c.now, {score(c.now.first, 2, 77)});
-        EXPECT_EQ(out.ok, c.accepted) << out.message;
+        const data::SaveResult out = SaveExamScores(year.path(), {1, 1, 1, 3}, c.now, {score(c.now.first, 2, 77)});
+        EXPECT_EQ(out.saved(), c.accepted) << told(out);
         if (c.accepted) {
             EXPECT_EQ(recordOf(year.file("1-1-1-03.dbf"), c.made.first, c.now.first, 2).substr(exam::kTSUM, 8),
                       " 77.0000");
             continue;
         }
         const auto range = [](data::ClassRange r) { return std::to_string(r.first) + "반~" + std::to_string(r.last) + "반"; };
-        EXPECT_NE(out.message.find("1-1-1-03.dbf"), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find(range(c.made)), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find(range(c.now)), std::string::npos) << out.message;
+        EXPECT_NE(told(out).find("1-1-1-03.dbf"), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find(range(c.made)), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find(range(c.now)), std::string::npos) << told(out);
         EXPECT_EQ(readBytes(year.file("1-1-1-03.dbf")), before);
     }
 }
@@ -274,10 +277,10 @@ TEST(PerformanceWriter, ItemOffsetNameOffsetAndTotals)
 {
     testsupport::TempDir year;
     const std::string path = year.file("c21-307.dbf");
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 1, txt::fromUtf8("논술"), {{2, 5, 90.0}}).ok);
-    const SaveOutcome out = SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 2, txt::fromUtf8("  발표 "), {{2, 5, 85.5}});
-    ASSERT_TRUE(out.ok) << out.message;
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 3, txt::fromUtf8("실험"), {}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 1, txt::fromUtf8("논술"), {{2, 5, 90.0}}).saved());
+    const data::SaveResult out = SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 2, txt::fromUtf8("  발표 "), {{2, 5, 85.5}});
+    ASSERT_TRUE(out.saved()) << told(out);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {2, 1, 3, 7}, {1, 3}, 3, txt::fromUtf8("실험"), {}).saved());
 
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.substr(17746, 8), "   85.50");   // ITEM2 of class 2, number 5 (slot 84)
@@ -290,11 +293,11 @@ TEST(PerformanceWriter, BlankEntryClearsItemAndRecountsTotals)
 {
     testsupport::TempDir year;
     const std::string path = year.file("c11-101.dbf");
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, 80.0}, {1, 8, 70.0}}).ok);
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, 60.0}}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, 80.0}, {1, 8, 70.0}}).saved());
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, 60.0}}).saved());
     ASSERT_EQ(recordOf(path, 1, 1, 7).substr(performance::kCHONG, 16), "  140.00   70.00");
     ASSERT_TRUE(
-        SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, std::nullopt}, {1, 8, std::nullopt}}).ok);
+        SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 2, "b", {{1, 7, std::nullopt}, {1, 8, std::nullopt}}).saved());
     {
         std::string expected = prefilled(1, 7, 201, ' ');
         put(expected, performance::kCHONG, "   80.00   80.00");   // over the one item left
@@ -309,7 +312,7 @@ TEST(PerformanceWriter, BlankEntryClearsItemAndRecountsTotals)
         EXPECT_EQ(recordOf(path, 1, 1, 8), expected);
     }
     // The last item emptied: no item present, no totals (blank, as never written).
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, std::nullopt}}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, "a", {{1, 7, std::nullopt}}).saved());
     EXPECT_EQ(recordOf(path, 1, 1, 7), prefilled(1, 7, 201, ' '));
 }
 
@@ -326,7 +329,7 @@ TEST(PerformanceWriter, ItemNameKeepsSixteenBytesWholeCharacters)
     };
     for (const Case& c : cases) {
         testsupport::TempDir year;
-        ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, c.name, {}).ok);
+        ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 1}, 1, c.name, {}).saved());
         EXPECT_EQ(readBytes(year.file("c11-101.dbf")).substr(833 + 181, 20), c.stored);
     }
 }
@@ -335,21 +338,21 @@ TEST(PerformanceWriter, TotalWiderThanItsFieldRefusesTheWholeSave)
 {
     testsupport::TempDir year;
     const std::string path = year.file("c11-101.dbf");
-    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 2}, 1, "a", {}).ok);
+    ASSERT_TRUE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 2}, 1, "a", {}).saved());
     {
         dbf::SlotFile f;
         ASSERT_TRUE(f.open(path, 1, performanceFields()));
         for (int k = 1; k <= 19; ++k) ASSERT_TRUE(f.patchField(2, 3, performance::itemOffset(k), " 9999.99"));
     }
     const std::string before = readBytes(path);
-    const SaveOutcome out =
+    const data::SaveResult out =
         SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 2}, 20, "b", {{1, 1, 50.0}, {2, 3, 9999.99}});
-    EXPECT_FALSE(out.ok);
-    EXPECT_NE(out.message.find("2반 3번"), std::string::npos) << out.message;
-    EXPECT_NE(out.message.find("CHONG"), std::string::npos) << out.message;
+    EXPECT_FALSE(out.saved());
+    EXPECT_NE(told(out).find("2반 3번"), std::string::npos) << told(out);
+    EXPECT_NE(told(out).find("CHONG"), std::string::npos) << told(out);
     EXPECT_EQ(readBytes(path), before);
 
-    EXPECT_FALSE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 2}, 4, "b", {{1, 2, 100000.0}}).ok);
+    EXPECT_FALSE(SavePerformanceItem(year.path(), {1, 1, 1, 1}, {1, 2}, 4, "b", {{1, 2, 100000.0}}).saved());
     EXPECT_EQ(readBytes(path), before);
 }
 
@@ -371,7 +374,7 @@ TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLocked
 {
     struct Case {
         const char* file;
-        std::function<SaveOutcome(const std::string& dataDir)> save;
+        std::function<data::SaveResult(const std::string& dataDir)> save;
     };
     const Case cases[] = {
         {"1-1-1-03.dbf",
@@ -386,12 +389,12 @@ TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLocked
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         testsupport::TempDir year;
-        ASSERT_TRUE(c.save(year.path()).ok);   // makes the file
+        ASSERT_TRUE(c.save(year.path()).saved());   // makes the file
         int syncs = 0;
         dbf::Table::setFaultHook([&](std::string_view step) { syncs += step == "sync"; });
-        const SaveOutcome again = c.save(year.path());
+        const data::SaveResult again = c.save(year.path());
         dbf::Table::setFaultHook({});
-        ASSERT_TRUE(again.ok) << again.message;
+        ASSERT_TRUE(again.saved()) << told(again);
         EXPECT_EQ(syncs, 1);
 
         // Another program reads the file under its lock and keeps it.
@@ -413,7 +416,7 @@ TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLocked
         char x;
         ASSERT_EQ(::read(ready[0], &x, 1), 1);
         const auto start = std::chrono::steady_clock::now();
-        const SaveOutcome out = c.save(year.path());
+        const data::SaveResult out = c.save(year.path());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         ::kill(holder, SIGKILL);
         testsupport::waitChild(holder);
@@ -421,9 +424,9 @@ TEST(SlotFileWriters, ASaveIsOnDiskAfterOneSyncAndAFileAnotherProgramKeepsLocked
         ::close(ready[1]);
         fileops::setLockWaitLimit(previous);
 
-        EXPECT_FALSE(out.ok);
-        EXPECT_NE(out.message.find("다른 프로그램이 사용 중"), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find(c.file), std::string::npos) << out.message;
+        EXPECT_FALSE(out.saved());
+        EXPECT_NE(told(out).find("다른 프로그램이 사용 중"), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find(c.file), std::string::npos) << told(out);
         EXPECT_EQ(readBytes(path), before);
     }
 }
@@ -445,8 +448,8 @@ TEST(SemesterWriter, FirstSemesterWritesItsFieldsOnly)
     SemesterSave save;
     save.part = 1, save.grade = 1, save.subject = 4, save.semester = 1, save.cls = 2, save.range = {1, 3};
     save.students = {sampleStudent(15)};
-    const SaveOutcome out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
+    const data::SaveResult out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 3);
 
     std::string g = prefilled(2, 15, 128, '\0');
@@ -469,10 +472,10 @@ TEST(SemesterWriter, SecondSemesterKeepsTheFirst)
     testsupport::TempDir year;
     SemesterSave save;
     save.subject = 4, save.cls = 1, save.range = {1, 1}, save.students = {sampleStudent(1)};
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     save.semester = 2;
     save.students[0].score = 91, save.students[0].rank = 1;
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     dbfcheck::File g(year.file("g-1-1-04.dbf"));
     EXPECT_EQ(g.field(0, "ONEHAB"), " 85.5000");
     EXPECT_EQ(g.field(0, "GRD13"), "  3");
@@ -488,7 +491,7 @@ TEST(SemesterWriter, ClassAndNumberAreFoundAsWholeNumbers)
     testsupport::TempDir year;
     SemesterSave save;
     save.subject = 9, save.cls = 1, save.range = {1, 12};
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     // The record of class 1, number 1 has lost its number: number 1 must not
     // be taken for 10..19 (nor class 1 for 10..12).
     const std::string path = year.file("g-1-1-09.dbf");
@@ -497,13 +500,13 @@ TEST(SemesterWriter, ClassAndNumberAreFoundAsWholeNumbers)
     testsupport::writeBytes(path, bytes);
 
     save.students = {sampleStudent(1)};
-    SaveOutcome out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
-    EXPECT_EQ(out.skippedOutsideRange, 1);
+    data::SaveResult out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.saved()) << told(out);
+    EXPECT_EQ(out.skippedCount("g-1-1-09.dbf"), 1);
     EXPECT_EQ(readBytes(path), bytes);
 
     save.students = {sampleStudent(2)};
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     dbfcheck::File g(path);
     for (unsigned long slot = 0; slot < g.count(); ++slot)
         EXPECT_EQ(g.field(slot, "ONEPY") != std::string(6, '\0'), slot == 1) << "slot " << slot;
@@ -517,11 +520,11 @@ TEST(SemesterWriter, RecordsFoundInFilesOfOtherClassesOrOrder)
     testsupport::TempDir year;
     SemesterSave save;
     save.subject = 9, save.cls = 4, save.range = {3, 5};
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     save.range = {1, 8};   // the grade has more classes now; the file stays as made
     save.students = {sampleStudent(2)};
-    SaveOutcome out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
+    data::SaveResult out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 3);
     std::string g = prefilled(4, 2, 128, '\0');
     put(g, 5, " 85.5000 85.5000");
@@ -531,7 +534,8 @@ TEST(SemesterWriter, RecordsFoundInFilesOfOtherClassesOrOrder)
     save.cls = 1;
     out = SaveSemesterResults(year.path(), save);
     EXPECT_EQ(out.written, 0);
-    EXPECT_EQ(out.withoutRecord, std::vector<int>{2});
+    ASSERT_NE(out.skippedFor("g-1-1-09.dbf"), nullptr);
+    EXPECT_EQ(out.skippedFor("g-1-1-09.dbf")->numbers, std::vector<int>{2});
 
     // The records of class 4, numbers 1 and 2, change places.
     const std::string path = year.file("h-1-1-09.dbf");
@@ -543,7 +547,7 @@ TEST(SemesterWriter, RecordsFoundInFilesOfOtherClassesOrOrder)
     testsupport::writeBytes(path, bytes);
     save.cls = 4;
     save.students = {sampleStudent(1)};
-    ASSERT_TRUE(SaveSemesterResults(year.path(), save).ok);
+    ASSERT_TRUE(SaveSemesterResults(year.path(), save).saved());
     dbfcheck::File h(path);
     EXPECT_EQ(h.field(81, "BUN"), " 1");
     EXPECT_EQ(h.field(81, "WHAN1"), " 86.0000");
@@ -557,17 +561,17 @@ TEST(SemesterWriter, StudentsWithoutRecordAreSkippedSilently)
     SemesterSave save;
     save.subject = 9, save.cls = 3, save.range = {1, 2};   // class 3 has no records
     save.students = {sampleStudent(1)};
-    SaveOutcome out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
+    data::SaveResult out = SaveSemesterResults(year.path(), save);
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 0);
-    EXPECT_EQ(out.skippedOutsideRange, 1);
+    EXPECT_EQ(out.skippedCount("g-1-1-09.dbf"), 1);
 
     save.cls = 2;
     save.students = {sampleStudent(81), sampleStudent(0), sampleStudent(80)};
     out = SaveSemesterResults(year.path(), save);
-    ASSERT_TRUE(out.ok) << out.message;
+    ASSERT_TRUE(out.saved()) << told(out);
     EXPECT_EQ(out.written, 3);   // number 80 in each of the three files
-    EXPECT_EQ(out.skippedOutsideRange, 2);
+    EXPECT_EQ(out.skippedCount("g-1-1-09.dbf"), 2);
 }
 
 TEST(SemesterWriter, ValueWiderThanItsFieldIsRefusedBeforeAnyFile)
@@ -588,10 +592,10 @@ TEST(SemesterWriter, ValueWiderThanItsFieldIsRefusedBeforeAnyFile)
         save.subject = 9, save.cls = 2, save.range = {1, 2};
         save.students = {sampleStudent(1), sampleStudent(7)};
         c.spoil(save.students[1]);
-        const SaveOutcome out = SaveSemesterResults(year.path(), save);
-        EXPECT_FALSE(out.ok);
-        EXPECT_NE(out.message.find("2반 7번"), std::string::npos) << out.message;
-        EXPECT_NE(out.message.find(c.field), std::string::npos) << out.message;
+        const data::SaveResult out = SaveSemesterResults(year.path(), save);
+        EXPECT_FALSE(out.saved());
+        EXPECT_NE(told(out).find("2반 7번"), std::string::npos) << told(out);
+        EXPECT_NE(told(out).find(c.field), std::string::npos) << told(out);
         EXPECT_TRUE(std::filesystem::is_empty(year.path()));
     }
 }

@@ -170,6 +170,10 @@ TEST_F(SheetReader, OneSheetGivesTheSameLinesThroughEveryRoute)
         SCOPED_TRACE(r.file + " through " + r.reader);
         ReaderOptions o = options;
         if (r.withoutSsconvert) o.ssconvert = dir.file("no-ssconvert");
+        // A cold LibreOffice start on a busy machine (a sanitizer build, a
+        // parallel run) can pass the program's minute; this compares what
+        // each route reads, and the limit has a test of its own.
+        if (r.reader == "LibreOffice") o.timeLimit = std::chrono::minutes(5);
         const sheet::SheetReadResult got = ReadSheetIntoGrid(dir.file(r.file), o);
         ASSERT_TRUE(got.loaded) << got.message;
         EXPECT_EQ(got.reader, r.reader);

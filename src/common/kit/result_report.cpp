@@ -2,6 +2,7 @@
 
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
+#include "data/save_result.h"
 
 #include <algorithm>
 
@@ -83,6 +84,19 @@ void showResultReport(const ResultReport& report, const std::string& captionCp94
         return;
     }
     message(report.text(), captionCp949, flags);
+}
+
+void showSaveResult(const data::SaveResult& result)
+{
+    if (result.saved() && !result.reportHeading.empty()) {
+        ResultReport report;
+        report.heading = result.reportHeading;
+        report.saved = result.written;
+        for (const data::SaveResult::Skip& s : result.skipped) report.skipMany(s.reason, s.count);
+        showResultReport(report, result.notice.caption, result.notice.flags);
+        return;
+    }
+    if (!result.notice.empty()) show(result.notice);
 }
 
 ScopedResults::ScopedResults(ScriptedResults& results) : previous_(g_scripted) { g_scripted = &results; }

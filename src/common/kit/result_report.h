@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace data {
+struct SaveResult;
+}
+
 namespace kit {
 
 struct ResultReport {
@@ -47,6 +51,13 @@ struct ResultReport {
 void showResultReport(const ResultReport& report, const char* captionUtf8);
 // The same under a caption (CP949) and message box flags of the caller's.
 void showResultReport(const ResultReport& report, const std::string& captionCp949, int flags);
+
+// Shows what a save did, as every window shows it: a save that ran and has a
+// report heading shows its result report (the heading, the written count,
+// the skipped counts by reason) under its notice's caption and flags; any
+// other save shows its notice as it stands (a refusal, a failure, an end
+// message), and nothing when it has none.
+void showSaveResult(const data::SaveResult& result);
 
 // The scripted double: keeps every report shown while it is in use.
 struct ScriptedResults {

@@ -68,11 +68,12 @@ data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelecti
     return year.classRange(selection.part, selection.grade);
 }
 
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range)
+std::vector<data::SaveResult::Skip> skippedCounts(const SkippedCells& skipped, int vocational,
+                                                  const data::ClassRange& range)
 {
-    std::vector<SkipCount> counts;
+    std::vector<data::SaveResult::Skip> counts;
     const auto add = [&](int count, std::string reason) {
-        if (count > 0) counts.push_back({std::move(reason), count});
+        if (count > 0) counts.push_back({std::move(reason), count, {}, {}});
     };
     add(skipped.outsideRange, txt::fromUtf8("반 범위(") + std::to_string(range.first) + "~" + std::to_string(range.last)
                                   + txt::fromUtf8("반) 밖"));
@@ -82,10 +83,10 @@ std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational
     return counts;
 }
 
-std::string skippedLine(const std::vector<SkipCount>& skippedReasons)
+std::string skippedLine(const std::vector<data::SaveResult::Skip>& skippedReasons)
 {
     std::string parts;
-    for (const SkipCount& s : skippedReasons) {
+    for (const data::SaveResult::Skip& s : skippedReasons) {
         if (!parts.empty()) parts += ", ";
         parts += s.reason + " " + std::to_string(s.count) + txt::fromUtf8("칸");
     }
@@ -101,32 +102,27 @@ scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection)
             .subject = selection.subjectCode()};
 }
 
-ImportResult refusedSave(data::Notice why)
+void endSave(data::SaveResult& result, std::string text, int flags)
 {
-    ImportResult result;
-    result.ok = false;
-    result.notice = std::move(why);
-    return result;
-}
-
-void endSave(ImportResult& result, std::string text, int flags)
-{
-    const std::string skipped = skippedLine(result.skippedReasons);
+    const data::SaveResult::Figures& f = result.figures;
+    result.written = f.scores + f.absences + f.blanked;
+    const std::string skipped = skippedLine(result.skipped);
     result.notice = data::boxNotice(skipped.empty() ? text : text + "\n" + skipped, userCheckCaption(), flags);
-    result.summary = std::move(text);
+    result.reportHeading = std::move(text);
 }
 
-void endEmptySave(ImportResult& result)
+void endEmptySave(data::SaveResult& result)
 {
     endSave(result, txt::fromUtf8("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."),
             data::MB_OK | data::MB_ICONEXCLAMATION);
 }
 
-void failSave(ImportResult& result, std::string_view message)
+void failSave(data::SaveResult& result, const data::SaveResult& file)
 {
-    result.ok = false;
-    result.scores = result.absences = result.blanked = 0;
-    result.notice = data::boxNotice(txt::messageFromUtf8(message), userCheckCaption(), data::MB_OK | data::MB_ICONSTOP);
+    result.outcome = file.outcome;
+    result.figures.scores = result.figures.absences = result.figures.blanked = 0;
+    result.written = 0;
+    result.notice = data::boxNotice(file.notice.text, userCheckCaption(), data::MB_OK | data::MB_ICONSTOP);
 }
 
 }  // namespace imports

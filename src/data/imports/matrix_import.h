@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/notice.h"
+#include "data/save_result.h"
 #include "data/imports/matrix_report.h"
 
 #include <functional>
@@ -49,29 +50,13 @@ struct SaveQuestion {
     data::Notice confirmation;             // otherwise: ask it (Yes and No); Yes saves
 };
 
-// Cells skipped for one reason, as the end message names it.
-struct SkipCount {
-    std::string reason;
-    int count = 0;
-    bool operator==(const SkipCount&) const = default;
-};
-
-// What a save did.
-struct ImportResult {
-    bool ok = true;             // false: stopped, notice says why
-    std::string fileName;       // the score file
-    bool created = false;       // made by this save
-    int scores = 0;             // students given a score
-    int absences = 0;           // students given an absence code (written exam)
-    int blanked = 0;            // students whose item was emptied (performance)
-    int vocational = 0;         // cells "직업과정위탁교육": nothing written
-    SkippedCells skipped;
-    std::vector<SkipCount> skippedReasons;   // the cells skipped and "직업과정위탁교육", by reason
-    data::Notice notice;                     // the end message, or why the save stopped
-    std::string summary;        // the end message without its line of skipped cells
-
-    int written() const { return scores + absences + blanked; }
-};
+// What a save of the two imports did, told as every save tells it:
+// fileName the score file, created when this save made it; written the
+// students written, as figures.scores (a score), figures.absences (an
+// absence code, the written exam) and figures.blanked (the item emptied,
+// the performance import); skipped the cells skipped and
+// "직업과정위탁교육", by reason; the notice the end message, or why the save
+// stopped; reportHeading the end message without its line of skipped cells.
 
 // The class range of the selection's part and grade.
 data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelection& selection);
@@ -79,28 +64,27 @@ data::ClassRange classRangeOf(const data::YearContext& year, const MatrixSelecti
 // The skipped cells by reason (reasons with a count above 0, in this
 // order: outside the class range, no class in the header, number 0 or above
 // 80, "직업과정위탁교육").
-std::vector<SkipCount> skippedCounts(const SkippedCells& skipped, int vocational, const data::ClassRange& range);
+std::vector<data::SaveResult::Skip> skippedCounts(const SkippedCells& skipped, int vocational,
+                                                  const data::ClassRange& range);
 
 // The lines of the end message after its first line: the skipped cells by
 // reason ("" when none was skipped).
-std::string skippedLine(const std::vector<SkipCount>& skippedReasons);
+std::string skippedLine(const std::vector<data::SaveResult::Skip>& skippedReasons);
 
 // The score files' key of the selection's exam, part, grade and subject.
 scorefiles::ExamSubjectKey subjectKeyOf(const MatrixSelection& selection);
 
-// A save refused before anything was read or written: not ok, notice why.
-ImportResult refusedSave(data::Notice why);
-
-// Ends a save: its summary is text; its notice shows text and, below it, the
-// line of skipped cells (from result.skippedReasons) in a box of flags.
-void endSave(ImportResult& result, std::string text, int flags);
+// Ends a save: written is the sum of its figures; its report heading is
+// text; its notice shows text and, below it, the line of skipped cells (from
+// result.skipped) in a box of flags.
+void endSave(data::SaveResult& result, std::string text, int flags);
 
 // Ends a save that found no student to write: nothing was saved.
-void endEmptySave(ImportResult& result);
+void endEmptySave(data::SaveResult& result);
 
-// Stops a save the score file refused: not ok, no student counted as
-// written, message (UTF-8) in a stop box.
-void failSave(ImportResult& result, std::string_view message);
+// Stops a save the score file refused or failed (as `file` tells): no
+// student counted as written, the score file's reason in a stop box.
+void failSave(data::SaveResult& result, const data::SaveResult& file);
 
 // Told how far a save is: `done` of `total` steps (the files it writes).
 using SaveProgress = std::function<void(int done, int total)>;

@@ -45,45 +45,45 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
     return q;
 }
 
-ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
+data::SaveResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
                                    std::string_view itemName, const DisplayGrid& grid, const SaveProgress& progress)
 {
     auto problem = selectionProblem(selection);
     if (!problem) problem = itemProblem(item);
-    if (problem) return refusedSave(*problem);
+    if (problem) return data::SaveResult::refusal(*problem);
     const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
     const data::ClassRange range = classRangeOf(year, selection);
-    ImportResult result;
+    data::SaveResult result;
     result.fileName = scorefiles::performanceFileName(key);
+    data::SaveResult::Figures& counted = result.figures;
 
     const MatrixWalk walk = WalkMatrix(grid, range);
-    result.skipped = walk.skipped;
     std::vector<scorefiles::PerformanceEntry> entries;
     entries.reserve(walk.cells.size());
     for (const StudentCell& cell : walk.cells) {
         const std::optional<double> score = performanceScore(cell.text);
-        ++(score ? result.scores : result.blanked);
+        ++(score ? counted.scores : counted.blanked);
         entries.push_back({cell.cls, cell.number, score});
     }
-    result.skippedReasons = skippedCounts(result.skipped, 0, range);
+    result.skipped = skippedCounts(walk.skipped, 0, range);
 
     if (entries.empty()) {
         endEmptySave(result);
         return result;
     }
 
-    const scorefiles::SaveOutcome out =
+    const data::SaveResult out =
         scorefiles::SavePerformanceItem(year.dataDir(), key, range, item, std::string(itemName), entries);
-    if (!out.ok) {
-        failSave(result, out.message);
+    if (!out.saved()) {
+        failSave(result, out);
         return result;
     }
     result.created = out.created;
     std::string written = result.fileName + txt::fromUtf8(" 파일의 ") + std::to_string(item)
-                          + txt::fromUtf8("번 항목에 점수 ") + std::to_string(result.scores)
+                          + txt::fromUtf8("번 항목에 점수 ") + std::to_string(counted.scores)
                           + txt::fromUtf8("명을 저장했습니다.");
-    if (result.blanked > 0)
-        written += " " + txt::fromUtf8("점수가 아닌 칸의 ") + std::to_string(result.blanked)
+    if (counted.blanked > 0)
+        written += " " + txt::fromUtf8("점수가 아닌 칸의 ") + std::to_string(counted.blanked)
                    + txt::fromUtf8("명은 항목을 비웠습니다.");
     if (progress) progress(1, 1);
     endSave(result, txt::fromUtf8("저장이 모두 끝났습니다.") + "\n" + written, data::MB_OK);

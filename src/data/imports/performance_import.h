@@ -36,8 +36,8 @@ SaveQuestion AskPerformanceSave(const data::YearContext& year, const MatrixSelec
 // nothing is written and no file is made. The end message is "저장이 모두
 // 끝났습니다." followed by what was written and what was skipped. Progress
 // counts one step: the item file.
-ImportResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
-                                   std::string_view itemName, const DisplayGrid& grid,
-                                   const SaveProgress& progress = {});
+data::SaveResult SavePerformanceReport(const data::YearContext& year, const MatrixSelection& selection, int item,
+                                       std::string_view itemName, const DisplayGrid& grid,
+                                       const SaveProgress& progress = {});
 
 }  // namespace imports

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <tuple>
 #include <utility>
 
@@ -102,9 +101,10 @@ data::Notice failure(const std::string& textUtf8, const std::string& detailUtf8)
                            data::MB_OK | data::MB_ICONSTOP);
 }
 
-std::string counts(const RegisterSaveResult& r, bool withSkipped)
+std::string counts(const data::SaveResult& r, bool withSkipped)
 {
-    std::string text = "수정 " + std::to_string(r.updated) + "명, 추가 " + std::to_string(r.added) + "명";
+    std::string text =
+        "수정 " + std::to_string(r.figures.updated) + "명, 추가 " + std::to_string(r.figures.added) + "명";
     if (withSkipped) text += ", 제외 " + std::to_string(r.skippedTotal()) + "명";
     return txt::fromUtf8(text.c_str());
 }
@@ -123,13 +123,12 @@ std::string repeatedLine(const std::vector<std::string>& repeated)
     return text;
 }
 
-data::Notice completion(const RegisterSaveResult& r)
+data::Notice completion(const data::SaveResult& r)
 {
     std::string text = words().done + "\n\n" + counts(r, true);
-    for (int i = 0; i < kRegisterSkipReasons; ++i)
-        if (r.skipped[i] > 0)
-            text += "\n - " + words().reasons[i] + " " + std::to_string(r.skipped[i]) + txt::fromUtf8("명");
-    if (!r.repeated.empty()) text += "\n" + repeatedLine(r.repeated);
+    for (const data::SaveResult::Skip& s : r.skipped)
+        text += "\n - " + s.reason + " " + std::to_string(s.count) + txt::fromUtf8("명");
+    if (!r.figures.repeated.empty()) text += "\n" + repeatedLine(r.figures.repeated);
     return data::boxNotice(std::move(text), words().caption, data::MB_OK);
 }
 
@@ -152,8 +151,6 @@ std::string repeatedStudent(int grade, int cls, int number, const std::string& n
 }  // namespace
 
 const std::string& RegisterSkipReason(RegisterSkip why) { return words().reasons[static_cast<std::size_t>(why)]; }
-
-int RegisterSaveResult::skippedTotal() const { return std::accumulate(skipped.begin(), skipped.end(), 0); }
 
 int StatusOfFoundStudent(std::string_view kind, std::string_view change, int before)
 {
@@ -211,19 +208,28 @@ int CompareChangeDates(std::string_view a, std::string_view b)
     return a.compare(b);
 }
 
-RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::vector<RegisterRow>& rows,
-                                    const DepartmentMap& departments)
+data::SaveResult SaveRegisterRows(const data::YearContext& year, const std::vector<RegisterRow>& rows,
+                                  const DepartmentMap& departments)
 {
-    RegisterSaveResult result;
+    data::SaveResult result;
+    result.fileName = "student.dbf";
+    const auto stop = [&](data::SaveResult::Outcome outcome, data::Notice why) {
+        data::SaveResult stopped;
+        stopped.outcome = outcome;
+        stopped.fileName = result.fileName;
+        stopped.notice = std::move(why);
+        return stopped;
+    };
     const Words& w = words();
     std::optional<data::StudentBatch> batch;
     try {
         batch.emplace(year, rows.size());
     } catch (const dbf::Error& e) {
-        result.notice = failure("학생명렬표(student.dbf)를 열 수 없어 저장하지 못했습니다.", e.what());
-        return result;
+        return stop(data::SaveResult::Outcome::Refused,
+                    failure("학생명렬표(student.dbf)를 열 수 없어 저장하지 못했습니다.", e.what()));
     }
-    const auto skip = [&](RegisterSkip why) { ++result.skipped[static_cast<int>(why)]; };
+    std::array<int, kRegisterSkipReasons> skipped{};   // by RegisterSkip
+    const auto skip = [&](RegisterSkip why) { ++skipped[static_cast<int>(why)]; };
     // The lines (1-based) that wrote each student, by part, grade, class
     // and number: a student is counted once, however many lines write it.
     struct Written {
@@ -292,7 +298,7 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                 putAddress(now, line);
                 now.gita = line.date;
                 batch->update(now, *place);
-                if (!again) ++result.updated;
+                if (!again) ++result.figures.updated;
             } else {
                 data::Student s;
                 s.scode = part;
@@ -311,38 +317,35 @@ RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::ve
                     batch->replace(s);
                 else
                     batch->add(s);
-                if (!again) ++result.added;
+                if (!again) ++result.figures.added;
             }
         } catch (const dbf::Error& e) {
-            result.updated = result.added = 0;
-            result.skipped = {};
-            result.notice = failure(std::to_string(i + 1) + "번째 줄(" + txt::toUtf8(line.name)
-                                        + ")을 저장할 수 없어 아무것도 저장하지 않았습니다. 학생명렬표는 그대로입니다.",
-                                    e.what());
-            return result;
+            return stop(data::SaveResult::Outcome::Refused,
+                        failure(std::to_string(i + 1) + "번째 줄(" + txt::toUtf8(line.name)
+                                    + ")을 저장할 수 없어 아무것도 저장하지 않았습니다. 학생명렬표는 그대로입니다.",
+                                e.what()));
         }
     }
 
     try {
         batch->commit();
     } catch (const dbf::Error& e) {
-        result.updated = result.added = 0;
-        result.skipped = {};
-        result.notice = failure("학생명렬표(student.dbf)를 저장하지 못했습니다. 학생명렬표는 저장하기 전 그대로입니다.",
-                                e.what());
-        return result;
+        return stop(data::SaveResult::Outcome::Failed,
+                    failure("학생명렬표(student.dbf)를 저장하지 못했습니다. 학생명렬표는 저장하기 전 그대로입니다.",
+                            e.what()));
     }
-    result.saved = true;
+    result.written = result.figures.updated + result.figures.added;
+    for (int i = 0; i < kRegisterSkipReasons; ++i) result.skip(w.reasons[static_cast<std::size_t>(i)], skipped[i]);
     std::vector<std::pair<std::size_t, std::string>> repeated;   // first line, the student
     for (const auto& [key, wrote] : written)
         if (wrote.lines.size() > 1)
             repeated.emplace_back(wrote.lines.front(), repeatedStudent(std::get<1>(key), std::get<2>(key),
                                                                        std::get<3>(key), wrote.name, wrote.lines));
     std::sort(repeated.begin(), repeated.end());
-    for (auto& r : repeated) result.repeated.push_back(std::move(r.second));
+    for (auto& r : repeated) result.figures.repeated.push_back(std::move(r.second));
     result.notice = completion(result);
-    result.summary = w.done + "\n" + counts(result, false);
-    if (!result.repeated.empty()) result.summary += "\n" + repeatedLine(result.repeated);
+    result.reportHeading = w.done + "\n" + counts(result, false);
+    if (!result.figures.repeated.empty()) result.reportHeading += "\n" + repeatedLine(result.figures.repeated);
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/imports/department_map.h"
 #include "data/notice.h"
+#include "data/save_result.h"
 #include "data/imports/register_load.h"
 
 #include <array>
@@ -38,27 +39,23 @@ inline constexpr int kRegisterSkipReasons = 4;
 // How the end message names a reason (CP949).
 const std::string& RegisterSkipReason(RegisterSkip why);
 
-struct RegisterSaveResult {
-    bool saved = false;   // false: nothing was written, the notice says why
-    int updated = 0;      // students found in the roster and written over
-    int added = 0;        // students added (or put into an empty place)
-    // Students written from several lines of the grid (the last line's
-    // values stay): "2학년 3반 5번 김민준(12, 40번째 줄)", by first line.
-    std::vector<std::string> repeated;
-    std::array<int, kRegisterSkipReasons> skipped{};   // by RegisterSkip
-    int skippedTotal() const;
-    data::Notice notice;   // the end message with the counts, or the failure
-    std::string summary;  // a saved end message's first lines: done, updated and added counts
-};
-
-// The save. Rows whose cells 1 to 10 are all blank are no students and are
+// The save, told as every save tells it: saved, or refused or failed with
+// nothing written (the notice says why); written the students written, as
+// figures.updated (found in the roster and written over) and figures.added
+// (added, or put into an empty place); figures.repeated the students written
+// from several lines of the grid (the last line's values stay), "2학년 3반
+// 5번 김민준(12, 40번째 줄)", by first line; skipped the rows left out, by
+// RegisterSkipReason in RegisterSkip's order; the notice the end message
+// with the counts, or the failure; reportHeading a saved end message's first
+// lines: done, updated and added counts.
+// Rows whose cells 1 to 10 are all blank are no students and are
 // not counted. Rows are applied in order: a student (part, grade, class,
 // number) on several rows keeps the last one written, is counted once and
 // is named in the end message with its rows. The roster is opened, every row applied in memory, then the
 // whole is committed; a value that does not fit its field (a number above
 // 9999) refuses the save naming the row.
-RegisterSaveResult SaveRegisterRows(const data::YearContext& year, const std::vector<RegisterRow>& rows,
-                                    const DepartmentMap& departments);
+data::SaveResult SaveRegisterRows(const data::YearContext& year, const std::vector<RegisterRow>& rows,
+                                  const DepartmentMap& departments);
 
 // The enrolment status of a student found in the roster, from the row's
 // enrolment kind and change word (first match of: 재입 4, 편입 3, 전입 2,

@@ -12,15 +12,17 @@ data::Notice RosterResetQuestion()
         txt::fromUtf8("초기화"), data::MB_YESNO | data::MB_ICONQUESTION);
 }
 
-data::Notice ResetRoster(const data::YearContext& year)
+data::SaveResult ResetRoster(const data::YearContext& year)
 {
-    const data::RosterResetResult r = data::ResetRosterFromTemplate(year);
-    if (r.copied)
-        return data::boxNotice(txt::fromUtf8("초기화가 완료 되었습니다."), txt::fromUtf8("사용자 확인"), data::MB_OK);
-    const std::string text = r.templateFound
-                                 ? "학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why
-                                 : "빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n" + r.why;
-    return data::boxNotice(txt::messageFromUtf8(text), txt::fromUtf8("초기화"), data::MB_OK | data::MB_ICONSTOP);
+    data::SaveResult r = data::ResetRosterFromTemplate(year);
+    if (r.saved()) {
+        r.notice = data::boxNotice(txt::fromUtf8("초기화가 완료 되었습니다."), txt::fromUtf8("사용자 확인"), data::MB_OK);
+        return r;
+    }
+    const char* const what = r.refused() ? "빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n"
+                                         : "학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n";
+    r.notice = data::boxNotice(txt::fromUtf8(what) + r.notice.text, txt::fromUtf8("초기화"), data::MB_OK | data::MB_ICONSTOP);
+    return r;
 }
 
 }  // namespace imports

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/notice.h"
+#include "data/save_result.h"
 
 namespace data {
 class YearContext;
@@ -17,10 +18,10 @@ namespace imports {
 // icon); only Yes resets.
 data::Notice RosterResetQuestion();
 
-// Copies the template over the roster through a temporary file and a rename
-// and returns the message to show: "초기화가 완료 되었습니다." when the copy
-// was made, else a message saying that the template is missing or that the
-// copy failed (the roster is then as it was).
-data::Notice ResetRoster(const data::YearContext& year);
+// Copies the template over the roster through a temporary file and a rename;
+// the result's notice is the message to show: "초기화가 완료 되었습니다." when
+// the copy was made, else a message saying that the template is missing or
+// that the copy failed (the roster is then as it was).
+data::SaveResult ResetRoster(const data::YearContext& year);
 
 }  // namespace imports

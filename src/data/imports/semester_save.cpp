@@ -9,6 +9,7 @@
 #include "data/year_context.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -181,21 +182,31 @@ data::Notice semesterSaveQuestion(const data::YearContext& year, const SemesterS
                            data::MB_YESNO);
 }
 
-SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
-                                     const SemesterGrids& grids, const SemesterSaveHooks& hooks)
+const std::string& SemesterSkipReason(SemesterSkip why)
 {
-    SemesterSaveResult result;
+    static const std::array<std::string, 3> reasons = {
+        txt::fromUtf8("저장과목이 설정되지 않아 저장하지 않은 과목"),
+        txt::fromUtf8("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생"),
+        txt::fromUtf8("점수가 아니어서 저장하지 않은 칸"),
+    };
+    return reasons[static_cast<std::size_t>(why)];
+}
+
+data::SaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
+                                   const SemesterGrids& grids, const SemesterSaveHooks& hooks)
+{
+    data::SaveResult result;
     const std::string caption = txt::fromUtf8("사용자 확인");
     const auto refuse = [&](std::string text) {
-        result.status = SemesterSaveResult::Status::Refused;
-        result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
+        result.outcome = data::SaveResult::Outcome::Refused;
+        result.notice = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
         return result;
     };
     const int part = selection.part, grade = selection.grade, cls = selection.cls;
     const int semester = selection.semesterIndex == 0 ? 1 : 2;
     if (const auto problem = semesterSelectionProblem(selection)) {
-        result.status = SemesterSaveResult::Status::Refused;
-        result.message = *problem;
+        result.outcome = data::SaveResult::Outcome::Refused;
+        result.notice = *problem;
         return result;
     }
     const auto partName = [&](int p) { return p >= 1 && p <= data::kMaxParts ? year.partNames()[static_cast<std::size_t>(p)] : std::string(); };
@@ -284,26 +295,29 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
     for (int i = 0; i < total; ++i) {
         const Column& col = columns[static_cast<std::size_t>(i)];
         if (col.code == 0) {
-            result.subjectsWithoutCode.push_back(col.name);
+            result.skip(SemesterSkipReason(SemesterSkip::NoCode), 1, col.name);
             if (hooks.notice)
                 hooks.notice(data::plainNotice(col.name + txt::fromUtf8("는 과목이 설정되지 않아 저장되지 않습니다.")));
         } else {
-            const scorefiles::SaveOutcome out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
-            if (!out.ok) {
-                result.status = SemesterSaveResult::Status::Failed;
-                std::string text =
-                    col.name + txt::fromUtf8(" 과목을 저장하지 못했습니다. ") + txt::messageFromUtf8(out.message);
-                if (result.subjects > 0)
-                    text += "\r\n" + txt::fromUtf8("이 과목 앞의 ") + std::to_string(result.subjects)
+            const data::SaveResult out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
+            if (!out.saved()) {
+                result.outcome = data::SaveResult::Outcome::Failed;
+                std::string text = col.name + txt::fromUtf8(" 과목을 저장하지 못했습니다. ") + out.notice.text;
+                if (result.figures.subjects > 0)
+                    text += "\r\n" + txt::fromUtf8("이 과목 앞의 ") + std::to_string(result.figures.subjects)
                             + txt::fromUtf8("과목은 저장되었습니다.");
-                result.message = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
+                result.notice = data::boxNotice(std::move(text), caption, data::MB_OK | data::MB_ICONSTOP);
                 return result;
             }
-            result.records += out.written;
+            result.written += out.written;
+            // The students the g-file has no record for are not written at
+            // all; another file's missing record leaves the rest written.
+            const std::string gFile = scorefiles::gFileName(part, grade, col.code);
+            const data::SaveResult::Skip* inG = out.skippedFor(gFile);
+            const std::vector<int> withoutG = inG ? inG->numbers : std::vector<int>{};
             int saved = 0;
             for (const StudentRow& who : col.rows) {
-                const bool missing = std::find(out.withoutRecord.begin(), out.withoutRecord.end(), who.number)
-                                     != out.withoutRecord.end();
+                const bool missing = std::find(withoutG.begin(), withoutG.end(), who.number) != withoutG.end();
                 if (missing) {
                     if (withoutRecordRows.insert(who.row).second) withoutRecord.push_back(who);
                 } else {
@@ -313,53 +327,53 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
             }
             // A q- or h-file made for fewer classes than the g-file: the
             // student's g-file record is written, this file's is not.
-            for (const scorefiles::SaveOutcome::MissingRecord& m : out.missingRecords) {
-                if (m.fileName == scorefiles::gFileName(part, grade, col.code)) continue;
-                if (std::find(out.withoutRecord.begin(), out.withoutRecord.end(), m.number) != out.withoutRecord.end())
-                    continue;
-                const auto who = std::find_if(col.rows.begin(), col.rows.end(),
-                                              [&](const StudentRow& s) { return s.number == m.number; });
-                const std::string student =
-                    who != col.rows.end() ? studentText(*who) : std::to_string(m.number) + txt::fromUtf8("번");
-                auto file = std::find_if(partlyMissing.begin(), partlyMissing.end(),
-                                         [&](const auto& f) { return f.first == m.fileName; });
-                if (file == partlyMissing.end())
-                    file = partlyMissing.emplace(partlyMissing.end(), m.fileName, std::vector<std::string>{});
-                file->second.push_back(student);
+            for (const data::SaveResult::Skip& inFile : out.skipped) {
+                if (inFile.reason == gFile) continue;
+                for (const int number : inFile.numbers) {
+                    if (std::find(withoutG.begin(), withoutG.end(), number) != withoutG.end()) continue;
+                    const auto who = std::find_if(col.rows.begin(), col.rows.end(),
+                                                  [&](const StudentRow& s) { return s.number == number; });
+                    const std::string student =
+                        who != col.rows.end() ? studentText(*who) : std::to_string(number) + txt::fromUtf8("번");
+                    auto file = std::find_if(partlyMissing.begin(), partlyMissing.end(),
+                                             [&](const auto& f) { return f.first == inFile.reason; });
+                    if (file == partlyMissing.end())
+                        file = partlyMissing.emplace(partlyMissing.end(), inFile.reason, std::vector<std::string>{});
+                    file->second.push_back(student);
+                }
             }
-            if (saved > 0) ++result.subjects;
+            if (saved > 0) ++result.figures.subjects;
         }
         if (hooks.progress) hooks.progress(i + 1, total);
     }
-    result.students = static_cast<int>(savedRows.size());
+    result.figures.students = static_cast<int>(savedRows.size());
     std::sort(withoutRecord.begin(), withoutRecord.end(),
               [](const StudentRow& a, const StudentRow& b) { return a.row < b.row; });
-    for (const StudentRow& who : withoutRecord) result.studentsWithoutRecord.push_back(studentText(who));
+    for (const StudentRow& who : withoutRecord)
+        result.skip(SemesterSkipReason(SemesterSkip::NoRecord), 1, studentText(who));
+    for (std::string& cell : notScores) result.skip(SemesterSkipReason(SemesterSkip::NotAScore), 1, std::move(cell));
 
     std::string text =
-        result.records == 0
+        result.written == 0
             ? txt::fromUtf8("저장된 내용이 없습니다.")
             : txt::fromUtf8(
                 "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요");
     std::string details;
-    if (result.records > 0)
-        details += "\r\n" + txt::fromUtf8("저장한 과목 ") + std::to_string(result.subjects) + txt::fromUtf8("개, 학생 ")
-                   + std::to_string(result.students) + txt::fromUtf8("명");
-    if (!result.subjectsWithoutCode.empty())
-        details += "\r\n" + txt::fromUtf8("저장과목이 설정되지 않아 저장하지 않은 과목: ")
-                   + joined(result.subjectsWithoutCode);
-    if (!result.studentsWithoutRecord.empty())
-        details += "\r\n" + txt::fromUtf8("성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: ")
-                   + joined(result.studentsWithoutRecord);
+    if (result.written > 0)
+        details += "\r\n" + txt::fromUtf8("저장한 과목 ") + std::to_string(result.figures.subjects)
+                   + txt::fromUtf8("개, 학생 ") + std::to_string(result.figures.students) + txt::fromUtf8("명");
+    for (const SemesterSkip why : {SemesterSkip::NoCode, SemesterSkip::NoRecord}) {
+        const std::vector<std::string> names = result.skippedNames(SemesterSkipReason(why));
+        if (!names.empty()) details += "\r\n" + SemesterSkipReason(why) + ": " + joined(names);
+    }
     for (const auto& [file, students] : partlyMissing)
         details += "\r\n" + file + txt::fromUtf8(" 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: ")
                    + joined(students);
-    result.cellsWithoutScore = std::move(notScores);
-    if (!result.cellsWithoutScore.empty()) {
+    const std::vector<std::string> cells = result.skippedNames(SemesterSkipReason(SemesterSkip::NotAScore));
+    if (!cells.empty()) {
         // A subject marked pass or fail for the whole class is named by its
         // first cells.
         constexpr std::size_t kNamed = 10;
-        const std::vector<std::string>& cells = result.cellsWithoutScore;
         details +=
             "\r\n" + txt::fromUtf8("점수가 아니어서 저장하지 않은 칸: ")
             + joined({cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), kNamed))});
@@ -367,7 +381,7 @@ SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const Semest
             details += txt::fromUtf8(" 외 ") + std::to_string(cells.size() - kNamed) + txt::fromUtf8("칸");
     }
     if (!details.empty()) text += "\r\n" + details;
-    result.message = data::boxNotice(std::move(text), caption, data::MB_OK);
+    result.notice = data::boxNotice(std::move(text), caption, data::MB_OK);
     return result;
 }
 

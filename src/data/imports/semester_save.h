@@ -22,6 +22,7 @@
 #pragma once
 
 #include "data/imports/semester_grids.h"
+#include "data/save_result.h"
 #include "data/scorefiles/semester_files.h"
 
 #include <functional>
@@ -58,21 +59,15 @@ struct SemesterSaveHooks {
     std::function<void(int done, int total)> progress;
 };
 
-struct SemesterSaveResult {
-    enum class Status {
-        Saved,     // the walk ran to its end (records may still be 0)
-        Refused,   // stopped before anything was written
-        Failed,    // a file could not be written; what was written before stays
-    };
-    Status status = Status::Saved;
-    int records = 0;    // records written, over every subject and its three files
-    int subjects = 0;   // subjects with at least one student written
-    int students = 0;   // students with at least one subject written
-    std::vector<std::string> subjectsWithoutCode;     // their NEIS names
-    std::vector<std::string> studentsWithoutRecord;   // "81번 김민준": a score, but no record for the number
-    std::vector<std::string> cellsWithoutScore;       // "3번 김민준 체육(P)": a word where a score stands
-    data::Notice message;                             // the end message, the refusal or the failure
+// What the save left out, each under its reason as the end message names it.
+enum class SemesterSkip {
+    NoCode,     // subjects without a school subject code: their NEIS names
+    NoRecord,   // students with a score but no record for the number: "81번 김민준"
+    NotAScore,  // cells holding a word where a score stands: "3번 김민준 체육(P)"
 };
+// The reason (CP949): "저장과목이 설정되지 않아 저장하지 않은 과목", "성적 파일에
+// 그 반과 번호의 자리가 없어 저장하지 않은 학생", "점수가 아니어서 저장하지 않은 칸".
+const std::string& SemesterSkipReason(SemesterSkip why);
 
 // The save of the grids for the selection (part, grade, class, semester
 // index). Refused before anything is written when no class is chosen, when
@@ -85,7 +80,15 @@ struct SemesterSaveResult {
 // written for it, and the end message names it.
 // Ends with "저장이 모두 끝났습니다. ..." (or "저장된 내용이 없습니다.")
 // followed by what was saved and what was skipped, and why.
-SemesterSaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
-                                     const SemesterGrids& grids, const SemesterSaveHooks& hooks = {});
+//
+// The result: saved when the walk ran to its end (written may still be 0);
+// refused before anything was written; failed when a file could not be
+// written (what was written before stays). written counts the records over
+// every subject and its three files; figures.subjects the subjects and
+// figures.students the students with anything written; skipped what was
+// left out by SemesterSkipReason, named; the notice the end message, the
+// refusal or the failure.
+data::SaveResult SaveSemesterSheet(const data::YearContext& year, const SemesterSelection& selection,
+                                   const SemesterGrids& grids, const SemesterSaveHooks& hooks = {});
 
 }  // namespace imports

@@ -64,17 +64,18 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
     return q;
 }
 
-ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
+data::SaveResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
                                    const DisplayGrid& grid, const SaveProgress& progress)
 {
-    if (auto problem = selectionProblem(selection)) return refusedSave(*problem);
+    if (auto problem = selectionProblem(selection)) return data::SaveResult::refusal(*problem);
     const scorefiles::ExamSubjectKey key = subjectKeyOf(selection);
     const data::ClassRange range = classRangeOf(year, selection);
-    ImportResult result;
+    data::SaveResult result;
     result.fileName = scorefiles::examScoreFileName(key);
+    data::SaveResult::Figures& counted = result.figures;
+    int vocational = 0;   // cells "직업과정위탁교육": nothing written
 
     const MatrixWalk walk = WalkMatrix(grid, range);
-    result.skipped = walk.skipped;
     std::vector<scorefiles::ExamScoreEntry> entries;
     entries.reserve(walk.cells.size());
     for (const StudentCell& cell : walk.cells) {
@@ -84,43 +85,43 @@ ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSe
         if (beginsWithDigit(cell.text)) {
             e.kind = scorefiles::ExamScoreEntry::Kind::Score;
             e.score = txt::readLeadingGeneral(cell.text);
-            ++result.scores;
+            ++counted.scores;
         } else if (isVocationalCourse(cell.text)) {
-            ++result.vocational;
+            ++vocational;
             continue;
         } else {
             e.kind = scorefiles::ExamScoreEntry::Kind::Absence;
             e.absenceCode = absenceCode(cell.text);
-            ++result.absences;
+            ++counted.absences;
         }
         entries.push_back(e);
     }
-    result.skippedReasons = skippedCounts(result.skipped, result.vocational, range);
+    result.skipped = skippedCounts(walk.skipped, vocational, range);
 
     if (entries.empty()) {
         endEmptySave(result);
         return result;
     }
 
-    const scorefiles::SaveOutcome out = scorefiles::SaveExamScores(year.dataDir(), key, range, entries);
-    if (!out.ok) {
-        failSave(result, out.message);
+    const data::SaveResult out = scorefiles::SaveExamScores(year.dataDir(), key, range, entries);
+    if (!out.saved()) {
+        failSave(result, out);
         return result;
     }
     result.created = out.created;
     if (progress) progress(1, 2);
 
-    const std::string written = result.fileName + txt::fromUtf8(" 파일에 점수 ") + std::to_string(result.scores)
-                                + txt::fromUtf8("명, 결시 ") + std::to_string(result.absences)
+    const std::string written = result.fileName + txt::fromUtf8(" 파일에 점수 ") + std::to_string(counted.scores)
+                                + txt::fromUtf8("명, 결시 ") + std::to_string(counted.absences)
                                 + txt::fromUtf8("명을 저장했습니다.");
-    const scorefiles::PointsUpdate points = scorefiles::UpdateQuestionPoints(year.dataDir(), key);
-    if (!points.ok) {
-        result.ok = false;
-        endSave(result, txt::messageFromUtf8(points.message) + "\n" + written, data::MB_OK | data::MB_ICONSTOP);
+    const data::SaveResult points = scorefiles::UpdateQuestionPoints(year.dataDir(), key);
+    if (!points.saved()) {
+        result.outcome = data::SaveResult::Outcome::Failed;
+        endSave(result, points.notice.text + "\n" + written, data::MB_OK | data::MB_ICONSTOP);
         return result;
     }
     if (progress) progress(2, 2);
-    endSave(result, txt::fromUtf8("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(points.change),
+    endSave(result, txt::fromUtf8("저장이 모두 끝났습니다.") + "\n" + written + "\n" + pointsLine(scorefiles::PointsChangeOf(points)),
             data::MB_OK);
     return result;
 }

@@ -37,7 +37,7 @@ SaveQuestion AskWrittenExamSave(const data::YearContext& year, const MatrixSelec
 // dab.dbf. The end message is "저장이 모두 끝났습니다." followed by what was
 // written and what was skipped. Progress counts two steps: the score file,
 // then dab.dbf.
-ImportResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
-                                   const DisplayGrid& grid, const SaveProgress& progress = {});
+data::SaveResult SaveWrittenExamReport(const data::YearContext& year, const MatrixSelection& selection,
+                                       const DisplayGrid& grid, const SaveProgress& progress = {});
 
 }  // namespace imports

@@ -178,7 +178,7 @@ double combinedScore(int theoryKind, int performanceKind, double e, double s, do
     return 0;
 }
 
-SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
+data::SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
                        const std::vector<AbsenceRow>& loaded)
 {
     std::vector<bool> changed(rows.size());
@@ -186,14 +186,14 @@ SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown,
     EncodeAbsenceKinds(rows);
     if (!shown.listed()) return {};
     std::vector<FilePatches> files;
-    SaveResult unread;   // rows whose own scores could not be read now
+    std::vector<std::string> unread;   // rows whose own scores could not be read now
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const AbsenceRow& row = rows[r];
         if (!row.editable() || !changed[r]) continue;
         FilePatches f{shown.exam, row.subject, {}, {}};
         const RecordRead own = readExamRecord(year, shown, shown.exam, row.subject.code, kGEK, kTSUM - kGEK);
         if (own.state != FileState::Read) {
-            unread.failures.push_back(row.subject.codeText + " " + row.subject.name + " ("
+            unread.push_back(row.subject.codeText + " " + row.subject.name + " ("
                                       + scorefiles::examScoreFileName(examKey(shown, shown.exam, row.subject.code))
                                       + "): "
                                       + txt::messageFromUtf8(own.problem.empty() ? "성적 파일이 없습니다." : own.problem));
@@ -218,10 +218,7 @@ SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown,
             }
             const auto text = scoreField(value + 0.00001);
             if (!text) {
-                SaveResult refused;
-                refused.refused = true;
-                refused.notice = refusedNotice(misfitLine(shown, shown.exam, row.subject, field, value + 0.00001));
-                return refused;
+                return data::SaveResult::refusal(refusedNotice(misfitLine(shown, shown.exam, row.subject, field, value + 0.00001)));
             }
             f.patches.push_back({offset, *text});
         }
@@ -229,17 +226,14 @@ SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown,
             const double h = combinedScore(kT, kP, e, s, stored(kGEK), stored(kJU), stored(kSIL)) + 0.00001;
             const auto text = scoreField(h);
             if (!text) {
-                SaveResult refused;
-                refused.refused = true;
-                refused.notice = refusedNotice(misfitLine(shown, shown.exam, row.subject, "HAPSAN", h));
-                return refused;
+                return data::SaveResult::refusal(refusedNotice(misfitLine(shown, shown.exam, row.subject, "HAPSAN", h)));
             }
             f.patches.push_back({kHAPSAN, *text});
         }
         files.push_back(std::move(f));
     }
-    SaveResult result = WritePatches(year, shown, files);
-    result.failures.insert(result.failures.begin(), unread.failures.begin(), unread.failures.end());
+    data::SaveResult result = WritePatches(year, shown, files);
+    prependFailures(result, unread);
     result.notice = afterWriteNotice(result);
     return result;
 }

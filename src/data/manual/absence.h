@@ -98,7 +98,7 @@ double combinedScore(int theoryKind, int performanceKind, double e, double s, do
 // Every value is checked before the first write: one that does not fit
 // refuses the save with nothing written. Then savedNotice(), or the files
 // not written named. The window loads the grid again afterwards.
-SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
+data::SaveResult SaveAbsence(const data::YearContext& year, const ShownStudent& shown, std::vector<AbsenceRow>& rows,
                        const std::vector<AbsenceRow>& loaded);
 
 }  // namespace manual

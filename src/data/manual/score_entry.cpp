@@ -257,15 +257,35 @@ data::Notice refusedNotice(const std::string& line)
     return data::boxNotice(line, txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 
-SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
-                        const std::vector<FilePatches>& files)
+const std::string& notWrittenReason()
 {
-    SaveResult result;
+    static const std::string reason = txt::fromUtf8("저장하지 못한 성적 파일");
+    return reason;
+}
+
+std::vector<std::string> failuresOf(const data::SaveResult& result) { return result.skippedNames(notWrittenReason()); }
+
+void prependFailures(data::SaveResult& result, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return;
+    std::vector<std::string> all = lines;
+    for (std::string& line : failuresOf(result)) all.push_back(std::move(line));
+    std::erase_if(result.skipped, [](const data::SaveResult::Skip& s) { return s.reason == notWrittenReason(); });
+    result.skipped.insert(result.skipped.begin(),
+                          data::SaveResult::Skip{notWrittenReason(), static_cast<int>(all.size()), all, {}});
+    if (!result.refused()) result.outcome = data::SaveResult::Outcome::Failed;
+}
+
+data::SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
+                              const std::vector<FilePatches>& files)
+{
+    data::SaveResult result;
     const int firstClass = year.classRange(shown.part, shown.grade).first;
     for (const FilePatches& f : files) {
         const std::string name = scorefiles::examScoreFileName(examKey(shown, f.exam, f.subject.code));
         const auto fail = [&](const std::string& whyUtf8) {
-            result.failures.push_back(fileLabel(shown, f) + ": " + txt::messageFromUtf8(whyUtf8));
+            result.skip(notWrittenReason(), 1, fileLabel(shown, f) + ": " + txt::messageFromUtf8(whyUtf8));
+            result.outcome = data::SaveResult::Outcome::Failed;
         };
         if (!fileops::existsCaseInsensitive(year.dataDir(), name)) {
             fail("성적 파일이 없습니다.");
@@ -291,17 +311,17 @@ SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown
             fail(file.lastError());
             ok = false;
         }
-        if (ok) ++result.filesWritten;
+        if (ok) ++result.written;
     }
     return result;
 }
 
-data::Notice afterWriteNotice(const SaveResult& result)
+data::Notice afterWriteNotice(const data::SaveResult& result)
 {
-    if (result.ok()) return savedNotice();
+    if (result.saved()) return savedNotice();
     std::string text = txt::fromUtf8("다음 성적 파일에 저장하지 못했습니다.");
-    for (const std::string& line : result.failures) text += "\n" + line;
-    if (result.filesWritten > 0) text += "\n" + txt::fromUtf8("나머지 성적 파일에는 저장하였습니다.");
+    for (const std::string& line : failuresOf(result)) text += "\n" + line;
+    if (result.written > 0) text += "\n" + txt::fromUtf8("나머지 성적 파일에는 저장하였습니다.");
     return data::boxNotice(std::move(text), txt::fromUtf8("사용자알림"), data::MB_OK | data::MB_ICONSTOP);
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "data/notice.h"
+#include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -194,14 +195,17 @@ struct FilePatches {
     std::vector<Patch> patches;
 };
 
-// What a save did.
-struct SaveResult {
-    int filesWritten = 0;
-    bool refused = false;                 // nothing was written (a value that does not fit)
-    std::vector<std::string> failures;    // one line per file not (wholly) written, CP949
-    std::optional<data::Notice> notice;   // what the window shows afterwards; nullopt: nothing
-    bool ok() const { return !refused && failures.empty(); }
-};
+// A save of these windows tells its result as every save does: `written`
+// counts the files written; refused when a value does not fit (nothing
+// written); failed when a file was not (wholly) written, each such file named
+// by one line (CP949) under notWrittenReason() among the skipped; the notice
+// is what the window shows afterwards (empty: nothing).
+const std::string& notWrittenReason();
+// The lines naming the files not written, in order.
+std::vector<std::string> failuresOf(const data::SaveResult& result);
+// Names files not written (lines, CP949) ahead of those the result names;
+// any line makes the save a failed one.
+void prependFailures(data::SaveResult& result, const std::vector<std::string>& lines);
 
 // The value written into a score field: "%8.4f" of value, or nullopt when it
 // does not fit 8 places.
@@ -217,11 +221,11 @@ data::Notice refusedNotice(const std::string& line);
 // file that does not open, a record that is not the student's and a write
 // that fails are named in `failures` and the save goes on with the next
 // file. The result has no notice (the caller sets it).
-SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
+data::SaveResult WritePatches(const data::YearContext& year, const ShownStudent& shown,
                         const std::vector<FilePatches>& files);
 
 // The message after a save that wrote: savedNotice() when everything was
 // written, else the failures named ("저장하지 못한 ..."), stop icon.
-data::Notice afterWriteNotice(const SaveResult& result);
+data::Notice afterWriteNotice(const data::SaveResult& result);
 
 }  // namespace manual

@@ -98,10 +98,10 @@ TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored)
     return TargetOutcome::Applied;
 }
 
-SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& shown, std::vector<TalentRow>& rows,
+data::SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& shown, std::vector<TalentRow>& rows,
                           bool explicitSave)
 {
-    SaveResult refusedTargets;
+    std::vector<std::string> refusedTargets;   // the lines naming them
     std::vector<FilePatches> files;
     std::vector<TalentRow> computed = rows;
     if (shown.listed()) {
@@ -116,13 +116,13 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
             const TargetOutcome outcome = ApplyTalentTarget(fresh, stored);
             row = fresh;
             if (outcome == TargetOutcome::Refused) {
-                refusedTargets.failures.push_back(row.subject.codeText + " " + row.subject.name + ": "
+                refusedTargets.push_back(row.subject.codeText + " " + row.subject.name + ": "
                                                   + targetTooLowNotice().text);
                 continue;
             }
             if (outcome != TargetOutcome::Applied) {
                 row.target.clear();
-                refusedTargets.failures.push_back(
+                refusedTargets.push_back(
                     row.subject.codeText + " " + row.subject.name + " ("
                     + scorefiles::examScoreFileName(examKey(shown, shown.exam, row.subject.code))
                     + "): " + txt::fromUtf8("카드리딩자료를 다시 읽을 수 없어 저장하지 않았습니다."));
@@ -140,10 +140,7 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
                 const double v = cellValue(*cell);
                 const auto text = scoreField(v);
                 if (!text) {
-                    SaveResult refused;
-                    refused.refused = true;
-                    refused.notice = refusedNotice(misfitLine(shown, shown.exam, row.subject, name, v));
-                    return refused;
+                    return data::SaveResult::refusal(refusedNotice(misfitLine(shown, shown.exam, row.subject, name, v)));
                 }
                 bytes += *text;
             }
@@ -153,9 +150,9 @@ SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& sho
         }
     }
     rows = computed;
-    SaveResult result = WritePatches(year, shown, files);
-    result.failures.insert(result.failures.begin(), refusedTargets.failures.begin(), refusedTargets.failures.end());
-    if (explicitSave || !result.ok()) result.notice = afterWriteNotice(result);
+    data::SaveResult result = WritePatches(year, shown, files);
+    prependFailures(result, refusedTargets);
+    if (explicitSave || !result.saved()) result.notice = afterWriteNotice(result);
     return result;
 }
 

@@ -71,7 +71,7 @@ TargetOutcome ApplyTalentTarget(TalentRow& row, const TalentRow& stored);
 // written). The notice: on "저장" savedNotice() (also when no row was
 // written), or the refused targets and files not written named; an
 // automatic save shows only those. The rows keep what was written.
-SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& shown, std::vector<TalentRow>& rows,
+data::SaveResult SaveTalentRows(const data::YearContext& year, const ShownStudent& shown, std::vector<TalentRow>& rows,
                           bool explicitSave);
 
 }  // namespace manual

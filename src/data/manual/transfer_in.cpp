@@ -49,7 +49,7 @@ bool TransferInChanged(std::vector<TransferInRow>& rows, const std::vector<Trans
     return false;
 }
 
-SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
+data::SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
                           const std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded)
 {
     if (!shown.listed()) return {};
@@ -68,10 +68,7 @@ SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& sho
                 const double v = cellValue(cell.text) + 0.00001;
                 const auto jernip = scoreField(v);
                 if (!jernip) {
-                    SaveResult refused;
-                    refused.refused = true;
-                    refused.notice = refusedNotice(misfitLine(shown, exam, row.subject, "JERNIP", v));
-                    return refused;
+                    return data::SaveResult::refusal(refusedNotice(misfitLine(shown, exam, row.subject, "JERNIP", v)));
                 }
                 f.patches.push_back({kGEK, std::string(kOwnScoresWidth, ' ')});
                 f.patches.push_back({kJERNIP, *jernip});
@@ -79,7 +76,7 @@ SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& sho
             files.push_back(std::move(f));
         }
     }
-    SaveResult result = WritePatches(year, shown, files);
+    data::SaveResult result = WritePatches(year, shown, files);
     result.notice = afterWriteNotice(result);
     return result;
 }

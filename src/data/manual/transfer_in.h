@@ -51,7 +51,7 @@ bool TransferInChanged(std::vector<TransferInRow>& rows, const std::vector<Trans
 // stay. Every value is checked first: one that does not fit its field
 // refuses the save with nothing written. Then savedNotice(), or the files
 // not written named. Nothing is written for a student that is not listed.
-SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
+data::SaveResult SaveTransferIn(const data::YearContext& year, const ShownStudent& shown,
                           const std::vector<TransferInRow>& rows, const std::vector<TransferInRow>& loaded);
 
 }  // namespace manual

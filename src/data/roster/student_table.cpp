@@ -298,25 +298,26 @@ void StudentBatch::add(const Student& s)
 
 void StudentBatch::commit() { d->transaction.commit(); }
 
-RosterResetResult ResetRosterFromTemplate(const YearContext& year)
+SaveResult ResetRosterFromTemplate(const YearContext& year)
 {
-    RosterResetResult result;
+    SaveResult result;
+    result.fileName = kFile;
+    const auto stop = [&](SaveResult::Outcome outcome, const std::string& whyUtf8) {
+        result.outcome = outcome;
+        result.notice = boxNotice(txt::messageFromUtf8(whyUtf8), {}, MB_OK | MB_ICONSTOP);
+        return result;
+    };
     const std::string source = fileops::findCaseInsensitive(year.iniDir(), kFile);
     std::string bytes, why;
     const fileops::ReadResult read =
         source.empty() ? fileops::ReadResult::Missing : fileops::readWholeFile(source, bytes, &why);
-    if (read == fileops::ReadResult::Missing) {
-        result.why = year.iniDir() + kFile + ": 파일이 없습니다.";
-        return result;
-    }
-    result.templateFound = true;
-    if (read == fileops::ReadResult::Failed) {
-        result.why = why;
-        return result;
-    }
+    if (read == fileops::ReadResult::Missing)
+        return stop(SaveResult::Outcome::Refused, year.iniDir() + kFile + ": 파일이 없습니다.");
+    if (read == fileops::ReadResult::Failed) return stop(SaveResult::Outcome::Failed, why);
     const std::string found = fileops::findCaseInsensitive(year.dataDir(), kFile);
     const std::string target = found.empty() ? year.dataDir() + kFile : found;
-    result.copied = fileops::writeFileAtomic(target, bytes, &result.why);
+    if (!fileops::writeFileAtomic(target, bytes, &why)) return stop(SaveResult::Outcome::Failed, why);
+    result.written = 1;
     return result;
 }
 

@@ -7,6 +7,8 @@
 // the table is that of the year folder.
 #pragma once
 
+#include "data/save_result.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -140,14 +142,9 @@ private:
 // The roster reset: the ini folder's empty student.dbf copied over the year
 // folder's (names looked up without regard to case), through a temporary
 // file beside the target and a rename, so the roster is either the old file
-// or the whole template. The result says whether the template was there and
-// whether the copy was made; `why` (UTF-8) names the file and the reason of
-// a failure.
-struct RosterResetResult {
-    bool templateFound = false;
-    bool copied = false;
-    std::string why;
-};
-RosterResetResult ResetRosterFromTemplate(const YearContext& year);
+// or the whole template. Saved when the copy was made; refused when the
+// template is missing; failed when it could not be read or copied. The
+// notice of a save that stopped (no caption) names the file and the reason.
+SaveResult ResetRosterFromTemplate(const YearContext& year);
 
 }  // namespace data

@@ -18,23 +18,25 @@ struct Patch {
 
 }  // namespace
 
-SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
+data::SaveResult SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                            const std::vector<ExamScoreEntry>& entries)
 {
-    SaveOutcome out;
+    data::SaveResult out;
     const std::string name = examScoreFileName(key);
-    const auto refuse = [&](std::string message) {
-        out.ok = false;
-        out.message = std::move(message);
+    out.fileName = name;
+    const auto stop = [&](data::SaveResult::Outcome outcome, const std::string& message) {
+        out.outcome = outcome;
+        out.notice = stopNotice(message);
         return out;
     };
+    const auto refuse = [&](const std::string& message) { return stop(data::SaveResult::Outcome::Refused, message); };
     if (auto problem = classRangeProblem(range, name)) return refuse(*problem);
 
     // Every value is formatted and checked before the first byte is written.
     std::vector<Patch> patches;
     for (const ExamScoreEntry& e : entries) {
         if (!hasSlot(range, e.cls, e.number)) {
-            ++out.skippedOutsideRange;
+            out.skip(name);
             continue;
         }
         if (e.kind == ExamScoreEntry::Kind::Score) {
@@ -72,7 +74,8 @@ SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key
         if (p.endsEntry) ++done;
     }
     // Each student's record is written whole, once.
-    if (!batch.finish()) return refuse(name + " 파일에 저장하지 못했습니다. " + file.lastError());
+    if (!batch.finish())
+        return stop(data::SaveResult::Outcome::Failed, name + " 파일에 저장하지 못했습니다. " + file.lastError());
     out.written = done;
     return out;
 }

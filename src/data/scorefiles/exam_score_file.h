@@ -11,7 +11,7 @@
 // together (so a crash leaves it old or new), one sync after the last write.
 #pragma once
 
-#include "data/scorefiles/save_outcome.h"
+#include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <string>
@@ -30,14 +30,16 @@ struct ExamScoreEntry {
 
 // Writes the entries in order into the exam score file of key in dataDir
 // (the year folder), creating it with the records of range when missing.
-// Entries without a record place in range are skipped and counted. Refused,
+// Entries without a record place in range are skipped and counted (the
+// file's name as their reason). Refused,
 // with nothing written: a grade without classes (before any file is made), a
 // value that does not fit its field (naming the student), an existing file
 // made for a range that does not cover range (naming the file and both
 // ranges), a record that holds another student (naming both). A file that
 // cannot be opened for update is reported; a write that fails part way
-// names the students already written.
-SaveOutcome SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
-                           const std::vector<ExamScoreEntry>& entries);
+// names the students already written. `written` counts the students
+// written; the notice of a save that stopped says why, with no caption.
+data::SaveResult SaveExamScores(const std::string& dataDir, const ExamSubjectKey& key,
+                                const data::ClassRange& range, const std::vector<ExamScoreEntry>& entries);
 
 }  // namespace scorefiles

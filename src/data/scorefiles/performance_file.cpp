@@ -37,17 +37,19 @@ ItemTotals itemTotals(std::string_view items)
     return t;
 }
 
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
+data::SaveResult SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
                                 int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries)
 {
-    SaveOutcome out;
+    data::SaveResult out;
     const std::string name = performanceFileName(key);
-    const auto refuse = [&](std::string message) {
-        out.ok = false;
+    out.fileName = name;
+    const auto stop = [&](data::SaveResult::Outcome outcome, const std::string& message) {
+        out.outcome = outcome;
         out.written = 0;   // a refused or failed save names what it wrote in its message
-        out.message = std::move(message);
+        out.notice = stopNotice(message);
         return out;
     };
+    const auto refuse = [&](const std::string& message) { return stop(data::SaveResult::Outcome::Refused, message); };
     if (item < 1 || item > kItems)
         return refuse("수행평가 항목 위치는 1에서 20 사이여야 합니다 (" + std::to_string(item) + ").");
     if (auto problem = classRangeProblem(range, name)) return refuse(*problem);
@@ -56,7 +58,7 @@ SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey
     std::vector<const PerformanceEntry*> inRange;
     for (const PerformanceEntry& e : entries) {
         if (!hasSlot(range, e.cls, e.number)) {
-            ++out.skippedOutsideRange;
+            out.skip(name);
             continue;
         }
         if (e.score && !fixedFitting(*e.score + 0.0001, kItemWidth, 2))

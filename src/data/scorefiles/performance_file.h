@@ -17,7 +17,7 @@
 // sync after the last write.
 #pragma once
 
-#include "data/scorefiles/save_outcome.h"
+#include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -35,12 +35,14 @@ struct PerformanceEntry {
 // Writes item (1..20) for the entries in order, then the item's name (CP949),
 // into the performance item file of key in dataDir, creating it with the
 // records of range when missing. Entries without a record place in range
-// are skipped and counted. Refused with nothing written as SaveExamScores
+// are skipped and counted as SaveExamScores counts them. Refused with
+// nothing written as SaveExamScores
 // is: a grade without classes, a value (item, CHONG or AVER) that does not
 // fit, a file whose range does not cover range, a record that holds another
 // student.
-SaveOutcome SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key, const data::ClassRange& range,
-                                int item, const std::string& itemName, const std::vector<PerformanceEntry>& entries);
+data::SaveResult SavePerformanceItem(const std::string& dataDir, const ExamSubjectKey& key,
+                                     const data::ClassRange& range, int item, const std::string& itemName,
+                                     const std::vector<PerformanceEntry>& entries);
 
 // CHONG and AVER of a record's 20 item fields (160 bytes), by the rule above.
 struct ItemTotals {

@@ -2,10 +2,11 @@
 // per part (SCODE), grade (HAK), exam (GOSA) and subject (SGCODE) with the
 // answer key DAB, POINT1..POINT50, ORAND and the totals GEK, SIL, JU, TSUM.
 // The table comes with the year folder's templates; its field types and
-// widths are whatever that table has, and every field is read and written
-// as text.
+// widths are whatever that table has: the key is read and written as whole
+// numbers, every other field as text.
 #pragma once
 
+#include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <array>
@@ -21,16 +22,15 @@ enum class PointsRowChange {
     Kept,       // the row's TSUM is 1 or more: left as it is
 };
 
-struct PointsUpdate {
-    bool ok = true;
-    std::string message;   // why it failed (Korean, UTF-8)
-    PointsRowChange change = PointsRowChange::Kept;
-};
-
 // Adds or resets the row of key in dataDir/dab.dbf (the first row with the
 // key, the keys compared as whole numbers). A row whose TSUM, read by its
-// leading integer, is 1 or more is kept: no second row is added.
-PointsUpdate UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key);
+// leading integer, is 1 or more is kept: no second row is added. The result
+// has written 1 for a row appended (created) or reset, 0 for a row kept; a
+// table that cannot be written fails the update, the notice (no caption)
+// saying why.
+data::SaveResult UpdateQuestionPoints(const std::string& dataDir, const ExamSubjectKey& key);
+// What an update did to the row, from its result.
+PointsRowChange PointsChangeOf(const data::SaveResult& update);
 
 // One row as stored: every field as its text (numbers trimmed, DAB and ORAND
 // without trailing blanks; a blank field is "").

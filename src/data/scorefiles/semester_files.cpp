@@ -149,10 +149,10 @@ namespace {
 // The pass through the table layer, for a file whose records do not all
 // stand at their students' places: each record found by its class and
 // number wherever it stands. The records written (the students without
-// one are added to withoutRecord, when given, and to missing); throws
+// one are added to withoutRecord); throws
 // dbf::Error.
 int writeThroughTable(const std::string& dataDir, const FilePass& pass, const SemesterSave& save,
-                      std::vector<int>* withoutRecord, std::vector<SaveOutcome::MissingRecord>& missing)
+                      std::vector<int>& withoutRecord)
 {
     int found = 0;
     dbf::Table table;
@@ -164,8 +164,7 @@ int writeThroughTable(const std::string& dataDir, const FilePass& pass, const Se
     for (std::size_t i = 0; i < save.students.size(); ++i) {
         const int number = save.students[i].number;
         if (!goToRecord(table, fileFirst, save.cls, number)) {
-            if (withoutRecord) withoutRecord->push_back(number);
-            missing.push_back({pass.name, number});
+            withoutRecord.push_back(number);
             continue;
         }
         table.edit();
@@ -179,14 +178,15 @@ int writeThroughTable(const std::string& dataDir, const FilePass& pass, const Se
 
 }  // namespace
 
-SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
+data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
-    SaveOutcome out;
-    const auto refuse = [&](std::string message) {
-        out.ok = false;
-        out.message = std::move(message);
+    data::SaveResult out;
+    const auto stop = [&](data::SaveResult::Outcome outcome, const std::string& message) {
+        out.outcome = outcome;
+        out.notice = stopNotice(message);
         return out;
     };
+    const auto refuse = [&](const std::string& message) { return stop(data::SaveResult::Outcome::Refused, message); };
     std::array<FilePass, 3> passes = passesOf(save);
     if (auto problem = classRangeProblem(save.range, passes[0].name)) return refuse(*problem);
     if (save.semester != 1 && save.semester != 2)
@@ -200,12 +200,11 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
 
     std::string filesWritten;   // of this save, for a failure's message
     const auto failed = [&](const FilePass& pass, const std::string& why) {
-        return refuse(pass.name + " 파일에 저장하지 못했습니다. " + why
+        return stop(data::SaveResult::Outcome::Failed, pass.name + " 파일에 저장하지 못했습니다. " + why
                       + (filesWritten.empty() ? std::string() : " (" + filesWritten + " 파일에는 저장되어 있습니다.)"));
     };
     for (FilePass& pass : passes) {
-        const bool first = &pass == &passes[0];
-        std::vector<int>* withoutRecord = first ? &out.withoutRecord : nullptr;
+        std::vector<int> withoutRecord;   // of this file
         int found = 0;
         std::string path = fileops::findCaseInsensitive(dataDir, pass.name);
         if (path.empty()) {
@@ -235,8 +234,7 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
         if (allAtPlace) {
             for (std::size_t i = 0; i < students.size(); ++i) {
                 if (!atPlace[i]) {
-                    if (withoutRecord) withoutRecord->push_back(students[i].number);
-                    out.missingRecords.push_back({pass.name, students[i].number});
+                    withoutRecord.push_back(students[i].number);
                     continue;
                 }
                 for (const auto& [offset, bytes] : pass.encoded[i])
@@ -248,13 +246,16 @@ SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& 
             batch.reset();
             file.close();
             try {
-                found = writeThroughTable(dataDir, pass, save, withoutRecord, out.missingRecords);
+                found = writeThroughTable(dataDir, pass, save, withoutRecord);
             } catch (const dbf::Error& e) {
                 return failed(pass, e.what());
             }
         }
         out.written += found;
-        if (first) out.skippedOutsideRange = static_cast<int>(save.students.size()) - found;
+        if (!withoutRecord.empty()) {
+            out.skip(pass.name, static_cast<int>(withoutRecord.size()));
+            out.skipped.back().numbers = std::move(withoutRecord);
+        }
         if (found > 0) filesWritten += (filesWritten.empty() ? "" : ", ") + pass.name;
     }
     return out;

@@ -23,7 +23,7 @@
 // stores them in the field's width and decimals.
 #pragma once
 
-#include "data/scorefiles/save_outcome.h"
+#include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -66,16 +66,16 @@ struct SemesterMisfit {
 std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 
 // Creates the three files when missing and writes the students' results, g-
-// then q- then h-file, each synced once after its records. written counts
-// the records written over the three files; withoutRecord the numbers of
-// the students the g-file has no record for, missingRecords those of every
-// file (a q- or h-file made for fewer classes than the g-file may lack a
-// record the g-file has). Refused before any file is made: a grade
+// then q- then h-file, each synced once after its records. `written` counts
+// the records written over the three files; `skipped` holds, file by file in
+// the order written (the file's name as the reason), the numbers of the
+// students it has no record for (a q- or h-file made for fewer classes than
+// the g-file may lack a record the g-file has). Refused before any file is made: a grade
 // without classes, a semester other than 1 or 2, a value wider than its
 // field (naming the student and the field). A file that cannot be written
-// ends the save there (ok false, the message naming the file, what of it
-// was written and the files of the save written before it, which stay
-// written).
-SaveOutcome SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
+// ends the save there (failed, the notice naming the file, what of it was
+// written and the files of the save written before it, which stay written).
+// The notice of a save that stopped has no caption.
+data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
 
 }  // namespace scorefiles

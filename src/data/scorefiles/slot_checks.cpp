@@ -9,6 +9,12 @@
 #include <fstream>
 
 namespace scorefiles {
+
+data::Notice stopNotice(const std::string& messageUtf8)
+{
+    return data::boxNotice(txt::messageFromUtf8(messageUtf8), {}, data::MB_OK | data::MB_ICONSTOP);
+}
+
 namespace {
 
 std::string rangeText(const data::ClassRange& r)

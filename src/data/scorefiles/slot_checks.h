@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/dbf/slot_file.h"
+#include "data/notice.h"
 #include "data/scorefiles/score_layouts.h"
 
 #include <optional>
@@ -28,6 +29,10 @@ bool hasSlot(const data::ClassRange& range, int cls, int number);
 std::optional<std::string> openScoreFile(const std::string& dataDir, const std::string& name,
                                          const data::ClassRange& range, const dbf::FieldList& fields,
                                          dbf::SlotFile& file, bool& created);
+
+// How a score-file save tells why it stopped: a stop box of the message
+// (UTF-8, as errors carry it) in CP949; the caller gives it its caption.
+data::Notice stopNotice(const std::string& messageUtf8);
 
 // "3반 15번"
 std::string studentName(int cls, int number);

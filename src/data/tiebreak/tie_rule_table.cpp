@@ -4,160 +4,118 @@
 #include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/numbers.h"
+#include "data/record_binding.h"
 #include "data/subjects/subject_table.h"
 #include "data/year_context.h"
 
-#include <string_view>
-#include <type_traits>
+#include <iterator>
+#include <memory>
 
 namespace tiebreak {
 
 namespace {
 
-constexpr const char* kKeyFields = "HAKGI;PART;HAK;GAMOK";
 constexpr std::uint8_t kRankWidth = 2;
 constexpr std::uint8_t kPointWidth = 8;
 constexpr std::uint8_t kPointDecimals = 1;
 
-const std::array<std::string, kPerformanceAreas>& areaFieldNames()
+// A rank or list value (N 2), a one-digit value (N 1), a point value or
+// minimum (N 8.1, kept as its general decimal text: "2.75", "4"; never
+// rounded to the field's one decimal, as the rules compare tenths and 2.75
+// written as 2.8 would match no question).
+dbf::FieldDef rank(std::string name) { return dbf::N(std::move(name), kRankWidth); }
+dbf::FieldDef digit(std::string name) { return dbf::N(std::move(name), 1); }
+dbf::FieldDef point(std::string name) { return dbf::N(std::move(name), kPointWidth, kPointDecimals); }
+
+// The key fields, first in the table.
+const data::RecordBinding<TieRuleKey>& keyBinding()
 {
-    static const std::array<std::string, kPerformanceAreas> names = [] {
-        std::array<std::string, kPerformanceAreas> n;
-        for (int i = 0; i < kPerformanceAreas; ++i) n[i] = "SU" + std::to_string(i + 1);
-        return n;
+    static const auto b = data::RecordBinding<TieRuleKey>()
+                              .number(digit("HAKGI"), &TieRuleKey::semester)
+                              .number(rank("PART"), &TieRuleKey::part)
+                              .number(digit("HAK"), &TieRuleKey::grade)
+                              .number(rank("GAMOK"), &TieRuleKey::subject);
+    return b;
+}
+
+// The 36 rule fields, in table order after the key.
+const data::RecordBinding<TieRule>& ruleBinding()
+{
+    static const auto b = [] {
+        data::RecordBinding<TieRule> r;
+        r.number(digit("ALLNOT"), &TieRule::allnot)
+            .number(rank("STEP1"), &TieRule::step1)
+            .number(rank("STEP2"), &TieRule::step2)
+            .number(rank("STEP3"), &TieRule::step3)
+            .number(rank("STEP4"), &TieRule::step4)
+            .number(rank("STEP5"), &TieRule::step5)
+            .number(rank("JIPIL"), &TieRule::jipil)
+            .number(rank("SUHANG"), &TieRule::suhang)
+            .number(rank("JMAL"), &TieRule::jmal)
+            .number(rank("JMIDL"), &TieRule::jmidl);
+        for (int i = 0; i < kPerformanceAreas; ++i)
+            r.numberAt(rank("SU" + std::to_string(i + 1)), [i](auto& rule) -> auto& { return rule.su[i]; });
+        r.number(rank("MALP"), &TieRule::malp);
+        for (int i = 0; i < 3; ++i)
+            r.generalAt(point("MALP" + std::to_string(i + 1)), [i](auto& rule) -> auto& { return rule.malPoints[i]; });
+        r.general(point("MALMINI"), &TieRule::malMini).number(rank("MIDLP"), &TieRule::midlp);
+        for (int i = 0; i < 3; ++i)
+            r.generalAt(point("MIDLP" + std::to_string(i + 1)), [i](auto& rule) -> auto& { return rule.midlPoints[i]; });
+        r.general(point("MIDLMINI"), &TieRule::midlMini);
+        return r;
     }();
-    return names;
+    return b;
 }
 
-// The key fields in table order, each with its member.
-template <class Key, class Visit>
-void visitKeyFields(Key& key, Visit&& visit)
+const std::string& keyField(int TieRuleKey::*member) { return keyBinding().name(member); }
+
+// The key fields joined for Table::locate, in table order.
+const std::string& keyFields()
 {
-    visit("HAKGI", key.semester);
-    visit("PART", key.part);
-    visit("HAK", key.grade);
-    visit("GAMOK", key.subject);
+    static const std::string fields = keyField(&TieRuleKey::semester) + ";" + keyField(&TieRuleKey::part) + ";"
+                                      + keyField(&TieRuleKey::grade) + ";" + keyField(&TieRuleKey::subject);
+    return fields;
 }
 
-// The 36 rule fields in table order, each with its member (int or double).
-template <class Rule, class Visit>
-void visitRuleFields(Rule& rule, Visit&& visit)
-{
-    visit("ALLNOT", rule.allnot);
-    visit("STEP1", rule.step1);
-    visit("STEP2", rule.step2);
-    visit("STEP3", rule.step3);
-    visit("STEP4", rule.step4);
-    visit("STEP5", rule.step5);
-    visit("JIPIL", rule.jipil);
-    visit("SUHANG", rule.suhang);
-    visit("JMAL", rule.jmal);
-    visit("JMIDL", rule.jmidl);
-    for (int i = 0; i < kPerformanceAreas; ++i) visit(areaFieldNames()[i], rule.su[i]);
-    visit("MALP", rule.malp);
-    visit("MALP1", rule.malPoints[0]);
-    visit("MALP2", rule.malPoints[1]);
-    visit("MALP3", rule.malPoints[2]);
-    visit("MALMINI", rule.malMini);
-    visit("MIDLP", rule.midlp);
-    visit("MIDLP1", rule.midlPoints[0]);
-    visit("MIDLP2", rule.midlPoints[1]);
-    visit("MIDLP3", rule.midlPoints[2]);
-    visit("MIDLMINI", rule.midlMini);
-}
+std::vector<dbf::Value> keyValues(const TieRuleKey& key) { return {key.semester, key.part, key.grade, key.subject}; }
 
-template <class T>
-constexpr bool isReal = std::is_same_v<std::remove_cvref_t<T>, double>;
+// The fields of an opened newdong.dbf.
+struct Fields {
+    explicit Fields(const dbf::Table& t) : key(keyBinding().bind(t)), rule(ruleBinding().bind(t)) {}
+    data::RecordBinding<TieRuleKey>::Bound key;
+    data::RecordBinding<TieRule>::Bound rule;
+};
 
-// One-digit fields: the semester, the grade and ALLNOT.
-std::uint8_t wholeNumberWidth(std::string_view name)
-{
-    return name == "HAKGI" || name == "HAK" || name == "ALLNOT" ? 1 : kRankWidth;
-}
-
-std::vector<dbf::Value> keyValues(const TieRuleKey& key)
-{
-    std::vector<dbf::Value> values;
-    visitKeyFields(key, [&](std::string_view, int v) { values.emplace_back(v); });
-    return values;
-}
-
-// Reads a rule from a cursor or a selected row.
-template <class Source>
-TieRule readRule(const Source& source)
-{
-    TieRule rule;
-    visitRuleFields(rule, [&](std::string_view name, auto& value) {
-        if constexpr (isReal<decltype(value)>)
-            value = source.asNumber(name);
-        else
-            value = source.asInteger(name);
-    });
-    return rule;
-}
-
-StoredTieRule readStored(const dbf::Table& t)
+StoredTieRule readStored(const dbf::Table& t, const Fields& fields)
 {
     StoredTieRule s;
-    s.rule = readRule(t);
+    s.rule = fields.rule.read(t);
     for (int n = 0; n < 3; ++n) {
-        s.malPointTexts[n] = t.asTrimmed("MALP" + std::to_string(n + 1));
-        s.midlPointTexts[n] = t.asTrimmed("MIDLP" + std::to_string(n + 1));
+        s.malPointTexts[n] = t.asTrimmed(fields.rule.ref(s.rule, s.rule.malPoints[n]));
+        s.midlPointTexts[n] = t.asTrimmed(fields.rule.ref(s.rule, s.rule.midlPoints[n]));
     }
-    s.malMiniText = t.asTrimmed("MALMINI");
-    s.midlMiniText = t.asTrimmed("MIDLMINI");
+    s.malMiniText = t.asTrimmed(fields.rule.ref(s.rule, s.rule.malMini));
+    s.midlMiniText = t.asTrimmed(fields.rule.ref(s.rule, s.rule.midlMini));
     return s;
 }
 
-void setKey(dbf::Table& t, const TieRuleKey& key)
+// Moves to the key's row and edits it, or appends a row with the key.
+void editOrAppend(dbf::Table& t, const Fields& fields, const TieRuleKey& key)
 {
-    visitKeyFields(key, [&](std::string_view name, int v) { t.setInteger(name, v); });
-}
-
-// A point value or minimum as the rank program reads it: its general decimal
-// text ("2.75", "4"), right-aligned, never rounded to the field's one decimal
-// (the rules compare tenths, and 2.75 written as 2.8 would match no question).
-std::string pointBytes(const dbf::FieldDef& field, double value) { return dbf::encodeGeneral(field, value); }
-
-void setRule(dbf::Table& t, const TieRule& rule)
-{
-    visitRuleFields(rule, [&](std::string_view name, const auto& value) {
-        if constexpr (isReal<decltype(value)>) {
-            const int at = t.fieldIndex(name);
-            if (at < 0) throw dbf::Error("동점자 처리기준 파일(newdong.dbf)에 " + std::string(name) + " 필드가 없습니다.");
-            t.setRaw(name, pointBytes(t.fields()[static_cast<std::size_t>(at)], value));
-        } else {
-            t.setInteger(name, value);
-        }
-    });
-}
-
-// Writes the rule into the key's row, or appends the key with it, and posts.
-void writeRow(dbf::Table& t, const TieRuleKey& key, const TieRule& rule)
-{
-    if (t.locate(kKeyFields, keyValues(key))) {
+    if (t.locate(keyFields(), keyValues(key))) {
         t.edit();
     } else {
         t.append();
-        setKey(t, key);
+        fields.key.write(t, key);
     }
-    setRule(t, rule);
-    t.post();
 }
 
-// The bytes of a whole record, field by field in field order: key, rule.
-std::vector<std::string> recordBytes(const dbf::FieldList& fields, const TieRuleKey& key, const TieRule& rule)
+// Writes the rule into the key's row, or appends the key with it, and posts.
+void writeRow(dbf::Table& t, const Fields& fields, const TieRuleKey& key, const TieRule& rule)
 {
-    std::vector<std::string> bytes;
-    auto field = [&] { return fields.at(bytes.size()); };
-    visitKeyFields(key, [&](std::string_view, int v) { bytes.push_back(dbf::encodeInteger(field(), v)); });
-    visitRuleFields(rule, [&](std::string_view, const auto& value) {
-        if constexpr (isReal<decltype(value)>)
-            bytes.push_back(pointBytes(field(), value));
-        else
-            bytes.push_back(dbf::encodeInteger(field(), value));
-    });
-    return bytes;
+    editOrAppend(t, fields, key);
+    fields.rule.write(t, rule);
+    t.post();
 }
 
 std::string notMade(const std::string& why)
@@ -187,18 +145,9 @@ TieRule withPoints(TieRule rule, const SemesterPointValues& points)
 
 dbf::FieldList tieRuleFields()
 {
-    dbf::FieldList fields;
-    TieRuleKey key;
-    visitKeyFields(key, [&](std::string_view name, int) {
-        fields.push_back(dbf::N(std::string(name), wholeNumberWidth(name)));
-    });
-    TieRule rule;
-    visitRuleFields(rule, [&](std::string_view name, auto& value) {
-        if constexpr (isReal<decltype(value)>)
-            fields.push_back(dbf::N(std::string(name), kPointWidth, kPointDecimals));
-        else
-            fields.push_back(dbf::N(std::string(name), wholeNumberWidth(name)));
-    });
+    dbf::FieldList fields = keyBinding().fieldList();
+    const dbf::FieldList rule = ruleBinding().fieldList();
+    fields.insert(fields.end(), rule.begin(), rule.end());
     return fields;
 }
 
@@ -209,11 +158,18 @@ bool CreateTieRuleTable(const data::YearContext& year, const TieRule& seed, int 
     if (tieRuleTableExists(year)) return false;
     try {
         const dbf::FieldList fields = tieRuleFields();
+        const auto layout = std::make_shared<const dbf::RecordLayout>(fields);
+        const auto keyFieldsOf = keyBinding().bind(layout);
+        const auto ruleFieldsOf = ruleBinding().bind(layout);
         std::vector<std::vector<std::string>> records;
         for (const data::Subject& s : data::LoadAllSubjects(year)) {
             const int code = s.code.value_or(0);
             if (s.part == 0 || s.grade == 0 || code == 0 || s.semesterFlag(semester) == 0) continue;
-            records.push_back(recordBytes(fields, {semester, s.part, s.grade, code}, seed));
+            // The key's bytes, then the rule's, in field order.
+            std::vector<std::string> record = keyFieldsOf.encode({semester, s.part, s.grade, code});
+            std::vector<std::string> rule = ruleFieldsOf.encode(seed);
+            record.insert(record.end(), std::make_move_iterator(rule.begin()), std::make_move_iterator(rule.end()));
+            records.push_back(std::move(record));
         }
         // The header (WriteDbaseHeader) and the records, through a temporary
         // file renamed over the target.
@@ -245,9 +201,10 @@ LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, 
     }
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable);
-    if (t.locate(kKeyFields, keyValues(key))) {
+    const Fields fields(t);
+    if (t.locate(keyFields(), keyValues(key))) {
         out.source = TieRuleSource::Stored;
-        out.stored = readStored(t);
+        out.stored = readStored(t, fields);
         out.rule = ShownTieRule(out.stored.rule);
         return out;
     }
@@ -263,8 +220,8 @@ LoadedTieRule LoadTieRule(const data::YearContext& year, const TieRuleKey& key, 
     out.source = TieRuleSource::Appended;
     out.rule = withPoints(newRule, *out.points);
     t.append();
-    setKey(t, key);
-    setRule(t, out.rule);
+    fields.key.write(t, key);
+    fields.rule.write(t, out.rule);
     t.post();
     return out;
 }
@@ -274,8 +231,9 @@ bool ReadTieRule(const data::YearContext& year, const TieRuleKey& key, StoredTie
     if (!tieRuleTableExists(year)) return false;
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable, dbf::Table::Mode::ReadOnly);
-    if (!t.locate(kKeyFields, keyValues(key))) return false;
-    out = readStored(t);
+    const Fields fields(t);
+    if (!t.locate(keyFields(), keyValues(key))) return false;
+    out = readStored(t, fields);
     return true;
 }
 
@@ -285,7 +243,7 @@ TieRuleCheck SaveTieRule(const data::YearContext& year, const TieRuleKey& key, c
     if (!check.ok() || !key.complete()) return check;
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable);
-    writeRow(t, key, rule);
+    writeRow(t, Fields(t), key, rule);
     return check;
 }
 
@@ -303,8 +261,9 @@ TieRuleCheck ApplyRuleToAllSubjects(const data::YearContext& year, int semester,
 
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable);
+    const Fields fields(t);
     t.setCachedUpdates(true);
-    for (const Pending& p : rows) writeRow(t, p.key, p.rule);
+    for (const Pending& p : rows) writeRow(t, fields, p.key, p.rule);
     t.applyUpdates();
     return check;
 }
@@ -314,15 +273,14 @@ void SetAllSubjectsNotApplied(const data::YearContext& year, int semester, int p
     const std::vector<TieRuleKey> keys = subjectsOf(year, semester, part, grade);
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable);
+    const Fields fields(t);
+    TieRule notApplied;
+    notApplied.allnot = 1;
     t.setCachedUpdates(true);
     for (const TieRuleKey& key : keys) {
-        if (t.locate(kKeyFields, keyValues(key))) {
-            t.edit();
-        } else {
-            t.append();
-            setKey(t, key);
-        }
-        t.setInteger("ALLNOT", 1);
+        // ALLNOT alone: the rest of a row keeps its bytes, a new row its blanks.
+        editOrAppend(t, fields, key);
+        fields.rule.writeOnly(t, notApplied, notApplied.allnot);
         t.post();
     }
     t.applyUpdates();
@@ -332,13 +290,15 @@ std::vector<SubjectTieRule> LoadTieRulesOfGrade(const data::YearContext& year, i
 {
     dbf::Table t;
     t.open(year.dataDir(), kTieRuleTable, dbf::Table::Mode::ReadOnly);
-    const std::vector<dbf::Row> rows = dbf::select(
-        t,
-        {{"PART", dbf::Op::Equal, part}, {"HAK", dbf::Op::Equal, grade}, {"HAKGI", dbf::Op::Equal, semester}},
-        dbf::SelectOptions({"GAMOK"}));
+    const Fields fields(t);
+    const std::vector<dbf::Row> rows = dbf::select(t,
+                                                   {{keyField(&TieRuleKey::part), dbf::Op::Equal, part},
+                                                    {keyField(&TieRuleKey::grade), dbf::Op::Equal, grade},
+                                                    {keyField(&TieRuleKey::semester), dbf::Op::Equal, semester}},
+                                                   dbf::SelectOptions({keyField(&TieRuleKey::subject)}));
     std::vector<SubjectTieRule> out;
     out.reserve(rows.size());
-    for (const dbf::Row& row : rows) out.push_back({row.asInteger("GAMOK"), readRule(row)});
+    for (const dbf::Row& row : rows) out.push_back({fields.key.read(row).subject, fields.rule.read(row)});
     return out;
 }
 

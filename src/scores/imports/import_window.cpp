@@ -7,9 +7,7 @@
 #include "common/kit/result_report.h"
 #include "common/system/file_dialog.h"
 #include "common/system/guard.h"
-#include "data/imports/matrix_import.h"
-#include "data/imports/register_save.h"
-#include "data/imports/semester_save.h"
+#include "data/save_result.h"
 #include "data/sheet/read_sheet.h"
 #include "data/year_context.h"
 
@@ -217,33 +215,6 @@ bool ImportWindow::loadedBeforeSave() const
 
 int ImportWindow::show(const data::Notice& notice) { return kit::show(notice); }
 
-void ImportWindow::showSaveEnd(const imports::ImportResult& result)
-{
-    if (!result.ok) {
-        show(result.notice);
-        return;
-    }
-    kit::ResultReport report;
-    report.heading = result.summary;
-    report.saved = result.written();
-    for (const imports::SkipCount& s : result.skippedReasons) report.skipMany(s.reason, s.count);
-    kit::showResultReport(report, result.notice.caption, result.notice.flags);
-}
-
-void ImportWindow::showSaveEnd(const imports::RegisterSaveResult& result)
-{
-    if (!result.saved) {
-        show(result.notice);
-        return;
-    }
-    kit::ResultReport report;
-    report.heading = result.summary;
-    report.saved = result.updated + result.added;
-    for (int i = 0; i < imports::kRegisterSkipReasons; ++i)
-        report.skipMany(imports::RegisterSkipReason(static_cast<imports::RegisterSkip>(i)), result.skipped[i]);
-    kit::showResultReport(report, result.notice.caption, result.notice.flags);
-}
-
-void ImportWindow::showSaveEnd(const imports::SemesterSaveResult& result) { show(result.message); }
+void ImportWindow::showSaveEnd(const data::SaveResult& result) { kit::showSaveResult(result); }
 
 }  // namespace scores

@@ -32,11 +32,9 @@
 #include <optional>
 #include <string>
 
-namespace imports {
-struct ImportResult;
-struct RegisterSaveResult;
-struct SemesterSaveResult;
-}  // namespace imports
+namespace data {
+struct SaveResult;
+}
 
 namespace kit {
 class ProgressBar;
@@ -118,13 +116,11 @@ protected:
     // (os::IDOK, os::IDYES, ...).
     static int show(const data::Notice& notice);
     // The end of a save, handed over as the import logic gave it: a save
-    // that stopped before writing shows why; one that ran shows its result
-    // report (what it wrote, what it skipped by reason) under the caption
-    // and flags of its end message, or (the semester grades) its end
+    // that stopped shows why; one that ran shows its result report (what it
+    // wrote, what it skipped by reason) under the caption and flags of its
+    // end message, or (the semester grades, which have no report) its end
     // message.
-    static void showSaveEnd(const imports::ImportResult& result);
-    static void showSaveEnd(const imports::RegisterSaveResult& result);
-    static void showSaveEnd(const imports::SemesterSaveResult& result);
+    static void showSaveEnd(const data::SaveResult& result);
 
 private:
     // The chosen file (file system bytes), or nullopt when the load ends here.

@@ -256,7 +256,7 @@ imports::SaveQuestion Tjpcopyform1::askSave(const imports::MatrixSelection& sele
     return imports::AskWrittenExamSave(data::yearContext(), selection);
 }
 
-imports::ImportResult Tjpcopyform1::saveReport(const imports::MatrixSelection& selection)
+data::SaveResult Tjpcopyform1::saveReport(const imports::MatrixSelection& selection)
 {
     kit::ProgressRun run(Animate1, "지필평가 성적을 저장하고 있습니다", 2);
     return imports::SaveWrittenExamReport(data::yearContext(), selection, displayGrid(),
@@ -299,7 +299,7 @@ imports::SaveQuestion Tshcopyform1::askSave(const imports::MatrixSelection& sele
     return imports::AskPerformanceSave(data::yearContext(), selection, item(), kit::text(Edit1));
 }
 
-imports::ImportResult Tshcopyform1::saveReport(const imports::MatrixSelection& selection)
+data::SaveResult Tshcopyform1::saveReport(const imports::MatrixSelection& selection)
 {
     kit::ProgressRun run(Animate1, "수행평가 성적을 저장하고 있습니다", 1);
     return imports::SavePerformanceReport(data::yearContext(), selection, item(), kit::text(Edit1), displayGrid(),

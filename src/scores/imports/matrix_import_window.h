@@ -79,7 +79,7 @@ protected:
     // A load read the report's subject line.
     virtual void subjectLineRead(const imports::MatrixReport&) {}
     virtual imports::SaveQuestion askSave(const imports::MatrixSelection& selection) = 0;
-    virtual imports::ImportResult saveReport(const imports::MatrixSelection& selection) = 0;
+    virtual data::SaveResult saveReport(const imports::MatrixSelection& selection) = 0;
 
     kit::RunLong<MatrixState>& state_;
     // The second row of the window, where a variant puts its own fields.
@@ -112,7 +112,7 @@ protected:
     std::string loadCaption() const override;
     std::string reportName() const override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
-    imports::ImportResult saveReport(const imports::MatrixSelection& selection) override;
+    data::SaveResult saveReport(const imports::MatrixSelection& selection) override;
 };
 
 // 수행평가성적 읽어오기: one item of the performance item file.
@@ -130,7 +130,7 @@ protected:
     std::string reportName() const override;
     void subjectLineRead(const imports::MatrixReport& report) override;
     imports::SaveQuestion askSave(const imports::MatrixSelection& selection) override;
-    imports::ImportResult saveReport(const imports::MatrixSelection& selection) override;
+    data::SaveResult saveReport(const imports::MatrixSelection& selection) override;
 
 private:
     int item() const;

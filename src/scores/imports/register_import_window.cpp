@@ -148,7 +148,7 @@ void Tneisallcopyform1::SpeedButton3Click()
         departments = dialog.departments();
     }
 
-    imports::RegisterSaveResult result;
+    data::SaveResult result;
     {
         kit::ProgressRun run(Animate1, "학적인적사항을 저장하고 있습니다", 1);
         result = imports::SaveRegisterRows(data::yearContext(), rows, departments);
@@ -162,5 +162,5 @@ void Tneisallcopyform1::SpeedButton3Click()
 void Tneisallcopyform1::Button_DataClearClick()
 {
     if (show(imports::RosterResetQuestion()) != os::IDYES) return;
-    show(imports::ResetRoster(data::yearContext()));
+    showSaveEnd(imports::ResetRoster(data::yearContext()));
 }

@@ -290,7 +290,7 @@ void Tmalcopyform1::SpeedButton3Click()
     cellRefused_ = false;
     if (!StringGrid1->commitEdit() || cellRefused_) return;
 
-    imports::SemesterSaveResult result;
+    data::SaveResult result;
     {
         constexpr int kSteps = 100;
         kit::ProgressRun run(Animate1, "학기말 성적을 저장하고 있습니다", kSteps);

@@ -144,7 +144,7 @@ void Tksjumipform::StringGrid1Click() { CheckAbsenceKindCell(); }
 
 bool Tksjumipform::compareRows(std::vector<Row>& rows) const { return manual::AbsenceChanged(rows, loaded_); }
 
-manual::SaveResult Tksjumipform::writeRows(std::vector<Row>& rows)
+data::SaveResult Tksjumipform::writeRows(std::vector<Row>& rows)
 {
     return manual::SaveAbsence(year(), shownStudent(), rows, loaded_);
 }

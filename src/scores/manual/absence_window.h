@@ -27,7 +27,7 @@ public:
 protected:
     std::vector<manual::AbsenceRow> readRows() const override;
     bool compareRows(std::vector<manual::AbsenceRow>& rows) const override;
-    manual::SaveResult writeRows(std::vector<manual::AbsenceRow>& rows) override;
+    data::SaveResult writeRows(std::vector<manual::AbsenceRow>& rows) override;
     void studentListOpened() override;
     void studentListClicked() override;
 

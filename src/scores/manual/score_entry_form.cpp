@@ -307,11 +307,11 @@ void ScoreEntryForm::tell(const std::optional<data::Notice>& notice)
     if (notice) kit::show(*notice);
 }
 
-void ScoreEntryForm::throwUnlessSaved(const manual::SaveResult& result)
+void ScoreEntryForm::throwUnlessSaved(const data::SaveResult& result)
 {
-    if (result.ok()) return;
-    const int icon = result.notice ? result.notice->flags & ~os::MB_BUTTONMASK : os::MB_ICONSTOP;
-    throw frame::SaveRefused(result.notice ? result.notice->text : std::string(), icon);
+    if (result.saved()) return;
+    const int icon = result.notice.empty() ? os::MB_ICONSTOP : result.notice.flags & ~os::MB_BUTTONMASK;
+    throw frame::SaveRefused(result.notice.text, icon);
 }
 
 void ScoreEntryForm::gridAcceptsEdits(bool on)

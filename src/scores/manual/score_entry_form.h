@@ -115,7 +115,7 @@ protected:
     static void tell(const std::optional<data::Notice>& notice);
     // Throws the refusal of a save that did not write everything, so that
     // a close asks whether to close without saving.
-    static void throwUnlessSaved(const manual::SaveResult& result);
+    static void throwUnlessSaved(const data::SaveResult& result);
     // The grid loaded for a student takes edits; an empty one takes none.
     void gridAcceptsEdits(bool on);
     // Enter and Delete: the cursor goes to the next row unless on the last.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/kit/bound_grid.h"
+#include "common/kit/result_report.h"
 #include "scores/manual/score_entry_form.h"
 
 #include <memory>
@@ -46,9 +47,9 @@ public:
         std::vector<Row> rows = grid_->rows();
         compareRows(rows);   // the rows as compared are the rows written
         if (showsCompared_) grid_->showRows(rows);
-        const manual::SaveResult result = writeRows(rows);
+        const data::SaveResult result = writeRows(rows);
         throwUnlessSaved(result);
-        tell(result.notice);
+        kit::showSaveResult(result);
         loadSubjectGrid();
     }
 
@@ -72,7 +73,7 @@ protected:
     // form they are compared (and written) in.
     virtual bool compareRows(std::vector<Row>& rows) const = 0;
     // Writes the rows of the student shown.
-    virtual manual::SaveResult writeRows(std::vector<Row>& rows) = 0;
+    virtual data::SaveResult writeRows(std::vector<Row>& rows) = 0;
 
     // The subject grid's columns.
     void bindColumns(std::vector<kit::GridColumn<Row>> columns)

@@ -3,6 +3,7 @@
 #include "base/text/cp949.h"
 #include "common/kit/form_kit.h"
 #include "common/kit/list_grid.h"
+#include "common/kit/result_report.h"
 #include "common/kit/string_grid.h"
 #include "common/qt_text.h"
 
@@ -113,7 +114,7 @@ bool TspcinForm::compareRows(std::vector<Row>& rows) const
     return false;
 }
 
-manual::SaveResult TspcinForm::writeRows(std::vector<Row>& rows)
+data::SaveResult TspcinForm::writeRows(std::vector<Row>& rows)
 {
     return manual::SaveTalentRows(year(), shownStudent(), rows, false);
 }
@@ -127,17 +128,17 @@ bool TspcinForm::isModified() const
 void TspcinForm::save()
 {
     std::vector<Row> rows = grid_->rows();
-    const manual::SaveResult result = writeRows(rows);
+    const data::SaveResult result = writeRows(rows);
     grid_->showRows(std::move(rows));
     throwUnlessSaved(result);
-    tell(result.notice);
+    kit::showSaveResult(result);
 }
 
 void TspcinForm::SpeedButton2Click()
 {
     finishEditing();
     std::vector<Row> rows = grid_->rows();
-    const manual::SaveResult result = manual::SaveTalentRows(year(), shownStudent(), rows, true);
+    const data::SaveResult result = manual::SaveTalentRows(year(), shownStudent(), rows, true);
     grid_->showRows(std::move(rows));
-    tell(result.notice);
+    kit::showSaveResult(result);
 }

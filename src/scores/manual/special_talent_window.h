@@ -27,7 +27,7 @@ protected:
     void FormCreate() override;
     std::vector<manual::TalentRow> readRows() const override;
     bool compareRows(std::vector<manual::TalentRow>& rows) const override;
-    manual::SaveResult writeRows(std::vector<manual::TalentRow>& rows) override;
+    data::SaveResult writeRows(std::vector<manual::TalentRow>& rows) override;
 
 private:
     // Enter on the current row: the target applied, or refused.

@@ -82,7 +82,7 @@ void Tjunipsengform::StringGrid1SelectCell(int, int) { Label5->setText(txt::toQS
 
 bool Tjunipsengform::compareRows(std::vector<Row>& rows) const { return manual::TransferInChanged(rows, loaded_); }
 
-manual::SaveResult Tjunipsengform::writeRows(std::vector<Row>& rows)
+data::SaveResult Tjunipsengform::writeRows(std::vector<Row>& rows)
 {
     return manual::SaveTransferIn(year(), shownStudent(), rows, loaded_);
 }

@@ -23,5 +23,5 @@ public:
 protected:
     std::vector<manual::TransferInRow> readRows() const override;
     bool compareRows(std::vector<manual::TransferInRow>& rows) const override;
-    manual::SaveResult writeRows(std::vector<manual::TransferInRow>& rows) override;
+    data::SaveResult writeRows(std::vector<manual::TransferInRow>& rows) override;
 };

@@ -4,6 +4,7 @@
 #include "common/kit/result_report.h"
 
 #include "base/text/cp949.h"
+#include "data/save_result.h"
 #include "tools/program_fixture.h"
 
 #include <QtTest>
@@ -124,6 +125,54 @@ private slots:
         QCOMPARE(f.sys.boxes.size(), 2u);
         QCOMPARE(results.shown.size(), 2u);
         QCOMPARE(results.shown[0].skippedFor(fromUtf8("번호 1~80 밖")), 1);
+    }
+
+    void aSaveResultShowsItsReportOnlyWhenItSavedWithAHeading()
+    {
+        const data::Notice end = data::boxNotice(fromUtf8("끝"), fromUtf8("사용자 확인"), os::MB_OK | os::MB_ICONEXCLAMATION);
+        const auto result = [&](data::SaveResult::Outcome outcome, const char* heading, const data::Notice& notice) {
+            data::SaveResult r;
+            r.outcome = outcome;
+            r.written = 3;
+            r.skip(fromUtf8("반 범위(1~5반) 밖"), 2, fromUtf8("6반 1번"));
+            r.reportHeading = fromUtf8(heading);
+            r.notice = notice;
+            return r;
+        };
+        const std::string report = fromUtf8("저장했습니다.\n저장한 자료: 3건\n건너뛴 자료: 2건\n  - 반 범위(1~5반) 밖: 2건");
+        struct Case {
+            const char* name;
+            data::SaveResult result;
+            std::vector<os::ScriptedPlatform::Box> shown;   // text, caption, flags
+        };
+        const std::vector<Case> cases = {
+            {"saved with a heading: the report under the notice's caption and flags",
+             result(data::SaveResult::Outcome::Saved, "저장했습니다.", end),
+             {{report, fromUtf8("사용자 확인"), os::MB_OK | os::MB_ICONEXCLAMATION, false}}},
+            {"saved without a heading: the notice as it stands",
+             result(data::SaveResult::Outcome::Saved, "", end),
+             {{fromUtf8("끝"), fromUtf8("사용자 확인"), os::MB_OK | os::MB_ICONEXCLAMATION, false}}},
+            {"saved with nothing to say: no box", result(data::SaveResult::Outcome::Saved, "", {}), {}},
+            {"refused: its notice, never a report",
+             result(data::SaveResult::Outcome::Refused, "저장했습니다.", data::plainNotice(fromUtf8("고르세요."))),
+             {{fromUtf8("고르세요."), {}, os::MB_OK, true}}},
+            {"failed: its notice, never a report",
+             result(data::SaveResult::Outcome::Failed, "저장했습니다.",
+                    data::boxNotice(fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), os::MB_OK | os::MB_ICONSTOP)),
+             {{fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), os::MB_OK | os::MB_ICONSTOP, false}}},
+        };
+        for (const Case& c : cases) {
+            testsupport::ProgramFolder f;
+            kit::showSaveResult(c.result);
+            QVERIFY2(f.sys.boxes.size() == c.shown.size(), c.name);
+            for (std::size_t i = 0; i < c.shown.size(); ++i) {
+                QVERIFY2(f.sys.boxes[i].text == c.shown[i].text, c.name);
+                QVERIFY2(f.sys.boxes[i].plain == c.shown[i].plain, c.name);
+                if (c.shown[i].plain) continue;
+                QVERIFY2(f.sys.boxes[i].caption == c.shown[i].caption, c.name);
+                QVERIFY2(f.sys.boxes[i].flags == c.shown[i].flags, c.name);
+            }
+        }
     }
 };
 

@@ -29,8 +29,8 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
     // Items 1 and 3 already hold scores for some of the students.
     ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 1, k("발표"),
                                                 {{3, 1, 70.0}, {4, 2, 80.0}})
-                    .ok);
-    ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 3, k("옛 항목"), {{4, 2, 60.0}}).ok);
+                    .saved());
+    ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 3, k("옛 항목"), {{4, 2, 60.0}}).saved());
 
     for (const std::string format : {"xls", "xlsx"}) {
         SCOPED_TRACE(format);
@@ -47,16 +47,16 @@ TEST_F(PerformanceImport, ItemThreeWithTotalsOverThePresentItems)
                                    k("사용자 확인"), data::MB_YESNO)));
 
         int stepsDone = 0;
-        const ImportResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid,
+        const data::SaveResult r = SavePerformanceReport(year, sel, 3, report.itemName, report.grid,
                                                      [&](int done, int total) { stepsDone = done == total ? done : -1; });
-        ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+        ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
         EXPECT_EQ(r.notice,
                   (data::boxNotice(k("저장이 모두 끝났습니다.\n"
                                      "c21-312.dbf 파일의 3번 항목에 점수 4명을 저장했습니다. 점수가 아닌 칸의 1명은 "
                                      "항목을 비웠습니다."),
                                    k("사용자 확인"), data::MB_OK)));
-        EXPECT_EQ(r.summary, r.notice.text);   // nothing skipped
-        EXPECT_TRUE(r.skippedReasons.empty());
+        EXPECT_EQ(r.reportHeading, r.notice.text);   // nothing skipped
+        EXPECT_TRUE(r.skipped.empty());
         EXPECT_EQ(stepsDone, 1);
 
         const dbfcheck::File f(itemFile());
@@ -99,8 +99,8 @@ TEST_F(PerformanceImport, SubjectOfTheSubjectLineNotOfItsArea)
                                      sel);
     EXPECT_EQ(sel.subjectName(), k("문학"));
     EXPECT_EQ(report.itemName, k("통계 보고서 쓰기"));
-    const ImportResult r = SavePerformanceReport(year, sel, 1, report.itemName, report.grid);
-    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+    const data::SaveResult r = SavePerformanceReport(year, sel, 1, report.itemName, report.grid);
+    ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
     std::string expected = blankRecord(3, 1, 201);
     put(expected, perf::kCHONG, "   18.00   18.00   18.00");   // CHONG AVER ITEM1
     EXPECT_EQ(scoretest::recordOf(file("c21-302.dbf"), 1, 3, 1), expected);
@@ -123,16 +123,16 @@ TEST_F(PerformanceImport, TheLastItemBlankedLeavesNoTotals)
 {
     // Item 2 of class 3, number 1 and 2 saved, then blanked by 결시: number
     // 1 has no item left, number 2 still has item 1.
-    ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 1, k("발표"), {{3, 2, 10.0}}).ok);
+    ASSERT_TRUE(scorefiles::SavePerformanceItem(year.dataDir(), {2, 1, 3, 12}, {1, 5}, 1, k("발표"), {{3, 2, 10.0}}).saved());
     MatrixSelection sel = selection();
     const MatrixReport scored = load("xls", R"([["교과목 : 확률과 통계"], ["번호", "3반"], [1, 15], [2, 16]])", sel);
-    ASSERT_TRUE(SavePerformanceReport(year, sel, 2, "", scored.grid).ok);
+    ASSERT_TRUE(SavePerformanceReport(year, sel, 2, "", scored.grid).saved());
     EXPECT_EQ(scoretest::recordOf(itemFile(), 1, 3, 1).substr(perf::kCHONG, 16), "   15.00   15.00");
     const MatrixReport absent =
         load("xlsx", R"([["교과목 : 확률과 통계"], ["번호", "3반"], [1, "결시"], [2, "결시"]])", sel);
-    const ImportResult r = SavePerformanceReport(year, sel, 2, "", absent.grid);
-    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
-    EXPECT_EQ(r.blanked, 2);
+    const data::SaveResult r = SavePerformanceReport(year, sel, 2, "", absent.grid);
+    ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(r.figures.blanked, 2);
     EXPECT_EQ(scoretest::recordOf(itemFile(), 1, 3, 1), blankRecord(3, 1, 201));
     std::string stillOne = blankRecord(3, 2, 201);
     put(stillOne, perf::kCHONG, "   10.00   10.00   10.00");   // CHONG AVER ITEM1

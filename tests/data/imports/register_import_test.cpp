@@ -55,12 +55,12 @@ TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
     const std::string before = testsupport::readBytes(roster());
     {
         FaultAt fault("commit");
-        EXPECT_FALSE(SaveRegisterRows(year, load.rows, departments).saved);
+        EXPECT_FALSE(SaveRegisterRows(year, load.rows, departments).saved());
     }
     EXPECT_EQ(testsupport::readBytes(roster()), before);
 
-    const RegisterSaveResult saved = SaveRegisterRows(year, load.rows, departments);
-    ASSERT_TRUE(saved.saved) << txt::toUtf8(saved.notice.text);
+    const data::SaveResult saved = SaveRegisterRows(year, load.rows, departments);
+    ASSERT_TRUE(saved.saved()) << txt::toUtf8(saved.notice.text);
     EXPECT_EQ(saved.notice,
               data::boxNotice(k("저장이 완료되었습니다.\n\n수정 3명, 추가 3명, 제외 1명\n"
                                 " - 저장된 변동일자가 더 나중임 1명"),
@@ -105,10 +105,10 @@ TEST_P(RegisterImport, ExportIsLoadedMappedAndSavedAsAUserWould)
 
     // saving again repeats the writes: every student found, nothing changed
     const std::string firstSave = testsupport::readBytes(roster());
-    const RegisterSaveResult again = SaveRegisterRows(year, load.rows, departments);
-    ASSERT_TRUE(again.saved);
-    EXPECT_EQ(again.updated, 6);
-    EXPECT_EQ(again.added, 0);
+    const data::SaveResult again = SaveRegisterRows(year, load.rows, departments);
+    ASSERT_TRUE(again.saved());
+    EXPECT_EQ(again.figures.updated, 6);
+    EXPECT_EQ(again.figures.added, 0);
     EXPECT_EQ(testsupport::readBytes(roster()), firstSave);
 }
 
@@ -136,16 +136,16 @@ TEST_F(RegisterSheet, AStudentOnSeveralLinesIsNamedWithThemAndCountedOnce)
         ["재학", "입학", "2024.03.02", 1, "인문계열", 1, 1, "김민준", "41911", "대구광역시 중구 1"]])"),
                                                  year);
     ASSERT_EQ(load.outcome, RegisterLoad::Outcome::Loaded);
-    const RegisterSaveResult saved = SaveRegisterRows(year, load.rows, load.departments);
-    ASSERT_TRUE(saved.saved) << txt::toUtf8(saved.notice.text);
-    EXPECT_EQ(saved.updated, 1);
-    EXPECT_EQ(saved.added, 2);
-    EXPECT_EQ(saved.repeated, std::vector<std::string>{k("1학년 1반 1번 김민준(1, 4, 5번째 줄)")});
+    const data::SaveResult saved = SaveRegisterRows(year, load.rows, load.departments);
+    ASSERT_TRUE(saved.saved()) << txt::toUtf8(saved.notice.text);
+    EXPECT_EQ(saved.figures.updated, 1);
+    EXPECT_EQ(saved.figures.added, 2);
+    EXPECT_EQ(saved.figures.repeated, std::vector<std::string>{k("1학년 1반 1번 김민준(1, 4, 5번째 줄)")});
     EXPECT_EQ(saved.notice,
               data::boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 2명, 제외 0명\n"
                                 "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"),
                               k("사용자 확인"), data::MB_OK));
-    EXPECT_EQ(saved.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 2명\n"
+    EXPECT_EQ(saved.reportHeading, k("저장이 완료되었습니다.\n수정 1명, 추가 2명\n"
                                "여러 줄에 있어 마지막 줄로 저장한 학생 1명: 1학년 1반 1번 김민준(1, 4, 5번째 줄)"));
 
     const auto stored = readRoster();

@@ -30,7 +30,7 @@ RegisterRow gridRow(const std::vector<const char*>& cells)
 
 class RegisterSave : public RegisterYear {
 protected:
-    RegisterSaveResult save(const std::vector<RegisterRow>& rows) { return SaveRegisterRows(year, rows, DepartmentMap(year)); }
+    data::SaveResult save(const std::vector<RegisterRow>& rows) { return SaveRegisterRows(year, rows, DepartmentMap(year)); }
     std::string raw(unsigned long record, const char* field) const { return dbfcheck::File(roster()).field(record, field); }
 };
 
@@ -40,11 +40,11 @@ TEST_F(RegisterSave, FoundStudentGetsNameStatusAddressAndDateAndKeepsEverythingE
     patchRaw(0, "SEX", std::string(4, '\0'));
     patchRaw(0, "SKILL", "3   ");
     const dbfcheck::File before(roster());
-    const RegisterSaveResult r = save({gridRow({"재학", "전입", "2024.04.01", "1", "인문계열", "1", "1", "새이름",
+    const data::SaveResult r = save({gridRow({"재학", "전입", "2024.04.01", "1", "인문계열", "1", "1", "새이름",
                                                 "04524", "서울특별시 중구 세종대로 110"})});
-    ASSERT_TRUE(r.saved);
-    EXPECT_EQ(r.updated, 1);
-    EXPECT_EQ(r.added, 0);
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.figures.updated, 1);
+    EXPECT_EQ(r.figures.added, 0);
 
     const auto stored = readRoster();
     ASSERT_EQ(stored.size(), 1u);
@@ -61,13 +61,13 @@ TEST_F(RegisterSave, FoundStudentGetsNameStatusAddressAndDateAndKeepsEverythingE
 
 TEST_F(RegisterSave, NewStudentsGetTheDefaults)
 {
-    const RegisterSaveResult r = save({
+    const data::SaveResult r = save({
         gridRow({"재학", "입학", "2024-03-04", "1", "인문계열", "2", "1", "김민준", "03154", "서울특별시 종로구 1"}),
         // a short postal code and a short address are not kept; a number above 70 is
         gridRow({"재학", "편입학", "2024-04-01", "2", "자연계열", "4", "75", "이서연", "12", "부산"}),
     });
-    ASSERT_TRUE(r.saved);
-    EXPECT_EQ(r.added, 2);
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.figures.added, 2);
 
     const dbfcheck::File f(roster());
     ASSERT_EQ(f.count(), 2u);
@@ -97,12 +97,12 @@ TEST_F(RegisterSave, AnEmptyPlaceIsTakenAsANewStudent)
     // Empty places (status 0) left by the roster window, one with a later
     // change date: the date of a place without a student filters nothing.
     writeRoster({{1, 1, 1, 5, "", 0, "2099.01.01"}, {1, 1, 1, 6, "", 0}});
-    const RegisterSaveResult r = save({
+    const data::SaveResult r = save({
         gridRow({"재학아님", "전출", "2024.03.02", "1", "인문계열", "1", "5", "김민준", "03154", "서울특별시 종로구"}),
         gridRow({"재학", "입학", "2024.03.02", "1", "인문계열", "1", "6", "이서연", "", ""}),
     });
-    ASSERT_TRUE(r.saved);
-    EXPECT_EQ(r.added, 2);
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.figures.added, 2);
     const auto stored = readRoster();
     ASSERT_EQ(stored.size(), 2u);   // filled in place, nothing appended
     const Fields& a = stored.at({1, 1, 1, 5});
@@ -148,8 +148,8 @@ TEST_F(RegisterSave, RowsOfStudentsNotInSchoolAreFilteredByTheirChangeDate)
     rows.push_back(gridRow({"재학아님", "입학", "", "2", "인문계열", "1", "30", "새학생"}));
     writeRoster(recs);
 
-    const RegisterSaveResult r = save(rows);
-    ASSERT_TRUE(r.saved);
+    const data::SaveResult r = save(rows);
+    ASSERT_TRUE(r.saved());
     const auto stored = readRoster();
     EXPECT_EQ(stored.count({1, 2, 1, 30}), 0u);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -158,31 +158,31 @@ TEST_F(RegisterSave, RowsOfStudentsNotInSchoolAreFilteredByTheirChangeDate)
         EXPECT_EQ(s.at("NAME"), k(c.applied ? "새이름" : "학생")) << i;
         EXPECT_EQ(s.at("GITA"), c.applied ? c.date : c.stored) << i;
     }
-    EXPECT_EQ(r.updated, 5);
-    EXPECT_EQ(r.skipped[static_cast<int>(RegisterSkip::LaterChangeKept)], 1);
-    EXPECT_EQ(r.skipped[static_cast<int>(RegisterSkip::EntryKept)], 2);
+    EXPECT_EQ(r.figures.updated, 5);
+    EXPECT_EQ(r.skippedCount(RegisterSkipReason(RegisterSkip::LaterChangeKept)), 1);
+    EXPECT_EQ(r.skippedCount(RegisterSkipReason(RegisterSkip::EntryKept)), 2);
 }
 
 TEST_F(RegisterSave, GeneralCourseRowsFromGradeTwoGoToThePartHoldingTheirClass)
 {
-    const RegisterSaveResult r = save({
+    const data::SaveResult r = save({
         gridRow({"재학", "입학", "", "2", "7차일반", "5", "1", "가"}),   // 7차일반 has no grade 2: 자연계열 4-6
         gridRow({"재학", "입학", "", "1", "7차일반", "5", "2", "나"}),   // grade 1 is its own
         gridRow({"재학", "입학", "", "2", "7차일반", "9", "3", "다"}),   // no part holds class 9
         gridRow({"재학", "입학", "", "4", "7차일반", "5", "4", "라"}),   // no grade 4 anywhere
     });
-    ASSERT_TRUE(r.saved);
+    ASSERT_TRUE(r.saved());
     const auto stored = readRoster();
     EXPECT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored.at({2, 2, 5, 1}).at("NAME"), k("가"));
     EXPECT_EQ(stored.at({3, 1, 5, 2}).at("NAME"), k("나"));
-    EXPECT_EQ(r.skipped[static_cast<int>(RegisterSkip::NoPart)], 2);
+    EXPECT_EQ(r.skippedCount(RegisterSkipReason(RegisterSkip::NoPart)), 2);
 }
 
 TEST_F(RegisterSave, EndMessageCountsWhatWasDoneAndWhy)
 {
     writeRoster({{1, 1, 1, 1, "학생", 1, "2024.06.01"}});
-    const RegisterSaveResult r = save({
+    const data::SaveResult r = save({
         gridRow({"재학", "재입학", "2024.03.02", "1", "인문계열", "1", "1", "가"}),
         gridRow({"재학", "입학", "2024.03.02", "1", "인문계열", "1", "2", "나"}),
         gridRow({"재학", "입학", "2024.03.02", "1", "국제계열", "1", "3", "다"}),
@@ -191,16 +191,16 @@ TEST_F(RegisterSave, EndMessageCountsWhatWasDoneAndWhy)
         gridRow({"재학", "입학", "2024.03.02", "", "인문계열", "1", "6", "바"}),
         gridRow({}),   // a blank row is no student
     });
-    ASSERT_TRUE(r.saved);
+    ASSERT_TRUE(r.saved());
     EXPECT_EQ(r.notice,
               data::boxNotice(k("저장이 완료되었습니다.\n\n수정 1명, 추가 1명, 제외 4명\n"
                                 " - 학과가 어느 계열에도 맞지 않음 2명\n - 학년·반·번호가 없음 2명"),
                               k("사용자 확인"), data::MB_OK));
     // The same as the window's report takes it: the first lines, then each reason.
-    EXPECT_EQ(r.summary, k("저장이 완료되었습니다.\n수정 1명, 추가 1명"));
+    EXPECT_EQ(r.reportHeading, k("저장이 완료되었습니다.\n수정 1명, 추가 1명"));
     EXPECT_EQ(RegisterSkipReason(RegisterSkip::NoPart), k("학과가 어느 계열에도 맞지 않음"));
     EXPECT_EQ(RegisterSkipReason(RegisterSkip::NoPlace), k("학년·반·번호가 없음"));
-    EXPECT_EQ(r.skipped[static_cast<int>(RegisterSkip::NoPart)], 2);
+    EXPECT_EQ(r.skippedCount(RegisterSkipReason(RegisterSkip::NoPart)), 2);
     EXPECT_EQ(readRoster().at({1, 1, 1, 1}).at("JAEHAK"), "4");
 }
 
@@ -215,12 +215,12 @@ TEST_F(RegisterSave, AFailureLeavesTheRosterByteForByte)
     };
 
     for (const char* step : {"journal", "journaled", "write", "written", "commit"}) {
-        RegisterSaveResult r;
+        data::SaveResult r;
         {
             FaultAt fault(step);
             r = save(rows);
         }
-        EXPECT_FALSE(r.saved) << step;
+        EXPECT_FALSE(r.saved()) << step;
         EXPECT_EQ(testsupport::readBytes(roster()), before) << step;
         EXPECT_EQ(r.notice.caption, k("사용자 확인"));
         EXPECT_EQ(r.notice.flags, data::MB_OK | data::MB_ICONSTOP);
@@ -234,16 +234,16 @@ TEST_F(RegisterSave, AFailureLeavesTheRosterByteForByte)
     // a number that does not fit its field refuses the whole save, naming the row
     std::vector<RegisterRow> unfit = rows;
     unfit.push_back(gridRow({"재학", "입학", "", "1", "인문계열", "1", "12345", "큰번호"}));
-    const RegisterSaveResult r = save(unfit);
-    EXPECT_FALSE(r.saved);
+    const data::SaveResult r = save(unfit);
+    EXPECT_FALSE(r.saved());
     EXPECT_EQ(testsupport::readBytes(roster()), before);
     EXPECT_EQ(r.notice.text.rfind(k("4번째 줄(큰번호)을 저장할 수 없어 아무것도 저장하지 않았습니다."), 0), 0u);
 
     // and without a fault the same rows are saved
-    const RegisterSaveResult ok = save(rows);
-    ASSERT_TRUE(ok.saved);
-    EXPECT_EQ(ok.updated, 1);
-    EXPECT_EQ(ok.added, 2);
+    const data::SaveResult ok = save(rows);
+    ASSERT_TRUE(ok.saved());
+    EXPECT_EQ(ok.figures.updated, 1);
+    EXPECT_EQ(ok.figures.added, 2);
     EXPECT_EQ(readRoster().size(), 3u);
 }
 
@@ -261,13 +261,13 @@ TEST_F(RegisterSave, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureNotInSaved)
         header.replace(4, 4, std::string(4, '\0'));
         testsupport::writeBytes(roster(), header);
     });
-    const RegisterSaveResult r = save({
+    const data::SaveResult r = save({
         gridRow({"재학", "입학", "2024.04.01", "1", "인문계열", "1", "2", "새학생"}),
         gridRow({"재학", "입학", "2024.04.01", "1", "인문계열", "1", "3", "또새학생"}),
     });
     dbf::Table::setFaultHook({});
     ASSERT_TRUE(zapped);
-    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.saved());
     EXPECT_EQ(r.notice.text.find(k("저장이 완료")), std::string::npos) << txt::toUtf8(r.notice.text);
     EXPECT_NE(r.notice.text.find(k("레코드 수를 바꾸었습니다")), std::string::npos) << txt::toUtf8(r.notice.text);
     EXPECT_EQ(dbfcheck::File(roster()).count(), 0u) << "the other program's zap stays";
@@ -276,8 +276,8 @@ TEST_F(RegisterSave, AZapBetweenTheLastCheckAndTheWriteEndsInAFailureNotInSaved)
 TEST_F(RegisterSave, AMissingRosterIsSaidAndNothingIsMade)
 {
     std::filesystem::remove(roster());
-    const RegisterSaveResult r = save({gridRow({"재학", "입학", "", "1", "인문계열", "1", "1", "가"})});
-    EXPECT_FALSE(r.saved);
+    const data::SaveResult r = save({gridRow({"재학", "입학", "", "1", "인문계열", "1", "1", "가"})});
+    EXPECT_FALSE(r.saved());
     EXPECT_EQ(r.notice.text.rfind(k("학생명렬표(student.dbf)를 열 수 없어 저장하지 못했습니다.\n"), 0), 0u);
     EXPECT_FALSE(testsupport::exists(roster()));
 }
@@ -290,7 +290,7 @@ TEST_F(RegisterSave, ResetRestoresTheEmptyTemplate)
               data::boxNotice(k("학생명렬표를 전체 초기화 하시겠습니까?\n초기화시 명렬표는 복구 불가능합니다."),
                               k("초기화"), data::MB_YESNO | data::MB_ICONQUESTION));
     writeRoster({{1, 1, 1, 1, "학생", 1}, {1, 1, 1, 2, "학생", 1}});
-    EXPECT_EQ(ResetRoster(year), data::boxNotice(k("초기화가 완료 되었습니다."), k("사용자 확인"), data::MB_OK));
+    EXPECT_EQ(ResetRoster(year).notice, data::boxNotice(k("초기화가 완료 되었습니다."), k("사용자 확인"), data::MB_OK));
     EXPECT_EQ(testsupport::readBytes(roster()), testsupport::readBytes(year.iniDir() + "student.dbf"));
 }
 
@@ -302,14 +302,14 @@ TEST_F(RegisterSave, ResetThatCannotCopySaysSoAndLeavesTheRoster)
     // a roster nobody may write is never replaced
     std::filesystem::permissions(roster(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read
                                                | std::filesystem::perms::others_read);
-    const data::Notice failed = ResetRoster(year);
+    const data::Notice failed = ResetRoster(year).notice;
     EXPECT_EQ(failed.caption, k("초기화"));
     EXPECT_EQ(failed.flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_EQ(failed.text.rfind(k("학생명렬표를 초기화하지 못했습니다. 명렬표는 그대로입니다.\n"), 0), 0u);
     EXPECT_EQ(testsupport::readBytes(roster()), before);
 
     std::filesystem::remove(year.iniDir() + "student.dbf");
-    const data::Notice missing = ResetRoster(year);
+    const data::Notice missing = ResetRoster(year).notice;
     EXPECT_EQ(missing.text.rfind(k("빈 학생명렬표 파일이 없어 초기화하지 못했습니다. 명렬표는 그대로입니다.\n"), 0), 0u);
     EXPECT_EQ(testsupport::readBytes(roster()), before);
 }

@@ -84,7 +84,7 @@ class SemesterSave : public SemesterYear {
 protected:
     // Load as the window does after the reader chain, then save with the
     // selections the title line made.
-    SemesterSaveResult loadAndSave(const sheet::Sheet& sheet, SemesterLoad* loaded = nullptr)
+    data::SaveResult loadAndSave(const sheet::Sheet& sheet, SemesterLoad* loaded = nullptr)
     {
         const SemesterLoad l = LoadSemesterSheet(year, sheet, SemesterSelection{}, "report.xls");
         if (loaded) *loaded = l;
@@ -174,23 +174,23 @@ TEST_F(SemesterSave, ReportShapesFromBothGeneratorsHoldTheExampleValues)
             r.pages = shape.pages;
             if (shape.title) r.title = shape.title;
             SemesterLoad loaded;
-            const SemesterSaveResult result = loadAndSave(readReport(dir, format, r), &loaded);
+            const data::SaveResult result = loadAndSave(readReport(dir, format, r), &loaded);
             EXPECT_EQ(loaded.selection, (SemesterSelection{1, 2, 3, 0}));
-            ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+            ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
 
             std::vector<int> codes;
             for (const auto& block : shape.blocks)
                 for (const std::string& name : block) codes.push_back(name == "수학" ? 2 : name == "영어" ? 3 : name == "한국사" ? 4 : 1);
             for (int code : codes) expectExampleFiles(code, 35);
-            EXPECT_EQ(result.records, 35 * 3 * static_cast<int>(codes.size()));
-            EXPECT_EQ(result.subjects, static_cast<int>(codes.size()));
-            EXPECT_EQ(result.students, 35);
+            EXPECT_EQ(result.written, 35 * 3 * static_cast<int>(codes.size()));
+            EXPECT_EQ(result.figures.subjects, static_cast<int>(codes.size()));
+            EXPECT_EQ(result.figures.students, 35);
             EXPECT_TRUE(notices.empty());
-            EXPECT_EQ(u(result.message.text),
+            EXPECT_EQ(u(result.notice.text),
                       "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요"
                       "\r\n\r\n저장한 과목 " + std::to_string(codes.size()) + "개, 학생 35명");
-            EXPECT_EQ(u(result.message.caption), "사용자 확인");
-            EXPECT_EQ(result.message.flags, os::MB_OK);
+            EXPECT_EQ(u(result.notice.caption), "사용자 확인");
+            EXPECT_EQ(result.notice.flags, os::MB_OK);
         }
     }
 }
@@ -203,8 +203,8 @@ TEST_F(SemesterSave, EveryStudentUnderTheRightSubject)
     r.texts = placedTexts;
     r.pages = r.laterPages = 2;
     r.laterBlocksReversed = true;
-    const SemesterSaveResult result = loadAndSave(readReport(dir, "xls", r));
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    const data::SaveResult result = loadAndSave(readReport(dir, "xls", r));
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
     const int codes[] = {1, 2, 3, 4, 8};
     for (int s = 0; s < 5; ++s) {
         dbfcheck::File g(year.dataDir() + scorefiles::gFileName(1, 2, codes[s]));
@@ -224,13 +224,13 @@ TEST_F(SemesterSave, EveryStudentUnderTheRightSubject)
 TEST_F(SemesterSave, SecondSemesterKeepsTheFirst)
 {
     Report first = exampleReport({{"국어", "수학"}}, 30);
-    ASSERT_EQ(loadAndSave(readReport(dir, "xls", first)).status, SemesterSaveResult::Status::Saved);
+    ASSERT_EQ(loadAndSave(readReport(dir, "xls", first)).outcome, data::SaveResult::Outcome::Saved);
     Report second = exampleReport({{"국어", "수학"}}, 30);
     second.title = "2024학년도 2학기 인문계열 2학년 3반";
     second.texts = [](int, int) { return Texts{"91", "1", "1(1)/30"}; };
     second.average = [](int) { return std::string("80.5(9.5)"); };
     SemesterLoad loaded;
-    ASSERT_EQ(loadAndSave(readReport(dir, "xlsx", second), &loaded).status, SemesterSaveResult::Status::Saved);
+    ASSERT_EQ(loadAndSave(readReport(dir, "xlsx", second), &loaded).outcome, data::SaveResult::Outcome::Saved);
     EXPECT_EQ(loaded.selection.semesterIndex, 1);
     for (int code : {1, 2}) {
         dbfcheck::File g(year.dataDir() + scorefiles::gFileName(1, 2, code));
@@ -304,11 +304,11 @@ TEST_F(SemesterSaveChecks, RefusedBeforeAnythingIsWritten)
         SCOPED_TRACE(c.what);
         SemesterLoad l = loaded();
         c.change(l);
-        const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-        EXPECT_EQ(result.status, SemesterSaveResult::Status::Refused);
-        for (const char* words : c.told) EXPECT_NE(u(result.message.text).find(words), std::string::npos) << u(result.message.text);
-        EXPECT_EQ(u(result.message.caption), "사용자 확인");
-        EXPECT_EQ(result.message.flags, os::MB_OK | os::MB_ICONSTOP);
+        const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+        EXPECT_EQ(result.outcome, data::SaveResult::Outcome::Refused);
+        for (const char* words : c.told) EXPECT_NE(u(result.notice.text).find(words), std::string::npos) << u(result.notice.text);
+        EXPECT_EQ(u(result.notice.caption), "사용자 확인");
+        EXPECT_EQ(result.notice.flags, os::MB_OK | os::MB_ICONSTOP);
         EXPECT_FALSE(anyResultFile());
         EXPECT_TRUE(notices.empty());
         year.setPart({1, k("인문계열"), "", {{{1, 8}, {1, 8}, {1, 8}}}});
@@ -320,10 +320,10 @@ TEST_F(SemesterSaveChecks, CodesLookedUpAgainForANewGradeAreSaved)
     SemesterLoad l = loaded();
     l.selection.grade = 1;
     LookUpSubjectCodes(year, 1, 1, l.grids);   // grade 1 has 국어 as code 21, no 수학
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
     EXPECT_TRUE(fs::exists(year.dataDir() + "g-1-1-21.dbf"));
-    EXPECT_EQ(result.subjectsWithoutCode, std::vector<std::string>{k("수학")});
+    EXPECT_EQ(result.skippedNames(SemesterSkipReason(SemesterSkip::NoCode)), std::vector<std::string>{k("수학")});
 }
 
 TEST_F(SemesterSaveChecks, ColumnsWithoutCodeAndStudentsWithoutRecordAreTold)
@@ -333,17 +333,17 @@ TEST_F(SemesterSaveChecks, ColumnsWithoutCodeAndStudentsWithoutRecordAreTold)
     l.grids.scores.setCell(3, 0, "81");   // number 2 becomes 81: no file has a record for it
     l.grids.scores.setCell(4, 0, "");     // number 3 loses its number
     l.grids.scores.setCell(5, 2, "");     // number 4 has no 국어 score: skipped, not told
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved);
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved);
 
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], data::plainNotice(k("물리학는 과목이 설정되지 않아 저장되지 않습니다.")));
     EXPECT_EQ(u(notices[1].text), "화학는 과목이 설정되지 않아 저장되지 않습니다.");
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-    EXPECT_EQ(result.records, 3 * 3);   // 국어: number 1; 수학: numbers 1 and 4
-    EXPECT_EQ(result.subjects, 2);
-    EXPECT_EQ(result.students, 2);
-    EXPECT_EQ(u(result.message.text),
+    EXPECT_EQ(result.written, 3 * 3);   // 국어: number 1; 수학: numbers 1 and 4
+    EXPECT_EQ(result.figures.subjects, 2);
+    EXPECT_EQ(result.figures.students, 2);
+    EXPECT_EQ(u(result.notice.text),
               "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요\r\n"
               "\r\n저장한 과목 2개, 학생 2명"
               "\r\n저장과목이 설정되지 않아 저장하지 않은 과목: 물리학, 화학"
@@ -359,10 +359,10 @@ TEST_F(SemesterSaveChecks, NothingSavedWhenNoStudentHasARecord)
     SemesterLoad l = loaded();
     l.selection.cls = 9;
     for (int row = 2; row < 5; ++row) l.grids.scores.setCell(row, 3, "");
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved);
-    EXPECT_EQ(result.records, 0);
-    EXPECT_EQ(u(result.message.text),
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(u(result.notice.text),
               "저장된 내용이 없습니다.\r\n\r\n성적 파일에 그 반과 번호의 자리가 없어 저장하지 않은 학생: "
               "1번 이서연1, 2번 박지호2, 3번 최수아3");
     for (const char* name : {"g-1-2-01.dbf", "q-1-2-01.dbf", "h-1-2-01.dbf", "g-1-2-02.dbf", "h-1-2-02.dbf"})
@@ -374,11 +374,11 @@ TEST_F(SemesterSaveChecks, AFileThatCannotBeWrittenStopsTheSaveAndKeepsWhatWasWr
 {
     fs::create_directory(year.dataDir() + "q-1-2-02.dbf");
     const SemesterLoad l = loaded();
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    EXPECT_EQ(result.status, SemesterSaveResult::Status::Failed);
-    EXPECT_NE(u(result.message.text).find("수학 과목을 저장하지 못했습니다."), std::string::npos) << u(result.message.text);
-    EXPECT_NE(u(result.message.text).find("이 과목 앞의 1과목은 저장되었습니다."), std::string::npos);
-    EXPECT_EQ(result.message.flags, os::MB_OK | os::MB_ICONSTOP);
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    EXPECT_EQ(result.outcome, data::SaveResult::Outcome::Failed);
+    EXPECT_NE(u(result.notice.text).find("수학 과목을 저장하지 못했습니다."), std::string::npos) << u(result.notice.text);
+    EXPECT_NE(u(result.notice.text).find("이 과목 앞의 1과목은 저장되었습니다."), std::string::npos);
+    EXPECT_EQ(result.notice.flags, os::MB_OK | os::MB_ICONSTOP);
     EXPECT_EQ(dbfcheck::File(year.dataDir() + "h-1-2-01.dbf").field(160, "WHAN1"), " 86.0000");
     EXPECT_EQ(progress.size(), 1u);
 }
@@ -395,8 +395,8 @@ TEST_F(SemesterSave, EveryLineBelongsToTheStudentOfTheScoreLineAboveIt)
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
-    const SemesterSaveResult result = loadAndSave(readRows(dir, "xls", rows));
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
+    const data::SaveResult result = loadAndSave(readRows(dir, "xls", rows));
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
     for (int code : {1, 2}) {
         const int subject = code - 1;
         dbfcheck::File g(year.dataDir() + scorefiles::gFileName(1, 2, code));
@@ -423,9 +423,9 @@ TEST_F(SemesterSaveChecks, TwoColumnsOfOneSubjectAreRefusedNamingBoth)
     SemesterLoad l = LoadSemesterSheet(year, readReport(dir, "xls", r), SemesterSelection{}, "r.xls");
     EXPECT_EQ(u(l.grids.scores.cell(1, 3)), "20-수학Ⅰ");
     EXPECT_EQ(u(l.grids.scores.cell(1, 4)), "20-수학Ⅰ");
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    EXPECT_EQ(result.status, SemesterSaveResult::Status::Refused);
-    EXPECT_EQ(result.message,
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    EXPECT_EQ(result.outcome, data::SaveResult::Outcome::Refused);
+    EXPECT_EQ(result.notice,
               data::boxNotice(k("수학Ⅰ(2번째 과목)과 수학Ⅰ(심화)(3번째 과목)의 저장과목이 모두 20-수학Ⅰ입니다. "
                                 "한 저장과목에 두 과목을 저장할 수 없어 아무것도 저장하지 않았습니다. "
                                 "저장과목을 고친 뒤 다시 저장하세요."),
@@ -434,7 +434,7 @@ TEST_F(SemesterSaveChecks, TwoColumnsOfOneSubjectAreRefusedNamingBoth)
     EXPECT_TRUE(notices.empty());
     // A column set to no subject is no second column of it.
     l.grids.scores.setCell(1, 4, k("0-설정안됨"));
-    EXPECT_EQ(SaveSemesterSheet(year, l.selection, l.grids, hooks).status, SemesterSaveResult::Status::Saved);
+    EXPECT_EQ(SaveSemesterSheet(year, l.selection, l.grids, hooks).outcome, data::SaveResult::Outcome::Saved);
 }
 
 TEST_F(SemesterSaveChecks, AWordInAScoreCellIsNoScoreAndIsTold)
@@ -445,15 +445,15 @@ TEST_F(SemesterSaveChecks, AWordInAScoreCellIsNoScoreAndIsTold)
         if (subject == 1 && number >= 1 && number <= 4) return Texts{words[number], "", ""};
         return Texts{"85.5", "2", "3(2)/35"};
     };
-    const SemesterSaveResult result = loadAndSave(readReport(dir, "xls", r));
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
-    EXPECT_EQ(u(result.message.text),
+    const data::SaveResult result = loadAndSave(readReport(dir, "xls", r));
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
+    EXPECT_EQ(u(result.notice.text),
               "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요\r\n"
               "\r\n저장한 과목 2개, 학생 6명"
               "\r\n점수가 아니어서 저장하지 않은 칸: 1번 이서연1 체육(P), 2번 박지호2 체육(결시), 3번 최수아3 체육(-), "
               "4번 정예준4 체육(F)");
-    EXPECT_EQ(result.message.caption, k("사용자 확인"));
-    EXPECT_EQ(result.records, 6 * 3 + 2 * 3);
+    EXPECT_EQ(result.notice.caption, k("사용자 확인"));
+    EXPECT_EQ(result.written, 6 * 3 + 2 * 3);
     // Their records are left as made; 국어 and students 5 and 6 are written.
     for (const char* name : {"g-1-2-08.dbf", "q-1-2-08.dbf", "h-1-2-08.dbf"}) {
         const int recordLength = dbfcheck::File(year.dataDir() + name).recordLength();
@@ -474,14 +474,14 @@ TEST_F(SemesterSaveChecks, AStudentAResultFileHasNoRecordForIsTold)
     dbf::CreateSlotFile(year.dataDir() + scorefiles::qFileName(1, 2, 2), 1, 2, scorefiles::qFileFields(), '\0');
     const std::string qBefore = testsupport::readBytes(year.dataDir() + scorefiles::qFileName(1, 2, 2));
     const SemesterLoad l = loaded();
-    const SemesterSaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
-    ASSERT_EQ(result.status, SemesterSaveResult::Status::Saved) << u(result.message.text);
-    EXPECT_EQ(u(result.message.text),
+    const data::SaveResult result = SaveSemesterSheet(year, l.selection, l.grids, hooks);
+    ASSERT_EQ(result.outcome, data::SaveResult::Outcome::Saved) << u(result.notice.text);
+    EXPECT_EQ(u(result.notice.text),
               "저장이 모두 끝났습니다. 모든 학급을 불러온뒤 \r\n고사별종합처리에서 3번,4번만 체크하고 처리하세요\r\n"
               "\r\n저장한 과목 2개, 학생 3명"
               "\r\nq-1-2-02.dbf 파일에 그 반과 번호의 자리가 없어 그 파일에 저장하지 않은 학생: 1번 이서연1, 2번 박지호2, "
               "3번 최수아3");
-    EXPECT_EQ(result.records, 3 * 3 + 3 * 2);
+    EXPECT_EQ(result.written, 3 * 3 + 3 * 2);
     EXPECT_EQ(testsupport::readBytes(year.dataDir() + scorefiles::qFileName(1, 2, 2)), qBefore);
     EXPECT_EQ(dbfcheck::File(year.dataDir() + "g-1-2-02.dbf").field(160, "ONEHAB"), " 85.5000");
     EXPECT_EQ(dbfcheck::File(year.dataDir() + "h-1-2-02.dbf").field(160, "WHAN1"), " 86.0000");

@@ -51,9 +51,9 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
                       k("사용자 확인"), data::MB_YESNO)));
 
         std::vector<std::pair<int, int>> steps;
-        const ImportResult r =
+        const data::SaveResult r =
             SaveWrittenExamReport(year, sel, report.grid, [&](int done, int total) { steps.emplace_back(done, total); });
-        ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
+        ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
         EXPECT_TRUE(r.created);
         EXPECT_EQ(r.notice,
                   (data::boxNotice(k("저장이 모두 끝났습니다.\n"
@@ -63,10 +63,10 @@ TEST_F(WrittenExamImport, ReportOfThreeClassesWritesItsStudentsAndNothingElse)
                                    k("사용자 확인"), data::MB_OK)));
         // The same, for a report of its own: the lines above the skipped
         // cells, and those by reason; the score file, then dab.dbf.
-        EXPECT_EQ(r.summary, k("저장이 모두 끝났습니다.\n"
+        EXPECT_EQ(r.reportHeading, k("저장이 모두 끝났습니다.\n"
                                "2-1-3-12.dbf 파일에 점수 5명, 결시 4명을 저장했습니다.\n"
                                "dab.dbf에 이 과목의 배점 행(총점 100)을 추가했습니다."));
-        EXPECT_EQ(r.skippedReasons, (std::vector<SkipCount>{{k("직업과정위탁교육"), 1}}));
+        EXPECT_EQ(r.skipped, (std::vector<data::SaveResult::Skip>{{k("직업과정위탁교육"), 1, {}, {}}}));
         EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
 
         // Every record of the file, read back with the tests' reader.
@@ -93,7 +93,7 @@ TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
 {
     MatrixSelection sel = selection();
     const MatrixReport report = load("xls", kWrittenReport, sel);
-    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
+    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).saved());
     {
         // Between the imports: a performance score, and an absence code of a
         // student who has a score in the report.
@@ -102,8 +102,8 @@ TEST_F(WrittenExamImport, SecondImportKeepsWhatItDoesNotWrite)
         ASSERT_TRUE(f.patchField(3, 1, exam::kSIL, " 17.5000"));
         ASSERT_TRUE(f.patchField(4, 9, exam::kEABS, "2"));
     }
-    const ImportResult second = SaveWrittenExamReport(year, sel, report.grid);
-    ASSERT_TRUE(second.ok) << txt::toUtf8(second.notice.text);
+    const data::SaveResult second = SaveWrittenExamReport(year, sel, report.grid);
+    ASSERT_TRUE(second.saved()) << txt::toUtf8(second.notice.text);
     EXPECT_FALSE(second.created);
     EXPECT_NE(second.notice.text.find(k("배점이 있어 그대로 두었습니다")), std::string::npos);
 
@@ -129,9 +129,9 @@ TEST_F(WrittenExamImport, LaterBlockWithItsOwnHeaderRow)
     MatrixSelection sel = selection(1);
     const MatrixReport report = load("xls", rows, sel);
     ASSERT_EQ(report.grid.rowCount(), 16);
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
-    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
-    EXPECT_EQ(r.scores, 15);
+    const data::SaveResult r = SaveWrittenExamReport(year, sel, report.grid);
+    ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(r.figures.scores, 15);
 
     const dbfcheck::File f(file("1-1-3-12.dbf"));
     const std::string all = f.bytes();
@@ -157,9 +157,9 @@ TEST_F(WrittenExamImport, LaterBlockRightAfterAShortFirstBlock)
     MatrixSelection sel = selection(1);
     const MatrixReport report = load("xls", rows, sel);
     ASSERT_EQ(report.grid.rowCount(), 9);
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
-    ASSERT_TRUE(r.ok) << txt::toUtf8(r.notice.text);
-    EXPECT_EQ(r.scores, 12);
+    const data::SaveResult r = SaveWrittenExamReport(year, sel, report.grid);
+    ASSERT_TRUE(r.saved()) << txt::toUtf8(r.notice.text);
+    EXPECT_EQ(r.figures.scores, 12);
 
     std::map<std::pair<int, int>, std::string> scores;
     for (int n = 1; n <= 5; ++n) {
@@ -206,8 +206,8 @@ TEST_F(WrittenExamImport, RefusedWithoutExamOrSubject)
         const SaveQuestion q = AskWrittenExamSave(year, sel);
         ASSERT_TRUE(q.refusal);
         EXPECT_EQ(*q.refusal, expected);
-        const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
-        EXPECT_FALSE(r.ok);
+        const data::SaveResult r = SaveWrittenExamReport(year, sel, report.grid);
+        EXPECT_FALSE(r.saved());
         EXPECT_EQ(r.notice, expected);
     }
     std::vector<std::string> files;
@@ -221,15 +221,15 @@ TEST_F(WrittenExamImport, ScoreFileThatCannotBeWrittenStopsBeforeTheQuestionPoin
 {
     MatrixSelection sel = selection();
     const MatrixReport report = load("xls", kWrittenReport, sel);
-    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).ok);
+    ASSERT_TRUE(SaveWrittenExamReport(year, sel, report.grid).saved());
     dbf::createTable(dab(), data::dabFields(), {});
     const std::string scores = testsupport::readBytes(scoreFile());
     const std::string points = testsupport::readBytes(dab());
     std::filesystem::permissions(scoreFile(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
 
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.written(), 0);
+    const data::SaveResult r = SaveWrittenExamReport(year, sel, report.grid);
+    EXPECT_FALSE(r.saved());
+    EXPECT_EQ(r.written, 0);
     EXPECT_EQ(r.notice.caption, k("사용자 확인"));
     EXPECT_EQ(r.notice.flags, data::MB_OK | data::MB_ICONSTOP);
     EXPECT_NE(r.notice.text.find("2-1-3-12.dbf"), std::string::npos) << txt::toUtf8(r.notice.text);
@@ -246,16 +246,16 @@ TEST_F(WrittenExamImport, NothingToWriteMakesNoFileAndSaysSo)
     sel.part = 2;
     sel.subjects = {{12, k("확률과 통계")}};
     sel.subjectIndex = 0;
-    const ImportResult r = SaveWrittenExamReport(year, sel, report.grid);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.written(), 0);
-    EXPECT_EQ(r.skipped.outsideRange, 10);
+    const data::SaveResult r = SaveWrittenExamReport(year, sel, report.grid);
+    EXPECT_TRUE(r.saved());
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(r.skippedCount(k("반 범위(6~8반) 밖")), 10);
     EXPECT_EQ(r.notice,
               (data::boxNotice(k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다.\n"
                                  "건너뛴 칸: 반 범위(6~8반) 밖 10칸"),
                                k("사용자 확인"), data::MB_OK | data::MB_ICONEXCLAMATION)));
-    EXPECT_EQ(r.summary, k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."));
-    EXPECT_EQ(r.skippedReasons, (std::vector<SkipCount>{{k("반 범위(6~8반) 밖"), 10}}));
+    EXPECT_EQ(r.reportHeading, k("저장할 학생 자료가 없어 아무것도 저장하지 않았습니다."));
+    EXPECT_EQ(r.skipped, (std::vector<data::SaveResult::Skip>{{k("반 범위(6~8반) 밖"), 10, {}, {}}}));
     EXPECT_FALSE(testsupport::exists(file("2-2-3-12.dbf")));
     EXPECT_EQ(dbfcheck::File(dab()).count(), 0u);
 }

@@ -156,8 +156,8 @@ TEST_F(Absence, EachKindAndScoreGivesItsBytes)
     ASSERT_TRUE(AbsenceChanged(rows, loaded));
 
     const auto before = snapshot();
-    const SaveResult result = SaveAbsence(year, student, rows, loaded);
-    EXPECT_TRUE(result.ok());
+    const data::SaveResult result = SaveAbsence(year, student, rows, loaded);
+    EXPECT_TRUE(result.saved());
     EXPECT_EQ(result.notice, savedNotice());
     std::map<std::string, std::vector<Change>> changes;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -216,11 +216,11 @@ TEST_F(Absence, TheGridShowsReadingDataKindsAndRecognisedScores)
     // made. Nothing changed writes nothing.
     std::vector<AbsenceRow> edited = rows;
     const auto unchanged = snapshot();
-    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).ok());
+    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).saved());
     expectOnly(unchanged, 1, {});
     edited[0].theoryScore = " 080.00";
     const auto before = snapshot();
-    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).ok());
+    EXPECT_TRUE(SaveAbsence(year, student, edited, rows).saved());
     EXPECT_FALSE(testsupport::exists(path(fileName(2, 1, 1, 8))));
     expectOnly(before, 1,
                {{fileName(2, 1, 1, 5),

@@ -49,7 +49,7 @@ protected:
         const auto& r = year.partClassRanges()[part][grade];
         const auto out = scorefiles::SaveExamScores(year.dataDir(), {exam, part, grade, subject}, {r.first, r.last},
                                                     entries);
-        ASSERT_TRUE(out.ok) << out.message;
+        ASSERT_TRUE(out.saved()) << txt::toUtf8(out.notice.text);
     }
     static scorefiles::ExamScoreEntry scored(int cls, int number, double score)
     {

@@ -69,9 +69,9 @@ TEST_F(SpecialTalent, ATargetSetsTheAdditionAndTheSaveWritesTheFiveScores)
     EXPECT_EQ(rows[0], once);
 
     const auto before = snapshot();
-    const SaveResult result = SaveTalentRows(year, student, rows, true);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(result.filesWritten, 1);
+    const data::SaveResult result = SaveTalentRows(year, student, rows, true);
+    EXPECT_TRUE(result.saved());
+    EXPECT_EQ(result.written, 1);
     EXPECT_EQ(result.notice, savedNotice());
     expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, " 30.0000 50.0000 12.5000  5.0000 80.0000"}}}});
 
@@ -109,12 +109,12 @@ TEST_F(SpecialTalent, ATargetBelowTheOwnScoreIsRefusedOnEnterAndAtSave)
     rows[0].target = "070.00";
     rows[3].target = "065.00";   // 과학: raw 60, a valid target
     const auto before = snapshot();
-    const SaveResult result = SaveTalentRows(year, student, rows, false);
-    EXPECT_FALSE(result.ok());
-    ASSERT_TRUE(result.notice);
-    EXPECT_EQ(result.notice->flags, data::MB_OK | data::MB_ICONSTOP);
-    EXPECT_NE(result.notice->text.find(k(" 5 국어")), std::string::npos) << txt::toUtf8(result.notice->text);
-    EXPECT_NE(result.notice->text.find(targetTooLowNotice().text), std::string::npos);
+    const data::SaveResult result = SaveTalentRows(year, student, rows, false);
+    EXPECT_FALSE(result.saved());
+    ASSERT_FALSE(result.notice.empty());
+    EXPECT_EQ(result.notice.flags, data::MB_OK | data::MB_ICONSTOP);
+    EXPECT_NE(result.notice.text.find(k(" 5 국어")), std::string::npos) << txt::toUtf8(result.notice.text);
+    EXPECT_NE(result.notice.text.find(targetTooLowNotice().text), std::string::npos);
     EXPECT_EQ(rows[0].target, "");
     EXPECT_EQ(rows[0].ju, " 45.0000");
     // The other row is computed at save and written; its empty SIL stays 8 blanks.
@@ -132,11 +132,11 @@ TEST_F(SpecialTalent, OnlyRowsWithATargetAreWrittenAndAnAutomaticSaveSaysNothing
     rows[3].target = "000.00";
 
     const auto before = snapshot();
-    const SaveResult automatic = SaveTalentRows(year, student, rows, false);
-    EXPECT_TRUE(automatic.ok());
-    EXPECT_EQ(automatic.filesWritten, 0);
-    EXPECT_FALSE(automatic.notice);
-    const SaveResult explicitSave = SaveTalentRows(year, student, rows, true);
+    const data::SaveResult automatic = SaveTalentRows(year, student, rows, false);
+    EXPECT_TRUE(automatic.saved());
+    EXPECT_EQ(automatic.written, 0);
+    EXPECT_TRUE(automatic.notice.empty());
+    const data::SaveResult explicitSave = SaveTalentRows(year, student, rows, true);
     EXPECT_EQ(explicitSave.notice, savedNotice());
     expectOnly(before, 1, {});
     EXPECT_FALSE(testsupport::exists(path(fileName(1, 1, 1, 8))));
@@ -149,7 +149,7 @@ TEST_F(SpecialTalent, ASaveComputesFromTheFileAsItIsThen)
     // Another program changes the scores before the save.
     poke(fileName(1, 1, 1, 5), 1, 2, 5, ex::kGEK, " 32.0000");
     poke(fileName(1, 1, 1, 5), 1, 2, 5, ex::kSIL, " 14.0000");
-    ASSERT_TRUE(SaveTalentRows(year, student, rows, true).ok());
+    ASSERT_TRUE(SaveTalentRows(year, student, rows, true).saved());
     EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kGEK, 40), " 32.0000 48.0000 14.0000  3.0000 80.0000");
     EXPECT_EQ(rows[0].ju, " 48.0000");
 }
@@ -162,11 +162,11 @@ TEST_F(SpecialTalent, ARowWhoseFileWentAwayIsNamedAndNotWritten)
     std::filesystem::remove(path(fileName(1, 1, 1, 5)));
 
     const auto before = snapshot();
-    const SaveResult result = SaveTalentRows(year, student, rows, true);
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.filesWritten, 1);
-    ASSERT_TRUE(result.notice);
-    EXPECT_NE(result.notice->text.find("1-1-1-05.dbf"), std::string::npos) << txt::toUtf8(result.notice->text);
+    const data::SaveResult result = SaveTalentRows(year, student, rows, true);
+    EXPECT_FALSE(result.saved());
+    EXPECT_EQ(result.written, 1);
+    ASSERT_FALSE(result.notice.empty());
+    EXPECT_NE(result.notice.text.find("1-1-1-05.dbf"), std::string::npos) << txt::toUtf8(result.notice.text);
     EXPECT_FALSE(testsupport::exists(path(fileName(1, 1, 1, 5))));
     EXPECT_EQ(rows[0].reading, k("읽지않음"));
     EXPECT_EQ(rows[0].target, "");

@@ -50,9 +50,9 @@ TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptiedCellBlanksOnl
 
     // Only the cell typed in is written; the cells left as loaded are not.
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(result.filesWritten, 1);
+    const data::SaveResult result = SaveTransferIn(year, student, rows, loaded);
+    EXPECT_TRUE(result.saved());
+    EXPECT_EQ(result.written, 1);
     EXPECT_EQ(result.notice, savedNotice());
     expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 85.5000"}}}});
 
@@ -71,7 +71,7 @@ TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptiedCellBlanksOnl
     rows[1].cells[0].text = "100.00";
     NormalizeTransferInCells(rows);
     const auto beforeOther = snapshot();
-    ASSERT_TRUE(SaveTransferIn(year, student, rows, shown).ok());
+    ASSERT_TRUE(SaveTransferIn(year, student, rows, shown).saved());
     expectOnly(beforeOther, 1, {{"1-1-1-12.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, "100.0000"}}}});
     EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kJU, 8), " 90.0000");
 
@@ -79,7 +79,7 @@ TEST_F(TransferIn, ATypedScoreReplacesTheExamsOwnScoresAndAnEmptiedCellBlanksOnl
     rows = saved;
     rows[0].cells[0].text.clear();
     const auto beforeDelete = snapshot();
-    ASSERT_TRUE(SaveTransferIn(year, student, rows, saved).ok());
+    ASSERT_TRUE(SaveTransferIn(year, student, rows, saved).saved());
     expectOnly(beforeDelete, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kJERNIP, kBlanks8}}}});
     EXPECT_EQ(field("1-1-1-05.dbf", 1, 2, 5, ex::kJU, 8), " 90.0000");
 }
@@ -91,7 +91,7 @@ TEST_F(TransferIn, ACellWithoutARecordToReadIsReadOnlyAndNeverWritten)
     // record for class 2 where today's range puts it.
     std::filesystem::remove(path("3-1-1-12.dbf"));
     std::filesystem::remove(path("3-1-1-05.dbf"));
-    ASSERT_TRUE(scorefiles::SaveExamScores(year.dataDir(), {3, 1, 1, 5}, {3, 4}, {}).ok);
+    ASSERT_TRUE(scorefiles::SaveExamScores(year.dataDir(), {3, 1, 1, 5}, {3, 4}, {}).saved());
 
     std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
     const std::vector<TransferInRow> loaded = rows;
@@ -105,9 +105,9 @@ TEST_F(TransferIn, ACellWithoutARecordToReadIsReadOnlyAndNeverWritten)
     for (TransferInRow& row : rows)
         for (TransferInCell& cell : row.cells) cell.text = " 50.00 ";
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(result.filesWritten, 2);
+    const data::SaveResult result = SaveTransferIn(year, student, rows, loaded);
+    EXPECT_TRUE(result.saved());
+    EXPECT_EQ(result.written, 2);
     EXPECT_FALSE(testsupport::exists(path("3-1-1-12.dbf")));
     expectOnly(before, 1, {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 50.0000"}}},
                            {"1-1-1-12.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 50.0000"}}}});
@@ -123,16 +123,16 @@ TEST_F(TransferIn, AFileThatRefusesTheWriteIsNamedAndTheOthersAreWritten)
     ASSERT_EQ(::chmod(path("1-1-1-12.dbf").c_str(), 0444), 0);
 
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.filesWritten, 2);
-    ASSERT_EQ(result.failures.size(), 1u);
-    ASSERT_TRUE(result.notice);
-    EXPECT_EQ(result.notice->caption, k("사용자알림"));
-    EXPECT_EQ(result.notice->flags, data::MB_OK | data::MB_ICONSTOP);
-    EXPECT_NE(result.notice->text.find("1-1-1-12.dbf"), std::string::npos) << txt::toUtf8(result.notice->text);
-    EXPECT_NE(result.notice->text.find(k("1학기중간고사")), std::string::npos);
-    EXPECT_EQ(result.notice->text.find(k("저장을 완료하였습니다")), std::string::npos);
+    const data::SaveResult result = SaveTransferIn(year, student, rows, loaded);
+    EXPECT_FALSE(result.saved());
+    EXPECT_EQ(result.written, 2);
+    ASSERT_EQ(failuresOf(result).size(), 1u);
+    ASSERT_FALSE(result.notice.empty());
+    EXPECT_EQ(result.notice.caption, k("사용자알림"));
+    EXPECT_EQ(result.notice.flags, data::MB_OK | data::MB_ICONSTOP);
+    EXPECT_NE(result.notice.text.find("1-1-1-12.dbf"), std::string::npos) << txt::toUtf8(result.notice.text);
+    EXPECT_NE(result.notice.text.find(k("1학기중간고사")), std::string::npos);
+    EXPECT_EQ(result.notice.text.find(k("저장을 완료하였습니다")), std::string::npos);
     expectOnly(before, 1,
                {{"1-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 85.5000"}}},
                 {"3-1-1-05.dbf", {{2, 5, ex::kGEK, kBlanks40}, {2, 5, ex::kJERNIP, " 70.0000"}}}});
@@ -148,12 +148,12 @@ TEST_F(TransferIn, AValueTooWideForItsFieldRefusesTheWholeSave)
     EXPECT_EQ(rows[1].cells[1].text, " 123456789.00 ");
 
     const auto before = snapshot();
-    const SaveResult result = SaveTransferIn(year, student, rows, loaded);
-    EXPECT_TRUE(result.refused);
-    EXPECT_EQ(result.filesWritten, 0);
-    ASSERT_TRUE(result.notice);
-    EXPECT_NE(result.notice->text.find("3-1-1-12.dbf"), std::string::npos);
-    EXPECT_NE(result.notice->text.find("JERNIP"), std::string::npos);
+    const data::SaveResult result = SaveTransferIn(year, student, rows, loaded);
+    EXPECT_TRUE(result.refused());
+    EXPECT_EQ(result.written, 0);
+    ASSERT_FALSE(result.notice.empty());
+    EXPECT_NE(result.notice.text.find("3-1-1-12.dbf"), std::string::npos);
+    EXPECT_NE(result.notice.text.find("JERNIP"), std::string::npos);
     expectOnly(before, 1, {});
 }
 
@@ -165,9 +165,9 @@ TEST_F(TransferIn, NothingIsReadOrWrittenWithoutAListedStudent)
         std::vector<TransferInRow> rows = LoadTransferInRows(year, student);
         const std::vector<TransferInRow> loaded = rows;
         rows[0].cells[0].text = " 50.00 ";
-        const SaveResult result = SaveTransferIn(year, s, rows, loaded);
-        EXPECT_EQ(result.filesWritten, 0);
-        EXPECT_FALSE(result.notice);
+        const data::SaveResult result = SaveTransferIn(year, s, rows, loaded);
+        EXPECT_EQ(result.written, 0);
+        EXPECT_TRUE(result.notice.empty());
     }
     expectOnly(before, 1, {});
 }

@@ -382,11 +382,10 @@ private slots:
         QCOMPARE(f.sys.boxes[1].caption, fromUtf8("사용자 확인"));
         QCOMPARE(f.sys.boxes[1].flags, os::MB_YESNO);
 
-        imports::ImportResult result;
-        result.summary = fromUtf8("저장이 모두 끝났습니다.");
-        result.scores = 3;
-        result.absences = 1;
-        result.skippedReasons = {{fromUtf8("반 범위(1~5반) 밖"), 2}};
+        data::SaveResult result;
+        result.reportHeading = fromUtf8("저장이 모두 끝났습니다.");
+        result.written = 4;
+        result.skip(fromUtf8("반 범위(1~5반) 밖"), 2);
         result.notice = data::boxNotice(fromUtf8("끝"), fromUtf8("사용자 확인"), data::MB_OK);
         ProbeImport::showSaveEnd(result);
         QCOMPARE(f.sys.boxes.size(), 3u);
@@ -396,7 +395,7 @@ private slots:
         QCOMPARE(f.sys.boxes[2].flags, os::MB_OK);
 
         // A save that stopped shows why, and no report.
-        result.ok = false;
+        result.outcome = data::SaveResult::Outcome::Failed;
         result.notice = data::boxNotice(fromUtf8("저장하지 못했습니다."), fromUtf8("에러"), data::MB_ICONSTOP);
         ProbeImport::showSaveEnd(result);
         QCOMPARE(f.sys.boxes.size(), 4u);

@@ -79,7 +79,7 @@ struct ManualFrame : testsupport::LoggedInFrame {
             entries.push_back({s.cls, s.number, scorefiles::ExamScoreEntry::Kind::Score, s.score, 0});
         const auto out = scorefiles::SaveExamScores(data::yearContext().dataDir(), {exam, part, grade, subject},
                                                     {r.first, r.last}, entries);
-        QVERIFY2(out.ok, out.message.c_str());
+        QVERIFY2(out.saved(), txt::toUtf8(out.notice.text).c_str());
     }
 
     // Where a student's field lies in a file whose records start at firstClass.
