@@ -4,10 +4,19 @@
 Prints a table: for each folder of src/ (by floor, bottom up) how many
 includes it makes of each folder. Fails (exit 1) when a file includes a
 header of a higher floor or of another subsystem on its own floor, when a
-header spelled from a floor folder does not exist, or when two files include
-each other. The tests are held to the same floors: tests/<folder> mirrors
-src/<folder> and reaches no higher (its shared helpers in tests/tools are
-free to all).
+header spelled from a floor folder does not exist, when two files include
+each other, or when two modules include each other. The tests are held to
+the same floors: tests/<folder> mirrors src/<folder> and reaches no higher
+(its shared helpers in tests/tools are free to all).
+
+A module is a header and its source of the same name in one folder
+(base/dbf/table.h and table.cpp); a header named <name>_impl.h is the inside
+of module <name>. Module A includes module B when any file of A includes a
+header of B. Two modules that include each other are a fault, except the
+accepted pairs that docs/design-rules.md lists, each with its reason, under
+"Modules that include each other" (lines "- `a` and `b`: why"); an accepted
+pair that no longer includes each other is a fault too, so the list stays
+true.
 
 The floors, bottom up: base, data, common, then setup, scores and tiebreak
 (side by side, never on each other), shell, and the program's main.cpp.
@@ -19,6 +28,8 @@ import sys
 FLOORS = {"base": 0, "data": 1, "common": 2, "setup": 3, "scores": 3, "tiebreak": 3, "shell": 4}
 ORDER = ["base", "data", "common", "setup", "scores", "tiebreak", "shell", "main", "xlsreader"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ACCEPTED_SECTION = "Modules that include each other"
+ACCEPTED_LINE = re.compile(r"^- `([^`]+)` and `([^`]+)`:")
 
 
 def folder_of(rel: pathlib.PurePosixPath) -> str:
@@ -35,6 +46,52 @@ def test_may_include(here: str, there: str) -> bool:
     # Every test executable links the test support, which stands on kv_common:
     # a test of a floor below it may use the kit's seams too.
     return floor(here) < FLOORS["common"] and there == "common"
+
+
+def module_of(rel: str) -> str:
+    """The module of a file under src/: its path without the suffix; an
+    <name>_impl.h header belongs to module <name>."""
+    stem = rel.rsplit(".", 1)[0]
+    return stem[: -len("_impl")] if rel.endswith("_impl.h") else stem
+
+
+def accepted_pairs(root: pathlib.Path) -> set:
+    """The pairs of modules that may include each other, from the design rules."""
+    pairs = set()
+    inside = False
+    for line in (root / "docs" / "design-rules.md").read_text(encoding="utf-8").splitlines():
+        if line.startswith("#") or (line and not line.startswith((" ", "-"))):
+            inside = ACCEPTED_SECTION in line
+            continue
+        match = ACCEPTED_LINE.match(line) if inside else None
+        if match:
+            pairs.add(frozenset(match.groups()))
+    return pairs
+
+
+def module_faults(edges: dict, accepted: set) -> list:
+    """Pairs of modules that include each other and are not accepted, and
+    accepted pairs that no longer do."""
+    uses = {}
+    for rel, targets in edges.items():
+        for target in targets:
+            a, b = module_of(rel), module_of(target)
+            if a != b:
+                uses.setdefault(a, {}).setdefault(b, []).append(rel)
+    faults = []
+    mutual = set()
+    for a, used in uses.items():
+        for b, files in used.items():
+            if a < b and a in uses.get(b, {}):
+                mutual.add(frozenset((a, b)))
+                if frozenset((a, b)) not in accepted:
+                    back = uses[b][a]
+                    faults.append(f"modules {a} and {b} include each other "
+                                  f"({', '.join(sorted(set(files)))} -> {b}; {', '.join(sorted(set(back)))} -> {a})")
+    for pair in sorted(accepted - mutual, key=sorted):
+        faults.append("accepted pair " + " and ".join(sorted(pair)) + " no longer includes each other: "
+                      "take it off the list in docs/design-rules.md")
+    return faults
 
 
 def main() -> int:
@@ -77,6 +134,7 @@ def main() -> int:
         for b in targets:
             if a in edges.get(b, set()) and a < b:
                 faults.append(f"{a} and {b} include each other")
+    faults += module_faults(edges, accepted_pairs(root))
 
     cols = [f for f in ORDER if f != "main"]
     width = max(len(f) for f in ORDER) + 2
@@ -87,7 +145,8 @@ def main() -> int:
         print("FAULT: " + fault)
     if faults:
         return 1
-    print("no include runs from a floor up or sideways between subsystems (src/ and tests/); no two files include each other")
+    print("no include runs from a floor up or sideways between subsystems (src/ and tests/); no two files include each other;"
+          " no two modules include each other but the accepted pairs")
     return 0
 
 

@@ -1,7 +1,6 @@
 #include "data/year_context.h"
 
 #include "base/text/cp949.h"
-#include "data/school/school_record.h"
 
 #include <algorithm>
 
@@ -34,13 +33,6 @@ void YearContext::setYear(int year)
     dataDir_ = appDir_ + yearFolderName(year) + "/";
 }
 
-bool YearContext::loadSchool()
-{
-    if (!schoolTableExists(*this)) return false;
-    if (const auto school = readSchool(*this)) takeSchool(*school);   // an empty table leaves the values as they are
-    return true;
-}
-
 void YearContext::takeSchool(const School& school)
 {
     maxPartCount_ = std::clamp(school.partCount, 0, kMaxParts);
@@ -53,14 +45,6 @@ void YearContext::takeSchool(const School& school)
 void YearContext::setSchoolName(const std::string& name) { schoolName_ = name; }
 
 void YearContext::setMaxPartCount(int count) { maxPartCount_ = std::clamp(count, 0, kMaxParts); }
-
-bool YearContext::loadParts()
-{
-    if (!partTableExists(*this)) return false;
-    for (const PartRow& r : readPartRows(*this))
-        if (r.part <= maxPartCount_) setPart(r);
-    return true;
-}
 
 void YearContext::setPart(const PartRow& r)
 {

@@ -9,8 +9,9 @@
 // 0 is never used); the parts in use are 1..maxPartCount, at most 20.
 #pragma once
 
-#include "data/parts/part_table.h"
-#include "data/school/school_record.h"
+#include "data/class_range.h"
+#include "data/parts/part_row.h"
+#include "data/school/school.h"
 
 #include <array>
 #include <string>
@@ -52,26 +53,18 @@ public:
     // dataDir (appDir + yearFolderName(year) + "/"; not created here).
     void setYear(int year);
 
-    // The school record (first record of school.dbf in the year folder) into
-    // maxPartCount (clamped to 0..20), schoolName, readerType, cardType and
-    // schoolAddress. Returns false when the file is not there; a table
-    // without a record leaves the values as they are. A damaged table throws
-    // dbf::Error.
-    bool loadSchool();
-    // The values of a school record as loadSchool takes them.
+    // The values of a school record (first record of school.dbf in the year
+    // folder; read by data::loadSchool of school_record.h): maxPartCount
+    // (clamped to 0..20), schoolName, readerType, cardType and schoolAddress.
     void takeSchool(const School& school);
     // The school name as the school window stored it, or as re-read.
     void setSchoolName(const std::string& name);
     // The number of parts in use, clamped to 0..20.
     void setMaxPartCount(int count);
 
-    // The rows of partname.dbf whose part number lies in 1..maxPartCount
-    // fill names, codes and class ranges; other rows are skipped and parts no
-    // row fills keep what they held. Returns false when the file is not
-    // there; a damaged table throws dbf::Error.
-    bool loadParts();
     // One part's name and code (cut to 29 and 9 bytes) and class ranges; a
-    // part number outside 1..20 changes nothing.
+    // part number outside 1..20 changes nothing. (The rows of partname.dbf
+    // come in through data::loadParts of part_table.h.)
     void setPart(const PartRow& row);
     // The names and codes of every part (the class ranges stay).
     void clearPartTexts();

@@ -11,7 +11,7 @@
 #include "data/year_context.h"
 #include "shell/launcher_update.h"
 #include "shell/login_logic.h"
-#include "shell/main_window.h"
+#include "shell/main_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,9 +149,9 @@ void Tdatabaseconectform::SpeedButton1Click()
         return;
     case shell::LoginResult::LoggedInAsUser:
         os::setApplicationTitle(outcome.title);
-        if (MainForm) {
-            MainForm->setCaption(outcome.title);
-            MainForm->setStatusPanel(2, txt::fromUtf8("현 사용자: ") + outcome.userName);
+        if (shell::MainView* view = shell::mainView()) {
+            view->setCaption(outcome.title);
+            view->setStatusPanel(2, txt::fromUtf8("현 사용자: ") + outcome.userName);
         }
         break;
     case shell::LoginResult::LoggedIn:

@@ -73,7 +73,9 @@ const char* toolButtonText(std::string_view name)
 
 TMainForm::TMainForm(Startup startup, QWidget* parent) : QMainWindow(parent)
 {
-    MainForm = this;   // set before the start-up runs: the login dialog writes to the status bar
+    // Set before the start-up runs: the login dialog writes to the status bar.
+    MainForm = this;
+    shell::setMainView(this);
     setObjectName("MainForm");
     setWindowTitle("vurivozazazu");
     QFont f = font();
@@ -116,6 +118,7 @@ TMainForm::~TMainForm()
     disconnect(mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
     startupDone_ = false;
     if (MainForm == this) MainForm = nullptr;
+    if (shell::mainView() == this) shell::setMainView(nullptr);
     frame::setWebPanel(nullptr);
     frame::setMdiArea(nullptr);
     // After a launcher exchange the launcher is started again as the window goes.

@@ -5,6 +5,7 @@
 // rules and the close question.
 #pragma once
 
+#include "shell/main_view.h"
 #include "shell/menu_table.h"
 
 #include <QMainWindow>
@@ -22,7 +23,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public shell::MainView {
     Q_OBJECT
 public:
     enum class Startup { Run, Skip };
@@ -52,9 +53,9 @@ public:
     QToolButton* toolButton(const std::string& name) const;
 
     // Status bar panels 0..2 (text in code page 949).
-    void setStatusPanel(int index, const std::string& cp949);
+    void setStatusPanel(int index, const std::string& cp949) override;
     QString statusPanel(int index) const;
-    void setCaption(const std::string& cp949);
+    void setCaption(const std::string& cp949) override;
 
     // The start-up procedure (runs from the constructor with Startup::Run).
     void FormCreate();
@@ -74,7 +75,7 @@ public:
 
     // The items that depend on the school and the installation: N87 and
     // the scan items.
-    void applyMenuVisibility();
+    void applyMenuVisibility() override;
 
 protected:
     bool event(QEvent* event) override;

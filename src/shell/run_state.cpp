@@ -3,6 +3,7 @@
 #include "common/frame.h"
 #include "common/globals.h"
 #include "shell/login_dialog.h"
+#include "shell/main_view.h"
 #include "shell/main_window.h"
 
 namespace shell {
@@ -11,6 +12,7 @@ void resetRunState()
 {
     globals::resetToProgramLoad();
     MainForm = nullptr;
+    setMainView(nullptr);
     databaseconectform = nullptr;
     frame::setMdiArea(nullptr);
     frame::setWebPanel(nullptr);

@@ -14,7 +14,7 @@
 //                     ExclusionPair=<fragment>|<fragment>
 //   [CardReaderRules], [ListeningRules], [TempExamRules]
 //                     Default=<older program>, and the rules 1=, 2=, ... in order,
-//                     each "fragment|condition|outcome" (card_reader.h)
+//                     each "fragment|condition|outcome" (reader_rules.h)
 //
 // Values are CP949. An absent, empty or damaged entry reads as the default
 // kept in code; a rule table is one entry: it is taken when rule 1 is there
@@ -23,7 +23,7 @@
 #pragma once
 
 #include "base/settings/profile.h"
-#include "shell/card_reader.h"
+#include "shell/reader_rules.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The start-up steps that do not need a window: the processing year from the
 // settings, the year folder, the school name, the caption and the visibility
 // of the menu items that depend on the installation. (The school and part
-// values are read by the year context: data::YearContext::loadSchool and
-// loadParts.)
+// values are read into the year context by data::loadSchool and
+// data::loadParts.)
 #pragma once
 
 #include <string>

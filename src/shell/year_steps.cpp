@@ -3,10 +3,11 @@
 #include "base/dbf/table.h"
 #include "common/kit/form_kit.h"
 #include "common/system/platform.h"
+#include "data/parts/part_table.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
-#include "shell/main_window.h"
+#include "shell/main_view.h"
 #include "shell/startup.h"
 
 namespace shell {
@@ -30,12 +31,12 @@ void loadProcessingYear(const std::function<void()>& settingsRead)
     dbf::resolveLeftovers(context.iniDir());
     if (!data::schoolTableExists(context)) data::startupFallbackCopy();
     context.clearSchoolAndParts();
-    if (!context.loadSchool()) endProgram("먼저 학교 기본자료를 입력하세요!!");
-    if (!context.loadParts()) endProgram("먼저 계열명을 입력하세요!!");
+    if (!data::loadSchool(context)) endProgram("먼저 학교 기본자료를 입력하세요!!");
+    if (!data::loadParts(context)) endProgram("먼저 계열명을 입력하세요!!");
     data::refreshCardConfiguration();
-    if (MainForm) {
-        MainForm->setCaption(mainCaption());
-        MainForm->applyMenuVisibility();
+    if (MainView* view = mainView()) {
+        view->setCaption(mainCaption());
+        view->applyMenuVisibility();
     }
     if (settingsRead) settingsRead();
     data::startupCleanups();

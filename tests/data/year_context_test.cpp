@@ -3,6 +3,8 @@
 // from the year folder's school.dbf.
 #include "data/year_context.h"
 
+#include "data/parts/part_table.h"
+#include "data/school/school_record.h"
 #include "tools/year_folder_fixture.h"
 
 #include <filesystem>
@@ -68,7 +70,7 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     setFirst("school.dbf", "CHOIDAE", "7");
     setFirst("school.dbf", "RTYPE", "4");
     setFirst("school.dbf", "CTYPE", "62");
-    ASSERT_TRUE(year.loadSchool());
+    ASSERT_TRUE(data::loadSchool(year));
     EXPECT_EQ(year.schoolName(), k("가온고등학교"));
     EXPECT_EQ(year.schoolAddress(), k("부산 어딘가"));
     EXPECT_EQ(year.maxPartCount(), 7);
@@ -76,7 +78,7 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     EXPECT_EQ(year.cardType(), 62);
 
     dbf::createTable(path("school.dbf"), data::schoolFields());
-    ASSERT_TRUE(year.loadSchool());
+    ASSERT_TRUE(data::loadSchool(year));
     EXPECT_EQ(year.schoolName(), k("가온고등학교"));
 
     year.clearSchoolAndParts();
@@ -87,22 +89,22 @@ TEST_F(SchoolOfTheYear, TheRecordGivesTheSchoolValuesAndAnEmptyTableKeepsThem)
     EXPECT_EQ(year.dataDir(), dir.path() + "2024data/");   // the folders stay
 
     std::filesystem::remove(path("school.dbf"));
-    EXPECT_FALSE(year.loadSchool());
+    EXPECT_FALSE(data::loadSchool(year));
 }
 
 TEST_F(SchoolOfTheYear, OnlyThePartsInUseAreLoaded)
 {
     testsupport::editFirstRecord(year.dataDir(), "partname.dbf", {{"PARTNAME", k("인문")}, {"ONEEND", "8"}});
     year.setMaxPartCount(0);
-    ASSERT_TRUE(year.loadParts());
+    ASSERT_TRUE(data::loadParts(year));
     EXPECT_EQ(year.partNames()[1], "");
     year.setMaxPartCount(1);
-    ASSERT_TRUE(year.loadParts());
+    ASSERT_TRUE(data::loadParts(year));
     EXPECT_EQ(year.partNames()[1], k("인문"));
     EXPECT_EQ(year.partClassRanges()[1][1].last, 8);
 
     std::filesystem::remove(path("partname.dbf"));
-    EXPECT_FALSE(year.loadParts());
+    EXPECT_FALSE(data::loadParts(year));
 }
 
 }  // namespace

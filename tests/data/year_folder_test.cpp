@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "data/layouts/table_layouts.h"
 #include "data/layouts/templates.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "tools/child_process.h"

@@ -3,6 +3,7 @@
 // with the rule tables and the exclusion pair from Site.ini and their
 // defaults.
 #include "shell/card_reader.h"
+#include "data/school/school_record.h"
 #include "shell/site_settings.h"
 
 #include "base/dbf/table.h"

@@ -12,6 +12,7 @@
 #include "common/system/scripted_platform.h"
 #include "data/layouts/table_layouts.h"
 #include "data/layouts/templates.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "shell/startup.h"
 #include "tools/child_process.h"

@@ -8,6 +8,8 @@
 #include "base/text/cp949.h"
 #include "common/globals.h"
 #include "data/layouts/templates.h"
+#include "data/parts/part_table.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "tools/test_support.h"
@@ -58,7 +60,7 @@ TEST_F(StartupSettings, SchoolRecordFillsTheGlobalsTrimmedAndClamped)
     setFirst(data::yearContext().dataDir(), "school.dbf", "RTYPE", "4");
     setFirst(data::yearContext().dataDir(), "school.dbf", "CTYPE", "62");
     setFirst(data::yearContext().dataDir(), "school.dbf", "JUSO", k("부산 어딘가"));
-    ASSERT_TRUE(data::yearContext().loadSchool());
+    ASSERT_TRUE(data::loadSchool(data::yearContext()));
     EXPECT_EQ(data::yearContext().schoolName(), k("가온고등학교"));
     EXPECT_EQ(data::yearContext().maxPartCount(), 20);
     EXPECT_EQ(data::yearContext().readerType(), 4);
@@ -71,15 +73,15 @@ TEST_F(StartupSettings, MissingTablesAreReported)
 {
     std::filesystem::remove(data::yearContext().dataDir() + "school.dbf");
     std::filesystem::remove(data::yearContext().dataDir() + "partname.dbf");
-    EXPECT_FALSE(data::yearContext().loadSchool());
-    EXPECT_FALSE(data::yearContext().loadParts());
+    EXPECT_FALSE(data::loadSchool(data::yearContext()));
+    EXPECT_FALSE(data::loadParts(data::yearContext()));
     EXPECT_FALSE(shell::reloadSchoolName());
 }
 
 TEST_F(StartupSettings, DamagedSchoolTableRaises)
 {
     testsupport::writeBytes(data::yearContext().dataDir() + "school.dbf", std::string("\x03\x63\x03\x03\xff\xff\x00\x00", 8));
-    EXPECT_THROW(data::yearContext().loadSchool(), dbf::Error);
+    EXPECT_THROW(data::loadSchool(data::yearContext()), dbf::Error);
 }
 
 TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
@@ -104,7 +106,7 @@ TEST_F(StartupSettings, OnlyPartsInUseAreLoaded)
     parts.close();
     data::yearContext().setPart({4, "kept", "", {}});
 
-    ASSERT_TRUE(data::yearContext().loadParts());
+    ASSERT_TRUE(data::loadParts(data::yearContext()));
     EXPECT_EQ(data::yearContext().partNames()[1], k("계열1"));
     EXPECT_EQ(data::yearContext().partNames()[3], k("계열3"));
     EXPECT_EQ(data::yearContext().partCodes()[2], "102");

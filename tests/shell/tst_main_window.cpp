@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "common/qt_text.h"
 #include "common/system/scripted_platform.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "shell/login_dialog.h"

@@ -15,6 +15,8 @@
 #include "common/system/input_box.h"
 #include "common/system/scripted_platform.h"
 #include "data/layouts/templates.h"
+#include "data/parts/part_table.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "data/year_folder.h"
 #include "tools/other_task_window.h"
@@ -142,8 +144,8 @@ struct ProgramFolder {
     }
     void readSchoolAndParts()
     {
-        data::yearContext().loadSchool();
-        data::yearContext().loadParts();
+        data::loadSchool(data::yearContext());
+        data::loadParts(data::yearContext());
     }
     // A file of the year folder.
     std::string dataFile(const std::string& name) const { return data::yearContext().dataDir() + name; }

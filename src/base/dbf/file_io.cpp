@@ -1,7 +1,6 @@
 #include "base/dbf/file_io.h"
 
 #include "base/dbf/field.h"
-#include "base/dbf/table.h"
 #include "base/fileops.h"
 #include "base/text/cp949.h"
 
@@ -46,8 +45,10 @@ bool& locking()
 
 }  // namespace
 
-void Table::setFaultHook(std::function<void(std::string_view step)> h) { hook() = std::move(h); }
-void Table::setLocking(bool on) { locking() = on; }
+namespace io {
+
+void setFaultHook(std::function<void(std::string_view step)> h) { hook() = std::move(h); }
+void setLocking(bool on) { locking() = on; }
 
 std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler)
 {
@@ -55,8 +56,6 @@ std::function<void(const std::string&)> setNoticeHandler(std::function<void(cons
     noticeHandler() = std::move(handler);
     return previous;
 }
-
-namespace io {
 
 void fault(std::string_view step)
 {
@@ -90,6 +89,14 @@ std::uint32_t getLE32(std::string_view s, std::size_t at)
     const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
+std::string resolvePath(const std::string& folder, const std::string& fileName)
+{
+    const std::string found = fileops::findCaseInsensitive(folder, fileName);
+    if (!found.empty()) return found;
+    if (folder.empty()) return fileName;
+    return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+}
+
 std::string folderOf(const std::string& path) { return fileops::folderOf(path); }
 std::string baseName(const std::string& path) { return fileops::baseName(path); }
 

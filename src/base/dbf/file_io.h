@@ -5,11 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dbf::io {
+
+// The hooks behind Table::setFaultHook, Table::setLocking and
+// dbf::setNoticeHandler (table.h), kept here with the calls that use them.
+void setFaultHook(std::function<void(std::string_view step)> hook);
+void setLocking(bool on);
+std::function<void(const std::string&)> setNoticeHandler(std::function<void(const std::string&)> handler);
 
 // Calls the fault hook of the tests, when one is set, with the step name.
 void fault(std::string_view step);
@@ -53,6 +60,8 @@ void writeAtomically(const std::string& path, std::string_view bytes);
 // Removes a file, ignoring errors.
 void removeQuietly(const std::string& path);
 
+// dbf::resolvePath (table.h): fileName inside folder without regard to case.
+std::string resolvePath(const std::string& folder, const std::string& fileName);
 std::string folderOf(const std::string& path);
 std::string baseName(const std::string& path);
 std::string systemMessage(int err);

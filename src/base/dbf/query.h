@@ -1,30 +1,10 @@
 // Typed queries over a table, in place of SQL text: a list of conditions
-// that must all hold, an order, an optional distinct, and the update and
-// delete of the matching records.
-//
-// The matching rules live here and only here (Table::locate uses them too):
-//   - a numeric field is compared as a number; its stored text is read by
-//     its leading number ("  85.0000" is 85);
-//   - a blank (all blanks and/or NULs) numeric field is empty: it equals no
-//     value, differs from no value and is neither less nor greater than any
-//     (so "JAEHAK <> 0" leaves empty places out); only IsEmpty, and Equal
-//     with a blank text value, match it;
-//   - a character field is compared by its trimmed bytes (blanks and NULs
-//     cut at both ends), byte by byte;
-//   - a Text value against a numeric field is read by its leading number
-//     ("3" and "3반" both are 3); a Number value against a character field
-//     compares with the field's leading number (an empty field matches
-//     nothing);
-//   - a blank Text value means "empty": Equal matches the empty fields (so
-//     "where GAMOK = ''" finds the rows without a name), NotEqual the
-//     non-empty ones;
-//   - Prefix ("LIKE 'x%'") and Contains ("LIKE '%x%'") compare the trimmed
-//     field text with the value text as given, on character boundaries; an
-//     empty value matches every non-empty field and every character field;
-//   - IsEmpty ignores its value.
-// Deleted records never match.
+// that must all hold (match.h holds the matching rules, which Table::locate
+// uses too), an order, an optional distinct, and the update and delete of
+// the matching records.
 #pragma once
 
+#include "base/dbf/match.h"
 #include "base/dbf/table.h"
 
 #include <cstdint>
@@ -34,15 +14,6 @@
 #include <vector>
 
 namespace dbf {
-
-enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Prefix, Contains, IsEmpty };
-
-struct Condition {
-    std::string field;
-    Op op = Op::Equal;
-    Value value;
-};
-using Conditions = std::vector<Condition>;
 
 struct SortKey {
     std::string field;
@@ -108,22 +79,6 @@ private:
     std::string bytes_;
     std::uint32_t index_;
 };
-
-// The conditions compiled against a layout (field names resolved once; an
-// unknown name throws Error). matches() takes a whole record, flag byte first.
-class Matcher {
-public:
-    Matcher(std::shared_ptr<const RecordLayout> layout, const Conditions& conditions);
-    bool matches(std::string_view record) const;
-
-    struct Compiled;
-private:
-    std::shared_ptr<const RecordLayout> layout_;
-    std::vector<std::shared_ptr<const Compiled>> conds_;
-};
-
-// The rule for one field and one condition (what Matcher applies per field).
-bool fieldMatches(const FieldDef& field, std::string_view raw, Op op, const Value& value);
 
 // The live records where all conditions hold (an empty list: every live
 // record), in the order asked, including changes pending in the table's cache.

@@ -3,7 +3,6 @@
 #include "base/dbf/file_io.h"
 #include "base/dbf/journal.h"
 #include "base/fileops.h"
-#include "base/dbf/table.h"
 #include "base/text/cp949.h"
 #include "base/text/numbers.h"
 
@@ -95,7 +94,7 @@ bool CreateSlotFile(const std::string& path, int firstClass, int lastClass, cons
         || !txt::equalsIgnoreCase(fields[1].name, "BUN") || fields[1].width != 2)
         throw Error("성적 파일의 처음 두 필드는 BAN(N2)과 BUN(N2)이어야 합니다.");
 
-    const std::string existing = resolvePath(io::folderOf(path), io::baseName(path));
+    const std::string existing = io::resolvePath(io::folderOf(path), io::baseName(path));
     struct stat st {};
     if (::lstat(existing.c_str(), &st) == 0) return false;   // used unchanged
 
@@ -591,7 +590,7 @@ bool SlotFile::open(const std::string& path, int firstClass, int expectedHeaderL
 {
     if (!d) d = std::make_unique<Impl>();
     close();
-    d->path = io::realFile(resolvePath(io::folderOf(path), io::baseName(path)));
+    d->path = io::realFile(io::resolvePath(io::folderOf(path), io::baseName(path)));
     d->mode = mode;
     d->requestedFirstClass = firstClass;
     d->expectedHeaderLength = expectedHeaderLength;

@@ -66,6 +66,8 @@
 #pragma once
 
 #include "base/dbf/field.h"
+#include "base/dbf/match.h"
+#include "base/dbf/record_layout.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,54 +90,6 @@ struct Header {
 // are no longer what the table read.
 inline constexpr const char* kChangedByAnotherProgram =
     "다른 프로그램이 같은 자료를 바꾸었습니다. 다시 불러온 뒤 저장하세요.";
-
-// A field resolved once by name (RecordLayout::ref, Table::fieldRef): reads
-// through it skip the name look-up. Valid for tables of the same layout.
-struct FieldRef {
-    int index = -1;
-};
-
-// The fields of a table with their byte offsets inside a record (the
-// deletion flag is byte 0, so the first field starts at 1). Shared by a
-// table and the rows selected from it.
-struct RecordLayout {
-    FieldList fields;
-    std::vector<std::uint32_t> offsets;      // per field
-    std::vector<std::string> upperNames;     // names with ASCII letters in upper case
-    std::uint32_t recordLength = 0;
-    std::vector<std::int32_t> nameTable;     // hash table of the ASCII names: field indexes, -1 free
-    std::vector<std::uint64_t> nameKeys;     // per field: its name in upper case as two words
-    std::uint32_t nameMask = 0;
-
-    explicit RecordLayout(FieldList list = {});
-    // Case-insensitive (ASCII letters only), by a hash look-up; -1 when absent.
-    int indexOf(std::string_view name) const;
-    // Like indexOf, but an unknown name throws Error naming the field.
-    int require(std::string_view name) const;
-    FieldRef ref(std::string_view name) const { return {require(name)}; }
-    std::string_view field(std::string_view record, int index) const
-    {
-        return record.substr(offsets[index], fields[index].width);
-    }
-};
-
-// A value used to locate or to match records: text or a number. A blank text
-// stands for "empty".
-struct Value {
-    enum class Kind { Text, Number } kind = Kind::Text;
-    std::string text;   // CP949
-    double number = 0;
-    Value() = default;
-    Value(const char* s) : kind(Kind::Text), text(s) {}
-    Value(std::string s) : kind(Kind::Text), text(std::move(s)) {}
-    Value(std::string_view s) : kind(Kind::Text), text(s) {}
-    Value(int n) : kind(Kind::Number), number(n) {}
-    Value(long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
-    Value(long long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
-    Value(unsigned n) : kind(Kind::Number), number(n) {}
-    Value(unsigned long n) : kind(Kind::Number), number(static_cast<double>(n)) {}
-    Value(double n) : kind(Kind::Number), number(n) {}
-};
 
 // Resolves fileName inside folder without regard to case (ASCII letters);
 // returns the existing path, or folder + fileName (as given) when none

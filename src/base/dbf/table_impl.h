@@ -97,12 +97,6 @@ inline bool sameLayout(const FieldList& a, const FieldList& b)
            });
 }
 
-inline std::string joinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // Parses the header and descriptors of a whole file image. Throws Error
 // (naming path) when they do not describe the file.
 inline void parseImage(const std::string& data, const std::string& path, Header& header, FieldList& fields)

@@ -238,4 +238,10 @@ void LinuxPlatform::exitProcess(int code)
     std::_Exit(code);
 }
 
+Platform& systemPlatform()
+{
+    static LinuxPlatform real;
+    return real;
+}
+
 }  // namespace os

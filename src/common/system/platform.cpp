@@ -1,7 +1,5 @@
 #include "common/system/platform.h"
 
-#include "common/system/linux_platform.h"
-
 namespace os {
 
 namespace {
@@ -23,8 +21,7 @@ std::vector<int> buttonsOf(int flags)
 
 Platform& platform()
 {
-    static LinuxPlatform real;
-    return installed ? *installed : real;
+    return installed ? *installed : systemPlatform();
 }
 
 void setPlatform(Platform* p) { installed = p; }

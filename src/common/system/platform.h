@@ -116,6 +116,9 @@ public:
 
 // The platform in use: the Linux implementation unless a test installed another.
 Platform& platform();
+// The platform of the machine the program runs on (one object for the life
+// of the process), kept with its implementation.
+Platform& systemPlatform();
 // Installs a platform (nullptr: back to the Linux implementation). Not owned.
 void setPlatform(Platform* p);
 

@@ -43,6 +43,14 @@ std::vector<PartRow> readPartRows(const YearContext& year)
     return rows;
 }
 
+bool loadParts(YearContext& year)
+{
+    if (!partTableExists(year)) return false;
+    for (const PartRow& r : readPartRows(year))
+        if (r.part <= year.maxPartCount()) year.setPart(r);
+    return true;
+}
+
 int partNameWidth(const YearContext& year)
 {
     dbf::Table t;

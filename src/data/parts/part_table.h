@@ -4,7 +4,7 @@
 // are only edited in place: a part without a row cannot be stored.
 #pragma once
 
-#include "data/class_range.h"
+#include "data/parts/part_row.h"
 
 #include <array>
 #include <string>
@@ -14,19 +14,17 @@ namespace data {
 
 class YearContext;
 
-struct PartRow {
-    int part = 0;                       // SCODE
-    std::string name;                   // PARTNAME, trimmed (CP949)
-    std::string code;                   // KCODE, trimmed
-    std::array<ClassRange, 3> grades;   // grade 1..3 at index 0..2
-    bool operator==(const PartRow&) const = default;
-};
-
 // Whether the year folder holds partname.dbf (the name's case aside).
 bool partTableExists(const YearContext& year);
 
 // Every live row of partname.dbf in file order. Throws dbf::Error.
 std::vector<PartRow> readPartRows(const YearContext& year);
+
+// The rows whose part number lies in 1..maxPartCount into the year context
+// (YearContext::setPart: names, codes and class ranges); other rows are
+// skipped and parts no row fills keep what they held. Returns false when
+// the file is not there; a damaged table throws dbf::Error.
+bool loadParts(YearContext& year);
 
 // The width in bytes of PARTNAME as the year's partname.dbf has it (what a
 // typed part name may take). Throws dbf::Error.

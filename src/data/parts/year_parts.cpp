@@ -1,6 +1,7 @@
 #include "data/parts/year_parts.h"
 
 #include "base/text/cp949.h"
+#include "data/parts/part_table.h"
 #include "data/school/school_record.h"
 #include "data/year_context.h"
 

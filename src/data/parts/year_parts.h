@@ -2,7 +2,7 @@
 // partClassRanges) kept in step with school.dbf and partname.dbf: the
 // refresh when the parts window opens, the count change, and the check and
 // save of the parts window's grid. (The load at start-up is
-// YearContext::loadParts.)
+// data::loadParts of part_table.h.)
 #pragma once
 
 #include "data/parts/part_table.h"

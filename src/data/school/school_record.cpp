@@ -78,6 +78,13 @@ std::optional<School> readSchool(const YearContext& year)
     return binding().bind(t).read(t);
 }
 
+bool loadSchool(YearContext& year)
+{
+    if (!schoolTableExists(year)) return false;
+    if (const auto school = readSchool(year)) year.takeSchool(*school);   // an empty table leaves the values as they are
+    return true;
+}
+
 std::optional<std::string> readSchoolName(const YearContext& year)
 {
     dbf::Table t;

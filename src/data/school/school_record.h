@@ -8,6 +8,8 @@
 // leading-digit conversion of the trimmed text (no digits gives 0).
 #pragma once
 
+#include "data/school/school.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -19,42 +21,18 @@ namespace data {
 
 class YearContext;
 
-inline constexpr int kExamNameCount = 9;   // GOSA1..GOSA9 (GOSA10 is kept, never used)
-inline constexpr int kAwardCount = 4;      // SANG1..SANG4 with their thresholds
-
-struct School {
-    std::string name;            // SNAME
-    std::string speedCode;       // SCODE: line speed code as text, "1".."3"
-    std::string zip;             // ZIP: region code 1..18 as text, "0" none, or an older postal code
-    std::string address;         // JUSO
-    std::string tel;             // TEL
-    std::string principal;       // JANG, without blanks
-    std::string vicePrincipal;   // GAM, without blanks
-    int partCount = 0;           // CHOIDAE
-    int totalMethod = 0;         // BANGSIK: 1 or 2
-    int bg = 0;                  // BG: 1 on, 0 off
-    int sm = 0;                  // SM: 1 on, 0 off
-    int kong = 0, ill = 0, sago = 0, sanggo = 0, mudan = 0, etc = 0;   // absence rules, list A
-    int spc = 0;                 // talent rule A (특기생A), list C
-    int allKong = 0, allIll = 0, allEtc = 0;   // absent from all exams, list B
-    int cardType = 0;            // CTYPE 1..66
-    int readerType = 0;          // RTYPE 1..9
-    int port = 0;                // RPORT 1..4
-    std::array<std::string, kExamNameCount> examNames;   // GOSA1..GOSA9
-    std::array<int, kAwardCount> awardBasis{};           // SANG1..SANG4
-    std::array<int, kAwardCount> awardThreshold{};       // SANG1J..SANG4J
-    std::string bigo;            // BIGO: packed number as text (see Bigo)
-    std::string gita;            // GITA: rounding method code as text
-
-    bool operator==(const School&) const = default;
-};
-
 // Whether the year folder holds school.dbf (the name's case aside).
 bool schoolTableExists(const YearContext& year);
 
 // The first record of school.dbf; std::nullopt when the table has no
 // record. A missing or damaged file throws dbf::Error.
 std::optional<School> readSchool(const YearContext& year);
+
+// The school record into the year context (YearContext::takeSchool): its
+// maxPartCount (clamped to 0..20), schoolName, readerType, cardType and
+// schoolAddress. Returns false when the file is not there; a table without a
+// record leaves the values as they are. A damaged table throws dbf::Error.
+bool loadSchool(YearContext& year);
 
 // The school name alone, trimmed (the caption's re-read on every
 // active-window change); std::nullopt when the table has no record. A missing

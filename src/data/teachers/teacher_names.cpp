@@ -1,6 +1,7 @@
 #include "data/teachers/teacher_names.h"
 
 #include "base/dbf/table.h"
+#include "data/parts/part_table.h"
 #include "data/record_binding.h"
 #include "data/year_context.h"
 

@@ -6,6 +6,7 @@
 #include "common/kit/run_long.h"
 #include "common/qt_text.h"
 #include "common/system/guard.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "setup/school/school_lists.h"
 

@@ -8,6 +8,7 @@
 #include "common/kit/list_grid.h"
 #include "common/kit/run_long.h"
 #include "common/system/guard.h"
+#include "data/school/school_record.h"
 #include "data/year_context.h"
 #include "setup/school/card_preview_window.h"
 #include "setup/school/card_previews.h"

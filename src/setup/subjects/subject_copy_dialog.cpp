@@ -9,7 +9,6 @@
 #include "base/text/numbers.h"
 #include "data/year_context.h"
 #include "setup/subjects/subject_rules.h"
-#include "setup/subjects/subject_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +18,8 @@
 
 using kit::u;
 
-Tcopysubnameform::Tcopysubnameform(Tsubnameform* owner) : kit::ModalForm(owner), owner_(owner)
+Tcopysubnameform::Tcopysubnameform(setup::SubjectListHost* owner)
+    : kit::ModalForm(owner->dialogParent()), owner_(owner)
 {
     buildForm();
     FormCreate();
@@ -128,4 +128,4 @@ void Tcopysubnameform::SpeedButton2Click()
     close();
 }
 
-void Tcopysubnameform::FormClose() { owner_->DBGrid1->setFocus(); }
+void Tcopysubnameform::FormClose() { owner_->focusSearchRows(); }

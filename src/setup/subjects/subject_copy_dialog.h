@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/subjects/subject_table.h"
+#include "setup/subjects/subject_list_host.h"
 #include "setup/subjects/subject_parts.h"
 
 #include "common/kit/modal_form.h"
@@ -19,12 +20,11 @@ namespace kit {
 class ListGrid;
 class ProgressBar;
 }
-class Tsubnameform;
 
 class Tcopysubnameform : public kit::ModalForm {
     Q_OBJECT
 public:
-    explicit Tcopysubnameform(Tsubnameform* owner);
+    explicit Tcopysubnameform(setup::SubjectListHost* owner);
     ~Tcopysubnameform() override;
 
     // Components used by code, with their object names.
@@ -56,7 +56,7 @@ private:
     void buildForm();
     void readSource(int part, int grade);
 
-    Tsubnameform* owner_;
+    setup::SubjectListHost* owner_;
     std::vector<data::Subject> source_;
     int copyRowCount_ = 0;
     QMetaObject::Connection focusHook_;

@@ -6,7 +6,6 @@
 #include "common/qt_text.h"
 #include "base/text/numbers.h"
 #include "data/year_context.h"
-#include "setup/subjects/subject_window.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -22,7 +21,8 @@ using kit::isEnter;
 
 }  // namespace
 
-Tsgcodeform::Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode) : kit::ModalForm(owner), owner_(owner), mode_(mode)
+Tsgcodeform::Tsgcodeform(setup::SubjectListHost* owner, setup::EntryMode mode)
+    : kit::ModalForm(owner->dialogParent()), owner_(owner), mode_(mode)
 {
     buildForm();
     FormCreate();
@@ -239,5 +239,5 @@ void Tsgcodeform::SpeedButton2Click() { close(); }
 void Tsgcodeform::FormClose()
 {
     owner_->reloadSubjects(owner_->shownPart(), owner_->shownGrade());
-    owner_->Edit1->setFocus();
+    owner_->focusSearchText();
 }

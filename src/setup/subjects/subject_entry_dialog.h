@@ -6,6 +6,7 @@
 // the list.
 #pragma once
 
+#include "setup/subjects/subject_list_host.h"
 #include "setup/subjects/subject_rules.h"
 
 #include "common/kit/modal_form.h"
@@ -17,12 +18,11 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tsubnameform;
 
 class Tsgcodeform : public kit::ModalForm {
     Q_OBJECT
 public:
-    Tsgcodeform(Tsubnameform* owner, setup::EntryMode mode);
+    Tsgcodeform(setup::SubjectListHost* owner, setup::EntryMode mode);
     ~Tsgcodeform() override;
 
     // Components used by code, with their object names.
@@ -66,7 +66,7 @@ private:
     void buildForm();
     setup::EntryValues values() const;
 
-    Tsubnameform* owner_;
+    setup::SubjectListHost* owner_;
     setup::EntryMode mode_;
     int chosenCode_ = 0;
     int newRow_ = -1;   // the row a typed-name apply started, reused by a retry

@@ -269,6 +269,10 @@ bool Tsubnameform::DBGrid2KeyDown(QKeyEvent* event)
     return true;
 }
 
+void Tsubnameform::focusSearchText() { Edit1->setFocus(); }
+
+void Tsubnameform::focusSearchRows() { DBGrid1->setFocus(); }
+
 // ---- Add and modify ----------------------------------------------------------------------
 
 void Tsubnameform::openEntryDialog(setup::EntryMode mode, const char* captionUtf8, const std::string& name,

@@ -8,6 +8,7 @@
 
 #include "common/frame.h"
 #include "data/subjects/subject_table.h"
+#include "setup/subjects/subject_list_host.h"
 #include "setup/subjects/subject_rules.h"
 
 #include <string>
@@ -23,7 +24,7 @@ class ListGrid;
 class ProgressBar;
 }
 
-class Tsubnameform : public frame::MdiChild {
+class Tsubnameform : public frame::MdiChild, public setup::SubjectListHost {
     Q_OBJECT
 public:
     explicit Tsubnameform(QWidget* parent = nullptr);
@@ -68,14 +69,17 @@ public:
     void SeSkinButton2Click();  // the subject information loader
     void LoadPartsAndSubjects();
 
-    // What the entry and copy dialogs use.
-    data::SubjectList& subjects() { return list_; }
+    // What the entry and copy dialogs use (SubjectListHost).
+    QWidget* dialogParent() override { return this; }
+    data::SubjectList& subjects() override { return list_; }
     // Re-reads the subject list of (part, grade) and shows it.
-    void reloadSubjects(int part, int grade);
+    void reloadSubjects(int part, int grade) override;
     // Shows the list as it stands (pending changes included).
-    void showSubjects();
-    int shownPart() const;    // lab_scode
-    int shownGrade() const;   // lab_year
+    void showSubjects() override;
+    int shownPart() const override;    // lab_scode
+    int shownGrade() const override;   // lab_year
+    void focusSearchText() override;   // Edit1
+    void focusSearchRows() override;   // DBGrid1
     const std::vector<data::NationalSubject>& nationalRows() const { return national_; }
     // The national row used by add and modify (the current line, else the first).
     int nationalCurrent() const;

@@ -5,6 +5,7 @@
 #include "common/kit/progress.h"
 #include "common/report/preview.h"
 #include "common/system/guard.h"
+#include "data/parts/part_table.h"
 #include "data/year_context.h"
 #include "setup/teachers/teacher_report.h"
 
