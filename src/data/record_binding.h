@@ -150,6 +150,15 @@ public:
     {
         return find([&](const Field& f) { return f.realPtr == member; });
     }
+    // The names of the fields bound to members, joined as Table::locate
+    // takes a key ("SCODE;HAK;BAN").
+    template <class... Members>
+    std::string keyNames(Members... members) const
+    {
+        std::string key;
+        ((key += (key.empty() ? "" : ";") + name(members)), ...);
+        return key;
+    }
 
     // The fields in the order they were bound, for the owner that makes its
     // table. A field declared by its name only is a fault of the owner:

@@ -62,8 +62,7 @@ dbf::Conditions classWhere(int part, int grade, int cls)
 // The key as a locate names it: "SCODE;HAK;BAN;BUN".
 const std::string& keyFields()
 {
-    static const std::string key = field(&Student::scode) + ";" + field(&Student::hak) + ";"
-                                   + field(&Student::ban) + ";" + field(&Student::bun);
+    static const std::string key = binding().keyNames(&Student::scode, &Student::hak, &Student::ban, &Student::bun);
     return key;
 }
 

@@ -46,8 +46,8 @@ const std::string& keyField(int ExamSubjectKey::*member) { return keyBinding().n
 // The key fields joined for Table::locate, in table order.
 const std::string& keyFields()
 {
-    static const std::string fields = keyField(&ExamSubjectKey::part) + ";" + keyField(&ExamSubjectKey::grade) + ";"
-                                      + keyField(&ExamSubjectKey::exam) + ";" + keyField(&ExamSubjectKey::subject);
+    static const std::string fields = keyBinding().keyNames(&ExamSubjectKey::part, &ExamSubjectKey::grade,
+                                                            &ExamSubjectKey::exam, &ExamSubjectKey::subject);
     return fields;
 }
 

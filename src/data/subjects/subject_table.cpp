@@ -441,7 +441,7 @@ int DisambiguateSubjectNames(const YearContext& year, int part, int grade)
     if (renamed.empty()) return 0;
     dbf::Table t;
     t.open(year.dataDir(), kSubjectFile);
-    const std::string key = field(&Subject::part) + ";" + field(&Subject::grade) + ";" + field(&Subject::code);
+    const std::string key = binding().keyNames(&Subject::part, &Subject::grade, &Subject::code);
     int written = 0;
     for (const auto& [code, newName] : renamed) {
         if (!t.locate(key, {part, grade, code})) continue;

@@ -28,8 +28,7 @@ const RecordBinding<TeacherName>& binding()
 // The key fields for Table::locate: "SCODE;HAK;BAN".
 const std::string& keyFields()
 {
-    static const std::string key = binding().name(&TeacherName::part) + ";" + binding().name(&TeacherName::grade) +
-                                   ";" + binding().name(&TeacherName::cls);
+    static const std::string key = binding().keyNames(&TeacherName::part, &TeacherName::grade, &TeacherName::cls);
     return key;
 }
 

@@ -72,8 +72,8 @@ const std::string& keyField(int TieRuleKey::*member) { return keyBinding().name(
 // The key fields joined for Table::locate, in table order.
 const std::string& keyFields()
 {
-    static const std::string fields = keyField(&TieRuleKey::semester) + ";" + keyField(&TieRuleKey::part) + ";"
-                                      + keyField(&TieRuleKey::grade) + ";" + keyField(&TieRuleKey::subject);
+    static const std::string fields = keyBinding().keyNames(&TieRuleKey::semester, &TieRuleKey::part,
+                                                            &TieRuleKey::grade, &TieRuleKey::subject);
     return fields;
 }
 
