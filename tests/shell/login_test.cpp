@@ -498,6 +498,13 @@ TEST_F(LoginFolder, ASaveThatDiedInTheYearFolderIsUndoneBeforeTheFolderIsRead)
     for (const char* table : {"school.dbf", "partname.dbf", "subname.dbf", "student.dbf"})
         std::filesystem::copy_file(data::yearContext().iniDir() + table, folder + table);
     editFirst(folder, "partname.dbf", {{"PARTNAME", fromUtf8("인문")}, {"ONESTD", "1"}, {"ONEEND", "8"}});
+    {
+        dbf::Table students;
+        students.open(folder, "student.dbf");
+        students.append();
+        students.setString(students.fields()[0].name, "1");
+        students.post();
+    }
     const std::string roster = testsupport::readBytes(folder + "student.dbf");
     // A save into the roster (which start-up itself never opens) died half
     // done, and left a temporary file.
@@ -505,6 +512,10 @@ TEST_F(LoginFolder, ASaveThatDiedInTheYearFolderIsUndoneBeforeTheFolderIsRead)
         dbf::Table students;
         students.open(folder, "student.dbf");
         students.setCachedUpdates(true);
+        students.go(0);
+        students.edit();
+        students.setString(students.fields()[0].name, "2");
+        students.post();
         students.append();
         students.setString(students.fields()[0].name, "1");
         students.post();

@@ -117,7 +117,7 @@ void putRight(const FieldDef& f, std::string_view s, std::string_view shown, cha
 
 void encodeIntegerInto(const FieldDef& field, long long value, char* out)
 {
-    std::array<char, 32> buf{};
+    std::array<char, 24> buf;   // a long long's digits and sign
     const std::string_view digits(buf.data(), static_cast<std::size_t>(
                                                   std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data()));
     if (!field.isNumeric()) {

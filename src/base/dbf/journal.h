@@ -24,6 +24,9 @@
 // applied, and reported. A journal that is not complete was being written
 // while the table was still untouched, and is removed.
 //
+// A commit that only appends records to one table writes no journal (its
+// records lie past the count until the count, written last, names them).
+//
 // A commit over several tables writes one transaction journal beside them
 // that names every table journal, and every table journal names it by its
 // file name: its removal is the commit point of them all. A table journal

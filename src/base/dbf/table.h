@@ -30,7 +30,11 @@
 // the sums of their sectors; see journal.h): the file is either the old
 // one or the new one, byte for byte, even when the process dies in between
 // (the next open rolls the journal back), and a rollback never undoes what
-// another program wrote since.
+// another program wrote since. A commit that only appends records to one
+// table needs no journal: the records go past the records the table counts
+// and are synced, then the count (one sector: the commit point) is written
+// and synced; a death before the count leaves the old count over a longer
+// file, which reads as before.
 //
 // Before writing, under the lock, every record to be overwritten must still
 // hold the bytes this table read, and the file the layout it read; otherwise
@@ -270,7 +274,7 @@ public:
     // (right before and after each positioned write of a run of records by a
     // write batch, a commit or a slot-file batch; "patch" comes after the
     // run's last check), "count" (before the header count of a batch's
-    // append); createTable: "write" (before its temporary file is written),
+    // append, or of a commit that only appends); createTable: "write" (before its temporary file is written),
     // "written", "rename" (before it replaces its target), "renamed". An
     // empty function removes the hook.
     // Steps of a commit: "journal" and "journaled" around writing a table's

@@ -166,7 +166,12 @@ void Table::Impl::plan(Plan& p) const
         a.before = readUpTo(static_cast<std::size_t>(std::min<std::uint64_t>(
                                 p.appendedBytes.size() + 1, j.oldLength > a.offset ? j.oldLength - a.offset : 0)),
                             a.offset);
-        if (!a.before.empty() && a.before[0] == '\x1A') {
+        const std::size_t imageEnd = static_cast<std::size_t>(recordOffset(originalCount)) + p.appendedBytes.size();
+        if (!a.before.empty() && a.before[0] == '\x1A' && data.size() > imageEnd && data[imageEnd] == '\x1A') {
+            // The image holds the end-of-file byte after them already.
+            p.appendedBytes = std::string_view(data).substr(static_cast<std::size_t>(recordOffset(originalCount)),
+                                                            p.appendedBytes.size() + 1);
+        } else if (!a.before.empty() && a.before[0] == '\x1A') {
             p.appendedCopy.reserve(p.appendedBytes.size() + 1);
             p.appendedCopy.assign(p.appendedBytes);
             p.appendedCopy += '\x1A';
@@ -174,8 +179,7 @@ void Table::Impl::plan(Plan& p) const
         }
         if (a.before.size() > p.appendedBytes.size()) a.before.resize(p.appendedBytes.size());
         a.length = p.appendedBytes.size();
-        a.sums = io::sectorSums(a.offset, p.appendedBytes);
-        a.image = p.appendedBytes;
+        a.image = p.appendedBytes;   // the sums of its sectors only where a journal or a rollback needs them
         j.newLength = std::max(j.oldLength, a.offset + a.length);
         j.newCount = p.onDisk + added;
         j.appended = std::move(a);
@@ -215,6 +219,31 @@ void Table::Impl::writePlan(Plan& p)
         }
         io::pwriteAll(fd, w.after, w.offset, path);
     }
+    io::syncFile(fd, path);
+}
+
+bool Table::Impl::appendsOnly(const Plan& p) const
+{
+    return p.journal.appended && p.journal.ranges.size() == 1 && p.journal.ranges.front().offset < header.headerLength;
+}
+
+void Table::Impl::writeAppends(Plan& p)
+{
+    const io::Range& count = p.journal.ranges.front();
+    const auto countStill = [&] {
+        if (const std::uint32_t now = countOnDisk(); now != p.onDisk) throw Error(countChanged(path, p.onDisk, now));
+    };
+    countStill();
+    p.appendWritten = true;
+    io::fault("patch");
+    io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
+    io::fault("patched");
+    // On disk before the count that shows them: until then they lie past
+    // the records every reader reads.
+    io::syncFile(fd, path);
+    countStill();
+    io::fault("count");
+    io::pwriteAll(fd, count.after, count.offset, path);
     io::syncFile(fd, path);
 }
 
@@ -313,11 +342,17 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
         if (writing.empty()) break;
         transaction.clear();
         if (writing.size() > 1) transaction = io::newTransactionJournalPath(writing.front()->t->path);
+        // Records only appended to one table need no journal: they lie past
+        // the records every reader reads until the count names them, and the
+        // count is written after they are on disk (one sector: the commit point).
+        const bool journaled = !(writing.size() == 1 && writing.front()->t->appendsOnly(*writing.front()));
         bool again = false;
         try {
             std::vector<std::string> journals;
             for (Plan* p : writing) {
+                if (!journaled) break;
                 p->journal.transaction = transaction.empty() ? std::string() : io::baseName(transaction);
+                if (p->journal.appended) p->journal.appended->sums = io::sectorSums(p->journal.appended->offset, p->appendedBytes);
                 p->journaled = true;
                 io::writeJournal(p->t->path, p->t->fileMode, p->journal);
                 journals.push_back(io::baseName(io::journalPath(p->t->path)));
@@ -326,7 +361,8 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             // Every check again, right before the first write.
             for (Plan* p : writing) again = !p->t->stillAsPlanned(*p) || again;
             if (again && attempt < 3) {
-                for (Plan* p : writing) io::removeQuietly(io::journalPath(p->t->path));
+                for (Plan* p : writing)
+                    if (p->journaled) io::removeQuietly(io::journalPath(p->t->path));
                 if (!transaction.empty()) io::removeQuietly(transaction);
                 continue;
             }
@@ -334,22 +370,29 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 io::fault("write");
                 p->written = true;
-                p->t->writePlan(*p);
+                if (journaled)
+                    p->t->writePlan(*p);
+                else
+                    p->t->writeAppends(*p);
                 io::fault("written");
             }
             for (Plan* p : writing) p->t->checkWritten(*p);
             io::fault("commit");
-            // The commit point: the journal that undoes it goes.
-            const std::string point = transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
-            if (::unlink(point.c_str()) != 0)
-                throw Error("저장을 마칠 수 없습니다: " + io::shown(point) + " (" + io::systemMessage(errno) + ")");
-            io::syncFolderOf(point);
+            if (journaled) {
+                // The commit point: the journal that undoes it goes.
+                const std::string point = transaction.empty() ? io::journalPath(writing.front()->t->path) : transaction;
+                if (::unlink(point.c_str()) != 0)
+                    throw Error("저장을 마칠 수 없습니다: " + io::shown(point) + " (" + io::systemMessage(errno) + ")");
+                io::syncFolderOf(point);
+            }
         } catch (...) {
             // Back to the bytes before, where they are still this commit's.
             std::string failed;
             for (Plan* p : writing) {
-                if (!p->journaled) continue;
+                if (!p->journaled && !p->written) continue;
                 try {
+                    if (p->journal.appended && p->journal.appended->sums.empty())
+                        p->journal.appended->sums = io::sectorSums(p->journal.appended->offset, p->appendedBytes);
                     if (p->written && !p->appendWritten) {
                         // Nothing appended yet: only the records changed in place go back.
                         io::Journal inPlace = p->journal;
@@ -361,7 +404,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
                     } else if (p->written) {
                         io::rollBack(p->t->path, p->t->fd, p->journal);
                     }
-                    if (::unlink(io::journalPath(p->t->path).c_str()) != 0 && errno != ENOENT)
+                    if (p->journaled && ::unlink(io::journalPath(p->t->path).c_str()) != 0 && errno != ENOENT)
                         throw Error("저장 기록 파일을 지울 수 없습니다: " + io::shown(io::journalPath(p->t->path)));
                 } catch (const std::exception& e) {
                     failed += std::string(" ") + e.what();
@@ -369,7 +412,8 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             }
             if (!transaction.empty() && failed.empty()) io::removeQuietly(transaction);
             if (!failed.empty())
-                throw Error("저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed);
+                throw Error(journaled ? "저장에 실패했고 원래 내용으로 되돌리지 못했습니다. 다음에 열 때 되돌립니다." + failed
+                                      : "저장에 실패했고 원래 내용으로 되돌리지 못했습니다." + failed);
             throw;
         }
         break;

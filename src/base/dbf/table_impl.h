@@ -692,6 +692,12 @@ struct Table::Impl {
     // append by another program meanwhile fails the commit); then one sync.
     void writePlan(Plan& p);
 
+    // A plan that only appends records (its one range is the count).
+    bool appendsOnly(const Plan& p) const;
+    // The writes of such a plan, with no journal: the records after a check
+    // of the count, one sync, the count after a second check, one sync.
+    void writeAppends(Plan& p);
+
     // After the writes, before the commit point: the file at path is still
     // the one written, holds what was written, and counts no fewer records.
     void checkWritten(const Plan& p) const;

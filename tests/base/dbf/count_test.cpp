@@ -209,11 +209,15 @@ TEST_F(RecordCount, AZapBetweenTheLastCheckAndAWriteFailsACommitAndLeavesTheZapA
 
 TEST_F(RecordCount, AppendedRecordsAreJournaledWithoutACopyAndACrashBeforeTheCommitPointCutsThem)
 {
-    // A commit of 300 new records that dies after writing them.
+    // A commit of one changed record and 300 new ones that dies after writing them.
     ASSERT_EQ(inChild([&] {
                   Table t;
                   t.open(dir.path(), "class.dbf");
                   t.setCachedUpdates(true);
+                  t.go(0);
+                  t.edit();
+                  t.setString("NAME", "Changed");
+                  t.post();
                   for (int i = 0; i < 300; ++i) {
                       t.append();
                       t.setInteger("BAN", 2 + i / 60);
@@ -234,6 +238,84 @@ TEST_F(RecordCount, AppendedRecordsAreJournaledWithoutACopyAndACrashBeforeTheCom
     t.open(dir.path(), "class.dbf");
     EXPECT_EQ(testsupport::readBytes(path), before);
     EXPECT_EQ(t.physicalCount(), 10u);
+}
+
+// A commit that only appends writes no journal: its records go past the
+// records every reader reads, and are on disk before the count that shows them.
+TEST_F(RecordCount, RecordsOnlyAppendedAreOnDiskBeforeTheirCountAndACrashLeavesOldOrNew)
+{
+    const auto appendThree = [&](Table& t) {
+        t.setCachedUpdates(true);
+        for (int i = 0; i < 3; ++i) {
+            t.append();
+            t.setInteger("BUN", 11 + i);
+            t.setString("NAME", "New" + std::to_string(i));
+            t.post();
+        }
+    };
+    {
+        std::vector<std::string> steps;
+        FaultHook hook([&](std::string_view s) {
+            if (s == "patched" || s == "sync" || s == "count" || s == "journal" || s == "journaled")
+                steps.emplace_back(s);
+        });
+        Table t;
+        t.open(dir.path(), "class.dbf");
+        appendThree(t);
+        t.applyUpdates();
+        EXPECT_EQ(steps, (std::vector<std::string>{"patched", "sync", "count", "sync"}));
+    }
+    const std::string saved = testsupport::readBytes(path);
+    ASSERT_EQ(countOf(saved), 13u);
+
+    struct Case {
+        const char* step;
+        bool dies;         // a kill, or a failure the save sees
+        bool newRecords;   // what the table shows afterwards
+    };
+    for (const Case c : {Case{"patched", true, false}, Case{"count", true, false}, Case{"written", true, true},
+                         Case{"patched", false, false}, Case{"count", false, false}, Case{"commit", false, false}}) {
+        SCOPED_TRACE(std::string(c.dies ? "died at " : "failed at ") + c.step);
+        testsupport::writeBytes(path, before);
+        if (c.dies) {
+            ASSERT_EQ(inChild([&] {
+                          Table t;
+                          t.open(dir.path(), "class.dbf");
+                          appendThree(t);
+                          Table::setFaultHook(dieAt(c.step));
+                          t.applyUpdates();
+                          return 0;
+                      }),
+                      42);
+        } else {
+            Table t;
+            t.open(dir.path(), "class.dbf");
+            appendThree(t);
+            FaultHook hook(failAt(c.step));
+            EXPECT_THROW(t.applyUpdates(), dbf::Error);
+        }
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"class.dbf"});
+        const std::string now = testsupport::readBytes(path);
+        if (c.newRecords) {
+            EXPECT_EQ(now, saved);
+        } else if (c.dies) {
+            // The old count over the records it wrote: every reader reads the table as before.
+            EXPECT_EQ(countOf(now), 10u);
+            EXPECT_EQ(now.substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+        } else {
+            EXPECT_EQ(now, before) << "a failed save is put back byte for byte";
+        }
+        Table t;
+        t.open(dir.path(), "class.dbf");
+        EXPECT_EQ(t.physicalCount(), c.newRecords ? 13u : 10u);
+        // A save afterwards appends where the table's records end.
+        t.append();
+        t.setInteger("BUN", 20);
+        t.post();
+        const dbfcheck::File f(path);
+        ASSERT_EQ(f.count(), c.newRecords ? 14u : 11u);
+        EXPECT_EQ(txt::trim(f.field(f.count() - 1, "BUN")), "20");
+    }
 }
 
 TEST_F(RecordCount, ACountOneAheadOfTheRecordsIsWaitedForBeforeTheTableIsCalledDamaged)

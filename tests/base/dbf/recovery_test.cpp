@@ -638,6 +638,10 @@ TEST_F(SiblingWrites, AByteAnotherProgramChangedInTheRecordsOfADeadSaveKeepsItsR
                       Table t;
                       t.open(dir.path(), "odd.dbf");
                       t.setCachedUpdates(true);
+                      t.go(0);
+                      t.edit();
+                      t.setString("NAME", "Changed by the save that dies");
+                      t.post();
                       for (int i = 0; i < 30; ++i) {
                           t.append();
                           t.setInteger("BAN", 10 + i);
