@@ -117,6 +117,18 @@ void putRight(const FieldDef& f, std::string_view s, std::string_view shown, cha
 
 void encodeIntegerInto(const FieldDef& field, long long value, char* out)
 {
+    if (field.isNumeric() && field.decimals == 0 && value >= 0 && value < 1000000000) {
+        // The usual case (a grade, a class, a status): digits written from the right.
+        char digits[9];
+        std::size_t n = 0;
+        for (long long v = value; n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        if (n <= field.width) {
+            std::memset(out, ' ', field.width - n);
+            for (std::size_t i = 0; i < n; ++i) out[field.width - 1 - i] = digits[i];
+            return;
+        }
+        // Too wide: refused below.
+    }
     std::array<char, 24> buf;   // a long long's digits and sign
     const std::string_view digits(buf.data(), static_cast<std::size_t>(
                                                   std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data()));

@@ -210,7 +210,8 @@ public:
     }
 
     // The first record with the key, or kNone.
-    std::uint32_t find(const std::string& key, const RecordLayout& layout, const RecordAt& record) const
+    template <class At>   // std::string_view(std::uint32_t)
+    std::uint32_t find(const std::string& key, const RecordLayout& layout, const At& record) const
     {
         if (table_.empty()) return kNone;
         const std::uint64_t h = hashOf(key);
@@ -254,7 +255,23 @@ private:
     };
 
     std::size_t mask() const { return table_.size() - 1; }
-    static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    // Keys are short (a few fields): eight bytes at a time, multiplied and
+    // folded so that the low bits, which pick the slot, depend on them all.
+    static std::uint64_t hashOf(std::string_view key)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, key.data() + i, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        std::uint64_t w = 0;
+        std::memcpy(&w, key.data() + i, key.size() - i);
+        h = (h ^ w) * 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    }
 
     void insert(std::uint64_t h, std::uint32_t i)
     {

@@ -253,21 +253,6 @@ bool contains(std::string_view haystack, std::string_view needle)
     return find(haystack, needle) != std::string_view::npos;
 }
 
-std::string_view trimmedRightView(std::string_view s)
-{
-    std::size_t end = s.size();
-    while (end > 0 && isBlank(s[end - 1])) --end;
-    return s.substr(0, end);
-}
-
-std::string_view trimmedView(std::string_view s)
-{
-    s = trimmedRightView(s);
-    std::size_t start = 0;
-    while (start < s.size() && isBlank(s[start])) ++start;
-    return s.substr(start);
-}
-
 std::string trimRight(std::string_view s) { return std::string(trimmedRightView(s)); }
 
 std::string trimLeft(std::string_view s)

@@ -86,9 +86,21 @@ bool contains(std::string_view haystack, std::string_view needle);
 std::string trimRight(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);
-// The same, as views into s (no copy).
-std::string_view trimmedView(std::string_view s);
-std::string_view trimmedRightView(std::string_view s);
+// The same, as views into s (no copy). Inline: every field and cell read
+// goes through them.
+inline std::string_view trimmedRightView(std::string_view s)
+{
+    std::size_t end = s.size();
+    while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= 0x20) --end;
+    return s.substr(0, end);
+}
+inline std::string_view trimmedView(std::string_view s)
+{
+    s = trimmedRightView(s);
+    std::size_t start = 0;
+    while (start < s.size() && static_cast<unsigned char>(s[start]) <= 0x20) ++start;
+    return s.substr(start);
+}
 
 // Upper-casing of the ASCII letters only (CP949 double-byte characters are
 // left as they are, their trail bytes included).
