@@ -272,9 +272,13 @@ data::SaveResult SaveSemesterSheet(const data::YearContext& year, const Semester
         if (const auto problem = scorefiles::classRangeProblem(range, scorefiles::gFileName(part, grade, 1)))
             return refuse(txt::messageFromUtf8(*problem));
     }
-    for (const Column& col : columns) {
+    // Every value of every subject put into its field before the first file
+    // is written (and kept for the writes).
+    std::vector<std::optional<scorefiles::SemesterValues>> values(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& col = columns[c];
         if (col.code == 0) continue;
-        const auto misfit = scorefiles::FindSemesterMisfit(col.save);
+        const auto& misfit = values[c].emplace(col.save).misfit();
         if (!misfit) continue;
         const auto who = std::find_if(col.rows.begin(), col.rows.end(),
                                       [&](const StudentRow& s) { return s.number == misfit->number; });
@@ -299,7 +303,8 @@ data::SaveResult SaveSemesterSheet(const data::YearContext& year, const Semester
             if (hooks.notice)
                 hooks.notice(data::plainNotice(col.name + txt::fromUtf8("는 과목이 설정되지 않아 저장되지 않습니다.")));
         } else {
-            const data::SaveResult out = scorefiles::SaveSemesterResults(year.dataDir(), col.save);
+            const data::SaveResult out =
+                scorefiles::SaveSemesterResults(year.dataDir(), col.save, *values[static_cast<std::size_t>(i)]);
             if (!out.saved()) {
                 result.outcome = data::SaveResult::Outcome::Failed;
                 std::string text = col.name + txt::fromUtf8(" 과목을 저장하지 못했습니다. ") + out.notice.text;

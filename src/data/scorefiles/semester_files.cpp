@@ -138,11 +138,22 @@ std::optional<SemesterMisfit> encodeValues(const SemesterSave& save, std::array<
 
 }  // namespace
 
-std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save)
+struct SemesterValues::Impl {
+    std::array<FilePass, 3> passes;
+    std::optional<SemesterMisfit> misfit;
+};
+
+SemesterValues::SemesterValues(const SemesterSave& save) : d(std::make_unique<Impl>())
 {
-    std::array<FilePass, 3> passes = passesOf(save);
-    return encodeValues(save, passes);
+    d->passes = passesOf(save);
+    d->misfit = encodeValues(save, d->passes);
 }
+SemesterValues::~SemesterValues() = default;
+SemesterValues::SemesterValues(SemesterValues&&) noexcept = default;
+SemesterValues& SemesterValues::operator=(SemesterValues&&) noexcept = default;
+const std::optional<SemesterMisfit>& SemesterValues::misfit() const { return d->misfit; }
+
+std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save) { return SemesterValues(save).misfit(); }
 
 namespace {
 
@@ -180,6 +191,11 @@ int writeThroughTable(const std::string& dataDir, const FilePass& pass, const Se
 
 data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save)
 {
+    return SaveSemesterResults(dataDir, save, SemesterValues(save));
+}
+
+data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save, const SemesterValues& values)
+{
     data::SaveResult out;
     const auto stop = [&](data::SaveResult::Outcome outcome, const std::string& message) {
         out.outcome = outcome;
@@ -187,13 +203,13 @@ data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterS
         return out;
     };
     const auto refuse = [&](const std::string& message) { return stop(data::SaveResult::Outcome::Refused, message); };
-    std::array<FilePass, 3> passes = passesOf(save);
+    const std::array<FilePass, 3>& passes = values.impl().passes;
     if (auto problem = classRangeProblem(save.range, passes[0].name)) return refuse(*problem);
     if (save.semester != 1 && save.semester != 2)
         return refuse("학기는 1 또는 2여야 합니다 (" + std::to_string(save.semester) + ").");
 
     // Every value is put into its field before any file is made.
-    if (const auto misfit = encodeValues(save, passes))
+    if (const auto& misfit = values.misfit())
         return refuse(misfitMessage(save.cls, misfit->number, misfit->field, misfit->valueText, misfit->width));
     std::vector<dbf::SlotStudent> students;
     for (const SemesterStudent& st : save.students) students.push_back({save.cls, st.number});
@@ -203,7 +219,7 @@ data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterS
         return stop(data::SaveResult::Outcome::Failed, pass.name + " 파일에 저장하지 못했습니다. " + why
                       + (filesWritten.empty() ? std::string() : " (" + filesWritten + " 파일에는 저장되어 있습니다.)"));
     };
-    for (FilePass& pass : passes) {
+    for (const FilePass& pass : passes) {
         std::vector<int> withoutRecord;   // of this file
         int found = 0;
         std::string path = fileops::findCaseInsensitive(dataDir, pass.name);

@@ -26,6 +26,7 @@
 #include "data/save_result.h"
 #include "data/scorefiles/score_layouts.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,24 @@ struct SemesterMisfit {
 // fields in file order) that does not fit its field; nullopt when all fit.
 std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 
+// The values of one save put into their fields, once: a caller that checks
+// every save before it writes any hands each save's values on to its save.
+class SemesterValues {
+public:
+    explicit SemesterValues(const SemesterSave& save);
+    ~SemesterValues();
+    SemesterValues(SemesterValues&&) noexcept;
+    SemesterValues& operator=(SemesterValues&&) noexcept;
+    // As FindSemesterMisfit of the save.
+    const std::optional<SemesterMisfit>& misfit() const;
+
+    struct Impl;
+    const Impl& impl() const { return *d; }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
 // Creates the three files when missing and writes the students' results, g-
 // then q- then h-file, each synced once after its records. `written` counts
 // the records written over the three files; `skipped` holds, file by file in
@@ -77,5 +96,8 @@ std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
 // written and the files of the save written before it, which stay written).
 // The notice of a save that stopped has no caption.
 data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save);
+// The same with the save's values put into their fields already (made from
+// this save).
+data::SaveResult SaveSemesterResults(const std::string& dataDir, const SemesterSave& save, const SemesterValues& values);
 
 }  // namespace scorefiles
