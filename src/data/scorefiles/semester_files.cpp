@@ -32,7 +32,8 @@ std::string whole(long long n) { return std::to_string(n); }
 Assignments gFields(int s, const SemesterStudent& st)
 {
     const std::string one = s == 1 ? "ONE" : "TWO", xy = std::to_string(s) + "3";
-    return {{one + "HAB", txt::formatGeneral15OrFixed(st.score)}, {one + "JIB", txt::formatGeneral15OrFixed(st.score)},
+    const std::string score = txt::formatGeneral15OrFixed(st.score);
+    return {{one + "HAB", score}, {one + "JIB", score},
             {one + "PY", whole(st.band)},                            {"GRD" + xy, whole(st.rank)},
             {"DONG" + xy, whole(st.ties)},                           {"MEM" + xy, whole(st.takers)}};
 }
@@ -110,6 +111,10 @@ std::array<FilePass, 3> passesOf(const SemesterSave& save)
 // in order, then g-, q-, h-file, then fields in file order) stops it.
 std::optional<SemesterMisfit> encodeValues(const SemesterSave& save, std::array<FilePass, 3>& passes)
 {
+    for (FilePass& pass : passes) {
+        pass.perStudent.reserve(save.students.size());
+        pass.encoded.reserve(save.students.size());
+    }
     for (const SemesterStudent& st : save.students) {
         passes[0].perStudent.push_back(gFields(save.semester, st));
         passes[1].perStudent.push_back(qFields(save.semester, st));
@@ -122,11 +127,14 @@ std::optional<SemesterMisfit> encodeValues(const SemesterSave& save, std::array<
                     pass.where.push_back({def, def ? dbf::fieldOffsetOf(*pass.fields, value.first) : 0});
                 }
             auto& fields = pass.encoded.emplace_back();
+            fields.reserve(values.size());
             for (std::size_t f = 0; f < values.size(); ++f) {
                 const auto& [def, offset] = pass.where[f];
                 if (!def) continue;
                 try {
-                    fields.push_back({offset, dbf::encodeText(*def, values[f].second)});
+                    std::string bytes(def->width, ' ');
+                    dbf::encodeTextInto(*def, values[f].second, bytes.data());
+                    fields.emplace_back(offset, std::move(bytes));
                 } catch (const dbf::Error&) {
                     return SemesterMisfit{st.number, pass.name, values[f].first, values[f].second, def->width};
                 }
