@@ -166,16 +166,17 @@ void Table::Impl::plan(Plan& p) const
         a.before = readUpTo(static_cast<std::size_t>(std::min<std::uint64_t>(
                                 p.appendedBytes.size() + 1, j.oldLength > a.offset ? j.oldLength - a.offset : 0)),
                             a.offset);
-        const std::size_t imageEnd = static_cast<std::size_t>(recordOffset(originalCount)) + p.appendedBytes.size();
-        if (!a.before.empty() && a.before[0] == '\x1A' && data.size() > imageEnd && data[imageEnd] == '\x1A') {
-            // The image holds the end-of-file byte after them already.
-            p.appendedBytes = std::string_view(data).substr(static_cast<std::size_t>(recordOffset(originalCount)),
-                                                            p.appendedBytes.size() + 1);
-        } else if (!a.before.empty() && a.before[0] == '\x1A') {
-            p.appendedCopy.reserve(p.appendedBytes.size() + 1);
-            p.appendedCopy.assign(p.appendedBytes);
-            p.appendedCopy += '\x1A';
-            p.appendedBytes = p.appendedCopy;
+        if (!a.before.empty() && a.before[0] == '\x1A') {
+            const std::size_t start = static_cast<std::size_t>(recordOffset(originalCount));
+            if (data.size() > start + p.appendedBytes.size() && data[start + p.appendedBytes.size()] == '\x1A') {
+                // The image holds the end-of-file byte after them already.
+                p.appendedBytes = std::string_view(data).substr(start, p.appendedBytes.size() + 1);
+            } else {
+                p.appendedCopy.reserve(p.appendedBytes.size() + 1);
+                p.appendedCopy.assign(p.appendedBytes);
+                p.appendedCopy += '\x1A';
+                p.appendedBytes = p.appendedCopy;
+            }
         }
         if (a.before.size() > p.appendedBytes.size()) a.before.resize(p.appendedBytes.size());
         a.length = p.appendedBytes.size();
@@ -215,8 +216,12 @@ void Table::Impl::writePlan(Plan& p)
             io::fault("patch");
             io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
             io::fault("patched");
+            // With no journal to undo them, on disk before the count that
+            // shows them: until then they lie past the records every reader reads.
+            if (!p.journaled) io::syncFile(fd, path);
             countStill();
         }
+        if (!p.journaled) io::fault("count");
         io::pwriteAll(fd, w.after, w.offset, path);
     }
     io::syncFile(fd, path);
@@ -227,24 +232,10 @@ bool Table::Impl::appendsOnly(const Plan& p) const
     return p.journal.appended && p.journal.ranges.size() == 1 && p.journal.ranges.front().offset < header.headerLength;
 }
 
-void Table::Impl::writeAppends(Plan& p)
+void Table::Impl::sumAppended(Plan& p)
 {
-    const io::Range& count = p.journal.ranges.front();
-    const auto countStill = [&] {
-        if (const std::uint32_t now = countOnDisk(); now != p.onDisk) throw Error(countChanged(path, p.onDisk, now));
-    };
-    countStill();
-    p.appendWritten = true;
-    io::fault("patch");
-    io::pwriteAll(fd, p.appendedBytes, p.journal.appended->offset, path);
-    io::fault("patched");
-    // On disk before the count that shows them: until then they lie past
-    // the records every reader reads.
-    io::syncFile(fd, path);
-    countStill();
-    io::fault("count");
-    io::pwriteAll(fd, count.after, count.offset, path);
-    io::syncFile(fd, path);
+    if (p.journal.appended && p.journal.appended->sums.empty())
+        p.journal.appended->sums = io::sectorSums(p.journal.appended->offset, p.appendedBytes);
 }
 
 void Table::Impl::checkWritten(const Plan& p) const
@@ -352,7 +343,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 if (!journaled) break;
                 p->journal.transaction = transaction.empty() ? std::string() : io::baseName(transaction);
-                if (p->journal.appended) p->journal.appended->sums = io::sectorSums(p->journal.appended->offset, p->appendedBytes);
+                sumAppended(*p);
                 p->journaled = true;
                 io::writeJournal(p->t->path, p->t->fileMode, p->journal);
                 journals.push_back(io::baseName(io::journalPath(p->t->path)));
@@ -370,10 +361,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 io::fault("write");
                 p->written = true;
-                if (journaled)
-                    p->t->writePlan(*p);
-                else
-                    p->t->writeAppends(*p);
+                p->t->writePlan(*p);
                 io::fault("written");
             }
             for (Plan* p : writing) p->t->checkWritten(*p);
@@ -391,8 +379,7 @@ void Table::Impl::commit(const std::vector<Impl*>& all)
             for (Plan* p : writing) {
                 if (!p->journaled && !p->written) continue;
                 try {
-                    if (p->journal.appended && p->journal.appended->sums.empty())
-                        p->journal.appended->sums = io::sectorSums(p->journal.appended->offset, p->appendedBytes);
+                    sumAppended(*p);
                     if (p->written && !p->appendWritten) {
                         // Nothing appended yet: only the records changed in place go back.
                         io::Journal inPlace = p->journal;

@@ -707,13 +707,16 @@ struct Table::Impl {
     // appended records after a check that the count is still the one they
     // follow, and the count after a second such check (a zap, a pack or an
     // append by another program meanwhile fails the commit); then one sync.
+    // A plan written with no journal (not p.journaled) syncs its appended
+    // records before the count as well.
     void writePlan(Plan& p);
 
-    // A plan that only appends records (its one range is the count).
+    // A plan that only appends records (its one range is the count): it is
+    // written with no journal, its records synced before the count.
     bool appendsOnly(const Plan& p) const;
-    // The writes of such a plan, with no journal: the records after a check
-    // of the count, one sync, the count after a second check, one sync.
-    void writeAppends(Plan& p);
+    // The sums of the sectors of a plan's appended records, made once, when
+    // a journal or a rollback needs them.
+    static void sumAppended(Plan& p);
 
     // After the writes, before the commit point: the file at path is still
     // the one written, holds what was written, and counts no fewer records.
