@@ -161,8 +161,6 @@ SemesterValues::SemesterValues(SemesterValues&&) noexcept = default;
 SemesterValues& SemesterValues::operator=(SemesterValues&&) noexcept = default;
 const std::optional<SemesterMisfit>& SemesterValues::misfit() const { return d->misfit; }
 
-std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save) { return SemesterValues(save).misfit(); }
-
 namespace {
 
 // The pass through the table layer, for a file whose records do not all

@@ -62,10 +62,6 @@ struct SemesterMisfit {
     int width = 0;           // the field's width
 };
 
-// The first value of the save (students in order, then g-, q-, h-file, then
-// fields in file order) that does not fit its field; nullopt when all fit.
-std::optional<SemesterMisfit> FindSemesterMisfit(const SemesterSave& save);
-
 // The values of one save put into their fields, once: a caller that checks
 // every save before it writes any hands each save's values on to its save.
 class SemesterValues {
@@ -74,7 +70,8 @@ public:
     ~SemesterValues();
     SemesterValues(SemesterValues&&) noexcept;
     SemesterValues& operator=(SemesterValues&&) noexcept;
-    // As FindSemesterMisfit of the save.
+    // The first value of the save (students in order, then g-, q-, h-file,
+    // then fields in file order) that does not fit its field; nullopt when all fit.
     const std::optional<SemesterMisfit>& misfit() const;
 
     struct Impl;
